@@ -1,0 +1,11 @@
+// Orvanex: the QWK conference door for PCBoard 15.0.
+
+#include "platform/host.h"
+#include "run/run.h"
+
+int main(int argc, char* argv[]) {
+  const int code = orvanex::Run(orvanex::host::CommandTail(argc, argv),
+                                orvanex::host::ExecutablePath());
+  orvanex::host::FlushConsole();
+  return code;
+}

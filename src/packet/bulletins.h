@@ -1,0 +1,20 @@
+// The bulletin scan: the main conference's bulletins that the bulletin flags
+// mark, copied into the packet under their bulletin names.
+#pragma once
+
+#include <string_view>
+
+#include "packet/copying.h"
+
+namespace orvanex {
+
+// The bulletin list: 30-byte records, record k describing bulletin k.
+constexpr std::size_t kBulletinRecordSize = 30;
+
+/// Prints "Scanning Bulletins ..." and copies each bulletin flagged "F", and
+/// each flagged "Y" that changed after the caller's previous call, printing
+/// its number. The line is left open.
+void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
+                   std::string_view mainBulletinList);
+
+}  // namespace orvanex

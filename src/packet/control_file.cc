@@ -1,0 +1,132 @@
+#include "packet/control_file.h"
+
+#include <algorithm>
+
+#include "platform/host.h"
+#include "platform/text_file.h"
+#include "util/dates.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace orvanex {
+namespace {
+
+// Positions in the carried lines: input lines 1 to 11, then the screens.
+constexpr std::size_t kHeadLines = 11;
+constexpr std::size_t kScreenLines = 3;
+
+const std::string& InputLine(const std::vector<std::string>& carried, std::size_t number) {
+  return carried[number - 1];
+}
+
+// A byte count in kilobytes, truncated toward zero.
+std::int64_t KValue(std::int32_t bytes) { return bytes / 1024; }
+
+std::string Number(std::int64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
+  host::TextReader reader = host::OpenTextFile(controlFilePath);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(host::ReadLine(reader));
+  // Line 11 counts the listed conferences less one; each takes two lines.
+  const std::int64_t last = ReadInteger(lines[kHeadLines - 1], " ");
+  for (std::int64_t k = 0; k <= last && !host::AtEndOfText(reader); ++k) {
+    host::ReadLine(reader);
+    host::ReadLine(reader);
+  }
+  for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(host::ReadLine(reader));
+  return lines;
+}
+
+std::vector<std::string> BuildControlLines(const std::vector<std::string>& carried,
+                                           const ProgramConfiguration& config,
+                                           const DoorRecord& door, const UserDoorFile& user,
+                                           const ConferenceTable& table,
+                                           std::int16_t highestConference) {
+  std::vector<std::string> lines;
+  lines.push_back(InputLine(carried, 1));  // 1: board name
+  lines.push_back(config.BoardLocation);   // 2: board location
+  lines.push_back(config.BoardPhone);      // 3: board phone
+  lines.push_back(InputLine(carried, 4));  // 4: sysop
+  // 5: the door's name, then the board ID from the comma on.
+  const std::string& registration = InputLine(carried, 5);
+  const std::size_t comma = registration.find(',');
+  lines.push_back("ORVANEX" + (comma == std::string::npos ? std::string() : registration.substr(comma)));
+  lines.push_back(InputLine(carried, 6));  // 6: packet date and time
+  lines.push_back(FullName(door));         // 7: the caller, all 25 bytes
+  lines.push_back(InputLine(carried, 8));
+  lines.push_back(InputLine(carried, 9));
+  lines.push_back(InputLine(carried, 10));  // 10: messages in the packet
+  lines.push_back(Number(table.AccessibleCount));  // 11: listed conferences less one
+
+  // 12 to T: the conferences the caller may use. Conference 0 always heads the
+  // list, and the list ends at the last conference the table holds.
+  const std::int64_t lastConference =
+      std::min<std::int64_t>(std::max<std::int64_t>(0, highestConference),
+                             static_cast<std::int64_t>(table.Entries.size()) - 1);
+  for (std::int64_t k = 0; k <= lastConference; ++k) {
+    const ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
+    if (!entry.Accessible) continue;
+    lines.push_back(Number(k));
+    lines.push_back(entry.Name);
+  }
+
+  for (std::size_t i = 1; i <= kScreenLines; ++i) {
+    lines.push_back(InputLine(carried, kHeadLines + i));  // T+1 to T+3: the screens
+  }
+  const std::int32_t dailyK = static_cast<std::int32_t>(KValue(I32Field(user, kDailyDownloadBytesOffset)));
+  const std::int32_t minutesUsed = MinutesUsed(door);
+  const std::int32_t minutesAllowed = MinutesAllowed(door);
+  const std::string& packetDate = InputLine(carried, 6);
+  lines.push_back("0");                                                    // T+4
+  lines.push_back(Number(ByteField(user, kPageLengthOffset)));             // T+5
+  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, 26)));     // T+6
+  lines.push_back(TrimRight(FirstName(door)));                             // T+7
+  lines.push_back(TrimRight(TextField(user, kCityOffset, 25)));           // T+8
+  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, 14)));      // T+9
+  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, 14)));  // T+10
+  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));          // T+11
+  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));    // T+12
+  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));  // T+13
+  lines.push_back(TextField(user, kLastCallTimeOffset, 6));               // T+14, untrimmed
+  lines.push_back(Number(I16Field(user, kTimesOnOffset)));                // T+15
+  lines.push_back(Number(I16Field(user, kLastConferenceOffset)));         // T+16
+  lines.push_back(Number(KValue(I32Field(user, kTotalDownloadBytesOffset))));  // T+17
+  lines.push_back(Number(I16Field(user, kDownloadCountOffset)));               // T+18
+  lines.push_back(Number(KValue(I32Field(user, kTotalUploadBytesOffset))));    // T+19
+  lines.push_back(Number(I16Field(user, kUploadCountOffset)));                 // T+20
+  lines.push_back(Number(minutesAllowed));                                     // T+21
+  lines.push_back(Number(minutesAllowed + minutesUsed));   // T+22: minutes left
+  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));  // T+23: minutes used
+  lines.push_back(Number(DownloadKLimit(door)));                          // T+24
+  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));   // T+25
+  lines.push_back(Number(dailyK));                                        // T+26
+  lines.push_back(packetDate.size() > 8 ? packetDate.substr(packetDate.size() - 8) : packetDate);
+  lines.push_back(packetDate.substr(0, 8));  // T+28
+  lines.push_back("");                       // T+29
+  lines.push_back("0");                      // T+30
+  return lines;
+}
+
+void WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
+                      const DoorRecord& door, const UserDoorFile& user,
+                      const ConferenceTable& table, std::int16_t highestConference) {
+  host::PrintLine(std::string(controlFilePath) + " ... ");
+  const std::vector<std::string> carried = ReadControlLines(controlFilePath);
+  host::Print("Writing " + std::string(controlFilePath) + " ... ");
+
+  const std::vector<std::string> lines =
+      BuildControlLines(carried, config, door, user, table, highestConference);
+  const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
+  host::TextWriter writer = host::CreateTextFile(tempPath);
+  for (const std::string& line : lines) host::WriteLine(writer, line);
+  if (host::CloseTextFile(writer)) {
+    host::ReplaceFile(tempPath, controlFilePath);
+  } else {
+    host::DeleteFile(tempPath);
+  }
+}
+
+}  // namespace orvanex

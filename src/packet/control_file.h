@@ -1,0 +1,39 @@
+// CONTROL.DAT, the QWK control file of the packet: rewritten with the board's
+// location and phone from the program's configuration, the conferences the
+// caller may use, and thirty lines of caller and call data.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/door_record.h"
+#include "run/host_config.h"
+#include "run/program_config.h"
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+namespace orvanex {
+
+/// The lines the rewritten control file holds, built from the lines of the
+/// existing one (read up to its third screen line).
+std::vector<std::string> BuildControlLines(const std::vector<std::string>& carried,
+                                           const ProgramConfiguration& config,
+                                           const DoorRecord& door, const UserDoorFile& user,
+                                           const ConferenceTable& table,
+                                           std::int16_t highestConference);
+
+/// The lines of the existing control file that the rewrite uses: lines 1 to
+/// 11, then, after skipping the conference pairs that line 11 counts, the
+/// three screen lines (14 lines in all).
+std::vector<std::string> ReadControlLines(std::string_view controlFilePath);
+
+/// Prints the control file's path, reads it, prints "Writing " + path + " ... "
+/// (leaving the line open) and writes the new file. The new file is written
+/// beside the old one and renamed over it, so a failed write leaves the old
+/// file as it was.
+void WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
+                      const DoorRecord& door, const UserDoorFile& user,
+                      const ConferenceTable& table, std::int16_t highestConference);
+
+}  // namespace orvanex

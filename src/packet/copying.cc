@@ -1,0 +1,103 @@
+#include "packet/copying.h"
+
+#include <vector>
+
+#include "platform/host.h"
+#include "util/dates.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace orvanex {
+namespace {
+
+constexpr std::size_t kCopyPiece = 4096;
+
+// Moves the bytes; false when any piece could not be read or stored whole.
+bool CopyBytes(const host::File& from, const host::File& to) {
+  std::vector<char> buffer(kCopyPiece);
+  std::int64_t offset = 0;
+  for (;;) {
+    const std::int64_t got = host::ReadAt(from, offset, buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (host::WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    offset += got;
+  }
+}
+
+}  // namespace
+
+std::string CopyDestination(const CopyContext& context, std::string_view source,
+                            std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
+  if (bulletinNumber > 0) {
+    return context.WorkDirectory + "BLT-" + std::to_string(conferenceNumber) + "." +
+           std::to_string(bulletinNumber);
+  }
+  return context.WorkDirectory + StripPath(source);
+}
+
+bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
+                std::int64_t conferenceNumber) {
+  const std::string from = UpToNul(source);
+  const std::string to = CopyDestination(context, from, bulletinNumber, conferenceNumber);
+  if (from.size() > kMaxCopyPath || to.size() > kMaxCopyPath) return false;
+
+  host::File in = host::OpenForReading(from);
+  if (!in.IsOpen()) return false;
+  const auto stamp = host::GetFileStamp(in);
+  host::File out = host::CreateFile(to);
+  if (!out.IsOpen()) return false;
+  bool copied = CopyBytes(in, out);
+  if (copied && stamp) copied = host::SetFileStamp(out, *stamp);
+  copied = out.Close() && copied;
+  if (!copied) {
+    host::DeleteFile(to);
+    return false;
+  }
+  if (context.List != nullptr) AddToFileList(*context.List, to);
+  return true;
+}
+
+bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stamp) {
+  const std::int32_t fileDay = DayNumberOfDate(stamp.Year, stamp.Month, stamp.Day);
+  const std::int32_t lastDay = context.LastCallDate;
+  if (fileDay != lastDay) return fileDay > lastDay;
+  // The previous call's time is HH:MM text.
+  const std::string time = context.LastCallTime + std::string(5, ' ');
+  const std::int64_t lastMinutes =
+      60 * ReadInteger(time.substr(0, 2), " ") + ReadInteger(time.substr(3, 2), " ");
+  return 60 * stamp.Hour + stamp.Minute > lastMinutes;
+}
+
+bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
+  const std::string from = UpToNul(source);
+  const host::File file = host::OpenForReading(from);
+  const auto stamp = host::GetFileStamp(file);
+  if (!stamp || !IsNewerThanLastCall(context, *stamp)) return false;
+  return CopyToWork(context, from, bulletinNumber, 0);
+}
+
+void CopyPacketFiles(const CopyContext& context, const ProgramConfiguration& config,
+                     const HostConfiguration& hostConfig, const ConferenceTable& table,
+                     std::string_view newFilesPath) {
+  host::Print("Copying Files ... ");
+  if (HasOption(config, 'W') && CopyToWork(context, hostConfig.WelcomeFile, 0, 0)) {
+    host::Print("WELCOME ... ");
+  }
+  if (HasOption(config, 'N') && CopyIfNewer(context, table.MainNewsFile, 0)) {
+    host::Print("NEWS ... ");
+  }
+  if (HasOption(config, 'F') && CopyToWork(context, table.MainNewsFile, 0, 0)) {
+    host::Print("NEWS ... ");
+  }
+  if (HasOption(config, 'G') && CopyToWork(context, hostConfig.GoodbyeFile, 0, 0)) {
+    host::Print("GOODBYE ... ");
+  }
+  // NEWFILES.DAT is put in the work folder by the board; it is only listed.
+  if (host::CanOpenForReading(newFilesPath) && context.List != nullptr) {
+    AddToFileList(*context.List, newFilesPath);
+  }
+  host::PrintLine();
+}
+
+}  // namespace orvanex

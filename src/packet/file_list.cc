@@ -1,0 +1,56 @@
+#include "packet/file_list.h"
+
+#include <array>
+#include <string>
+
+#include "platform/text_file.h"
+
+namespace orvanex {
+namespace {
+
+constexpr char kEndOfFileMark = 26;
+
+// The offset of the final run of end-of-file marks, or the end of the file.
+std::int64_t AppendOffset(const host::File& file) {
+  std::int64_t end = host::FileSize(file);
+  if (end <= 0) return 0;
+  std::array<char, 512> piece;
+  while (end > 0) {
+    const std::int64_t start = end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
+    const std::int64_t got =
+        host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
+    if (got != end - start) return end;
+    for (std::int64_t i = got; i > 0; --i) {
+      if (piece[static_cast<std::size_t>(i - 1)] != kEndOfFileMark) return start + i;
+    }
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+FileList OpenFileList(std::string_view name) {
+  FileList list;
+  list.File = host::OpenOrCreate(name);
+  list.Offset = AppendOffset(list.File);
+  return list;
+}
+
+void AddToFileList(FileList& list, std::string_view path) {
+  const std::string line = std::string(path) + "\r\n";
+  const std::int64_t put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
+  if (put > 0) list.Offset += put;
+}
+
+void WriteDoorId(std::string_view doorIdPath, FileList& list) {
+  host::TextWriter door = host::CreateTextFile(doorIdPath);
+  for (const char* line : {"DOOR = PCBoard", "VERSION = 1.00", "SYSTEM = PCBoard 15.0",
+                           "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
+    host::WriteLine(door, line);
+  }
+  host::CloseTextFile(door);
+  AddToFileList(list, doorIdPath);
+}
+
+}  // namespace orvanex

@@ -1,0 +1,132 @@
+// The host layer: the services a DOS program gets from DOS, given here by the host.
+//
+// This is the only code that touches the operating system. Everything above it
+// speaks DOS names ("C:\PCB\CNAMES.@@@", "USERS.SYS") and bytes; the layer maps
+// each name to a host file when it opens, creates, tests, deletes, renames or
+// time-stamps it, and never changes a name the program prints or writes into a
+// file. Every call reports its outcome; none prints to standard output or ends
+// the run: what a failure means is decided by the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanex::host {
+
+// --- The process ----------------------------------------------------------
+
+/// The command tail: the arguments after the program name, joined with one
+/// blank each; no arguments give the empty tail.
+std::string CommandTail(int argc, const char* const argv[]);
+
+/// The absolute path of the running executable, or the empty text when it
+/// cannot be had.
+std::string ExecutablePath();
+
+/// The value of the environment string whose name is exactly `name` (compared
+/// byte for byte, case included), the first in the environment's order; none
+/// when no string matches.
+std::optional<std::string> EnvironmentValue(std::string_view name);
+
+// --- The console ----------------------------------------------------------
+
+/// Prints `text` on standard output exactly as given, leaving the line open.
+void Print(std::string_view text);
+
+/// Prints `text`, then the line end CR LF.
+void PrintLine(std::string_view text = {});
+
+/// Writes whatever the console holds back to standard output.
+void FlushConsole();
+
+// --- Dates ----------------------------------------------------------------
+
+struct Date {
+  int Year = 0;  // four digits
+  int Month = 0;
+  int Day = 0;
+};
+
+/// The current local date.
+Date Today();
+
+/// The date and time of a file's last change, in local time. `Seconds` and
+/// `Nanoseconds` carry the full precision, so that a copy can be given the
+/// very same time.
+struct FileStamp {
+  int Year = 0;
+  int Month = 0;
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  std::int64_t Seconds = 0;
+  std::int64_t Nanoseconds = 0;
+};
+
+// --- Raw files ------------------------------------------------------------
+
+/// An open file. Files are opened in binary, shared deny-none: no lock is
+/// taken, and other programs (the board on other nodes) may read and write the
+/// same file at the same time. Closed when it goes out of scope.
+struct File {
+  File() = default;
+  explicit File(std::intptr_t handle) : Handle(handle) {}
+  File(File&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool IsOpen() const { return Handle != -1; }
+  /// Closes the file; true when it was open and closed cleanly.
+  bool Close();
+
+  std::intptr_t Handle = -1;
+};
+
+/// Opens an existing file for reading. Folders are not files.
+File OpenForReading(std::string_view dosName);
+
+/// Opens an existing file for reading and writing.
+File OpenForReadWrite(std::string_view dosName);
+
+/// Opens a file for reading and writing, creating it empty when it is missing.
+File OpenOrCreate(std::string_view dosName);
+
+/// Creates a file, or empties an existing one, for reading and writing. A
+/// created file has the normal attributes; an existing read-only file is not
+/// replaced (the call fails, as DOS refuses it).
+File CreateFile(std::string_view dosName);
+
+/// True when `dosName` can be opened for reading (the existence test).
+bool CanOpenForReading(std::string_view dosName);
+
+/// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
+/// the end of the file, or -1 on an error (a negative offset included).
+std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size);
+
+/// Writes `size` bytes at `offset`. Returns the bytes stored, fewer than asked
+/// when the disk is full, or -1 on an error (a negative offset included).
+std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
+
+/// The file's size in bytes, or -1 on an error.
+std::int64_t FileSize(const File& file);
+
+/// The date and time of the open file's last change.
+std::optional<FileStamp> GetFileStamp(const File& file);
+
+/// Gives the open file the date and time of `stamp` (modification and access
+/// time, at full precision).
+bool SetFileStamp(const File& file, const FileStamp& stamp);
+
+/// Deletes a file.
+bool DeleteFile(std::string_view dosName);
+
+/// Renames `from` to `to`, replacing `to` in one step: at every moment `to`
+/// is either the old file or the new one.
+bool ReplaceFile(std::string_view from, std::string_view to);
+
+}  // namespace orvanex::host

@@ -1,0 +1,307 @@
+// The host layer on a POSIX system.
+
+#include "platform/host_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "platform/host.h"
+
+extern char** environ;
+
+namespace orvanex::host {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// DOS pads both parts of an 8.3 name with blanks, and ignores them: drop the
+// blanks at the end of the part, and at the end of what stands before its
+// last dot.
+std::string DropPadding(std::string_view part) {
+  std::string text(part);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::size_t dot = text.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    std::size_t end = dot;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    text.erase(end, dot - end);
+  }
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `folder` equal to `part` ignoring case, the first in byte order.
+std::optional<std::string> MatchIgnoringCase(const std::string& folder, const std::string& part) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (EqualIgnoringCase(name, part) && (!best || name < *best)) best = std::string(name);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+// Walks the parts of `rest` below `path` (a host folder, or empty for the
+// current folder), giving each part its existing spelling where only case
+// differs.
+std::string ResolveParts(std::string path, std::string_view rest) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string part = DropPadding(rest.substr(start, end - start));
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (!part.empty() && part != "." && part != ".." && !Exists(path + part)) {
+      if (auto match = MatchIgnoringCase(path, part)) part = *match;
+    }
+    path += part;
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+  return path;
+}
+
+std::array<bool, 26> drive_reported{};
+
+int OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
+  auto name = HostName(dosName);
+  if (!name) return -1;
+  int fd;
+  do {
+    fd = ::open(name->c_str(), flags | O_CLOEXEC, mode);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Fd(const File& file) { return static_cast<int>(file.Handle); }
+
+FileStamp StampOf(const struct timespec& time) {
+  FileStamp stamp;
+  std::tm local{};
+  const std::time_t seconds = time.tv_sec;
+  ::localtime_r(&seconds, &local);
+  stamp.Year = local.tm_year + 1900;
+  stamp.Month = local.tm_mon + 1;
+  stamp.Day = local.tm_mday;
+  stamp.Hour = local.tm_hour;
+  stamp.Minute = local.tm_min;
+  stamp.Seconds = time.tv_sec;
+  stamp.Nanoseconds = time.tv_nsec;
+  return stamp;
+}
+
+}  // namespace
+
+std::optional<std::string> HostName(std::string_view dosName) {
+  if (dosName.empty()) return std::nullopt;
+  std::string name(dosName);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  const bool hasDrive = name.size() >= 2 && name[1] == ':' &&
+                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (!hasDrive) {
+    if (name[0] == '/') return ResolveParts("/", std::string_view(name).substr(1));
+    return ResolveParts("", name);
+  }
+  const char letter = AsciiUpper(name[0]);
+  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  auto folder = EnvironmentValue(variable);
+  if (!folder || folder->empty()) {
+    bool& reported = drive_reported[static_cast<std::size_t>(letter - 'A')];
+    if (!reported) {
+      reported = true;
+      std::fprintf(stderr, "orvanex: drive %c: is not mapped; set %s to its host folder\n", letter,
+                   variable.c_str());
+    }
+    return std::nullopt;
+  }
+  // There is no current folder per drive: C:PCB\X is C:\PCB\X.
+  std::string_view rest = std::string_view(name).substr(2);
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  std::string base = *folder;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (rest.empty()) return base;
+  return ResolveParts(base, rest);
+}
+
+std::string CommandTail(int argc, const char* const argv[]) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> EnvironmentValue(std::string_view name) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      return std::string(text.substr(name.size() + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintLine(std::string_view text) {
+  Print(text);
+  Print("\r\n");
+}
+
+void FlushConsole() { std::fflush(stdout); }
+
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    Handle = other.Handle;
+    other.Handle = -1;
+  }
+  return *this;
+}
+
+bool File::Close() {
+  if (Handle == -1) return false;
+  const int result = ::close(static_cast<int>(Handle));
+  Handle = -1;
+  return result == 0;
+}
+
+File OpenForReading(std::string_view dosName) { return File(OpenFlags(O_RDONLY, dosName)); }
+
+File OpenForReadWrite(std::string_view dosName) { return File(OpenFlags(O_RDWR, dosName)); }
+
+File OpenOrCreate(std::string_view dosName) {
+  return File(OpenFlags(O_RDWR | O_CREAT, dosName, 0666));
+}
+
+File CreateFile(std::string_view dosName) {
+  auto name = HostName(dosName);
+  if (!name) return File();
+  // DOS will not replace a read-only file; neither do we, even as root.
+  struct stat info;
+  if (::stat(name->c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return File();
+  }
+  return File(OpenFlags(O_RDWR | O_CREAT | O_TRUNC, dosName, 0666));
+}
+
+bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
+
+std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
+  if (!file.IsOpen() || offset < 0) return -1;
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < size) {
+    const ssize_t got = ::pread(Fd(file), bytes + done, size - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
+  if (!file.IsOpen() || offset < 0) return -1;
+  std::size_t done = 0;
+  const auto* bytes = static_cast<const char*>(data);
+  while (done < size) {
+    const ssize_t put = ::pwrite(Fd(file), bytes + done, size - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<std::int64_t>(done) : -1;
+    }
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileSize(const File& file) {
+  struct stat info;
+  if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+std::optional<FileStamp> GetFileStamp(const File& file) {
+  struct stat info;
+  if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return std::nullopt;
+  return StampOf(info.st_mtim);
+}
+
+bool SetFileStamp(const File& file, const FileStamp& stamp) {
+  if (!file.IsOpen()) return false;
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<std::time_t>(stamp.Seconds);
+  times[0].tv_nsec = static_cast<long>(stamp.Nanoseconds);
+  times[1] = times[0];
+  return ::futimens(Fd(file), times) == 0;
+}
+
+bool DeleteFile(std::string_view dosName) {
+  auto name = HostName(dosName);
+  return name && ::unlink(name->c_str()) == 0;
+}
+
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  auto source = HostName(from);
+  auto target = HostName(to);
+  return source && target && ::rename(source->c_str(), target->c_str()) == 0;
+}
+
+}  // namespace orvanex::host

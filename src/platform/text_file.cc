@@ -1,0 +1,108 @@
+#include "platform/text_file.h"
+
+namespace orvanex::host {
+namespace {
+
+constexpr std::size_t kReadPiece = 16384;
+constexpr std::size_t kWritePiece = 16384;
+constexpr char kEndOfData = 26;
+
+// Makes sure a byte is waiting in the buffer; false at the end of the data.
+bool Fill(TextReader& reader) {
+  if (reader.Position < reader.Filled) return true;
+  if (reader.AtEnd) return false;
+  reader.Buffer.resize(kReadPiece);
+  const std::int64_t got =
+      ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
+  if (got <= 0) {
+    reader.AtEnd = true;
+    reader.Source.Close();
+    return false;
+  }
+  reader.FileOffset += got;
+  reader.Position = 0;
+  reader.Filled = static_cast<std::size_t>(got);
+  return true;
+}
+
+// The next byte of the data, or -1 at its end (byte 26 included).
+int Next(TextReader& reader) {
+  if (!Fill(reader)) return -1;
+  const char c = reader.Buffer[reader.Position];
+  if (c == kEndOfData) {
+    reader.AtEnd = true;
+    reader.Filled = reader.Position;
+    reader.Source.Close();
+    return -1;
+  }
+  ++reader.Position;
+  return static_cast<unsigned char>(c);
+}
+
+void Flush(TextWriter& writer) {
+  if (writer.Pending.empty()) return;
+  const std::int64_t put =
+      WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
+  if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
+  if (put > 0) writer.FileOffset += put;
+  writer.Pending.clear();
+}
+
+}  // namespace
+
+TextReader OpenTextFile(std::string_view dosName) {
+  TextReader reader;
+  reader.Source = OpenForReading(dosName);
+  reader.AtEnd = !reader.Source.IsOpen();
+  return reader;
+}
+
+std::string ReadLine(TextReader& reader) {
+  std::string line;
+  for (;;) {
+    // Take the run of ordinary bytes in one piece.
+    if (!Fill(reader)) return line;
+    const char* start = reader.Buffer.data() + reader.Position;
+    const char* end = reader.Buffer.data() + reader.Filled;
+    const char* stop = start;
+    while (stop < end && *stop != '\r' && *stop != kEndOfData) ++stop;
+    line.append(start, stop);
+    reader.Position += static_cast<std::size_t>(stop - start);
+    if (stop == end) continue;
+    const int c = Next(reader);
+    if (c == -1) return line;  // byte 26
+    // A CR ends the line; a LF right after it belongs to the line end.
+    if (Fill(reader) && reader.Buffer[reader.Position] == '\n') ++reader.Position;
+    return line;
+  }
+}
+
+bool AtEndOfText(TextReader& reader) {
+  if (!Fill(reader)) return true;
+  if (reader.Buffer[reader.Position] == kEndOfData) {
+    Next(reader);
+    return true;
+  }
+  return false;
+}
+
+TextWriter CreateTextFile(std::string_view dosName) {
+  TextWriter writer;
+  writer.Target = CreateFile(dosName);
+  writer.Failed = !writer.Target.IsOpen();
+  return writer;
+}
+
+void WriteLine(TextWriter& writer, std::string_view line) {
+  writer.Pending.append(line);
+  writer.Pending.append("\r\n");
+  if (writer.Pending.size() >= kWritePiece) Flush(writer);
+}
+
+bool CloseTextFile(TextWriter& writer) {
+  Flush(writer);
+  if (writer.Target.IsOpen() && !writer.Target.Close()) writer.Failed = true;
+  return !writer.Failed;
+}
+
+}  // namespace orvanex::host

@@ -1,0 +1,56 @@
+// Text files as DOS programs read and write them.
+//
+// Reading: a line ends at CR, and a LF right after the CR belongs to that line
+// end; a LF anywhere else is text. A byte 26 (Ctrl-Z) ends the data. A line
+// asked for after the end is the empty text, so a missing or short file reads
+// as empty lines.
+//
+// Writing: CR LF after every line, the last one included, and no end-of-file
+// mark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace orvanex::host {
+
+struct TextReader {
+  File Source;
+  std::vector<char> Buffer;
+  std::size_t Position = 0;  // next byte of Buffer to hand out
+  std::size_t Filled = 0;    // bytes of Buffer that hold data
+  std::int64_t FileOffset = 0;
+  bool AtEnd = false;  // the data has ended (end of file, byte 26 or an error)
+};
+
+/// Opens a text file for reading; a file that cannot be opened reads as empty.
+TextReader OpenTextFile(std::string_view dosName);
+
+/// The next line, without its line end; the empty text after the end.
+std::string ReadLine(TextReader& reader);
+
+/// True when every line of the data has been handed out.
+bool AtEndOfText(TextReader& reader);
+
+struct TextWriter {
+  File Target;
+  std::string Pending;
+  std::int64_t FileOffset = 0;
+  bool Failed = false;  // a write stored fewer bytes than asked
+};
+
+/// Creates a text file, or empties an existing one.
+TextWriter CreateTextFile(std::string_view dosName);
+
+/// Writes `line` and CR LF.
+void WriteLine(TextWriter& writer, std::string_view line);
+
+/// Writes out what is pending and closes the file. True when the file was
+/// created and every byte was stored.
+bool CloseTextFile(TextWriter& writer);
+
+}  // namespace orvanex::host

@@ -1,0 +1,56 @@
+// The reply scan: walks the caller's uploaded reply file once, copies the
+// ordinary messages renumbered into a temporary reply file, and takes out the
+// control messages, acting on each ADD or DROP for a conference the caller
+// may use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+namespace orvanex {
+
+// A reply file is a run of 128-byte blocks: block 1 is the packet header,
+// then each message is a header block followed by its text blocks.
+constexpr std::size_t kBlockSize = 128;
+// Fields of a message header block (offsets from the block's start).
+constexpr std::size_t kMsgNumberOffset = 1;  // 7 bytes: the conference, as decimal text
+constexpr std::size_t kMsgNumberWidth = 7;
+constexpr std::size_t kToOffset = 21;  // 25 bytes
+constexpr std::size_t kToWidth = 25;
+constexpr std::size_t kSubjectOffset = 71;  // 25 bytes
+constexpr std::size_t kSubjectWidth = 25;
+constexpr std::size_t kBlockCountOffset = 116;  // 6 bytes: blocks of the message, header included
+constexpr std::size_t kBlockCountWidth = 6;
+constexpr std::size_t kLogicalNumberOffset = 125;  // u16: 1, 2, ... in the copy
+
+/// What a message header block says, as the scan reads it.
+struct MessageHeader {
+  std::string Addressee;     // To, trimmed of blanks and NUL bytes at both ends, upper-cased
+  std::string Request;       // Subject, the same way
+  std::int64_t Conference;   // MsgNumber as a decimal number
+  std::int64_t BlockCount;   // BlockCount as a decimal number
+};
+
+MessageHeader ReadMessageHeader(const unsigned char* block);
+
+/// True for a message addressed to exactly "ORVANEX" or "PCBOARD".
+bool IsControlMessage(const MessageHeader& header);
+
+struct ReplyScanResult {
+  bool ChangesMade = false;  // at least one control message was found
+  bool CopyComplete = false; // every block of the temporary reply file was stored
+  std::string ReplyFilePath;
+  std::string TempReplyPath;
+};
+
+/// The reply file is `workDirectory` + `packetName` + ".MSG"; the temporary
+/// reply file has the extension "!!!", and the report of the changes goes to
+/// ORVANEX.TXT in the current folder. `selectedBits` changes in memory only.
+ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
+                              const ConferenceTable& table, BitField& selectedBits);
+
+}  // namespace orvanex

@@ -1,0 +1,38 @@
+// PCBOARD.SYS, the record the board writes for the caller on line: 144 bytes
+// of fixed layout, of which the program uses the names and the time and
+// download figures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvanex {
+
+constexpr std::size_t kDoorRecordSize = 144;
+
+struct DoorRecord {
+  std::array<unsigned char, kDoorRecordSize> Bytes{};  // zero beyond a short file's end
+};
+
+// The fields used, by byte offset; integers are 16-bit little-endian.
+constexpr std::size_t kFirstNameOffset = 25;  // 15 bytes of text
+constexpr std::size_t kFirstNameWidth = 15;
+constexpr std::size_t kMinutesUsedOffset = 54;     // i16, held negative
+constexpr std::size_t kMinutesAllowedOffset = 61;  // i16
+constexpr std::size_t kDownloadKLimitOffset = 63;  // i16
+constexpr std::size_t kFullNameOffset = 84;        // 25 bytes of text
+constexpr std::size_t kFullNameWidth = 25;
+
+std::string FirstName(const DoorRecord& record);  // all 15 bytes
+std::string FullName(const DoorRecord& record);   // all 25 bytes
+std::int16_t MinutesUsed(const DoorRecord& record);
+std::int16_t MinutesAllowed(const DoorRecord& record);
+std::int16_t DownloadKLimit(const DoorRecord& record);
+
+/// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ". A
+/// missing file prints its message and gives none: the run ends.
+std::optional<DoorRecord> ReadDoorRecord();
+
+}  // namespace orvanex

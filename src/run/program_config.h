@@ -1,0 +1,36 @@
+// The program's own configuration file: four text lines beside the executable,
+// named like it with the extension CFG.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanex {
+
+struct ProgramConfiguration {
+  std::string BoardLocation;  // line 1, written as line 2 of CONTROL.DAT
+  std::string BoardPhone;     // line 2, written as line 3 of CONTROL.DAT
+  std::string PacketOptions;  // line 3, upper-cased: the letters C D W N F G B
+  std::string BulletinFlags;  // line 4, upper-cased: one flag per bulletin, Y or F
+};
+
+struct ConfigLocation {
+  std::string ConfigFileName;   // the executable's path with the extension CFG
+  std::string ConfigDirectory;  // the "*.CFG" environment value ending in "\", or empty
+};
+
+/// Where the configuration file is looked for: beside the executable, then in
+/// the folder that the environment string "*.CFG" names.
+ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
+                                          const std::optional<std::string>& cfgVariable);
+
+/// True when the option letter is among the packet options.
+bool HasOption(const ProgramConfiguration& config, char letter);
+
+/// Prints "Reading Configuration File ... " and reads the four lines. When
+/// neither name opens, prints the missing-file message and gives none: the
+/// run ends.
+std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location);
+
+}  // namespace orvanex

@@ -1,0 +1,16 @@
+// The run: one straight pass through the phases, in the board's fixed order.
+#pragma once
+
+#include <string_view>
+
+namespace orvanex {
+
+/// The banner's first words; the run prints them with the maker's notice.
+constexpr std::string_view kBanner = "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0";
+constexpr std::string_view kFarewell = "Thank-you for using Orvanex!";
+
+/// Runs the program on `commandTail`, its configuration found from
+/// `executablePath`. The run always ends with exit code 0.
+int Run(std::string_view commandTail, std::string_view executablePath);
+
+}  // namespace orvanex

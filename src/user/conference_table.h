@@ -1,0 +1,72 @@
+// The conference access table: for each conference, its name and whether the
+// caller may use it, decided from the conference names file and the caller's
+// record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/host_config.h"
+#include "user/user_file.h"
+
+namespace orvanex {
+
+// The conference names file: a 16-bit record size at offset 0, then one record
+// per conference from offset 2. Of each record the first 22 bytes are read.
+constexpr std::size_t kConfPrefixSize = 22;
+constexpr std::size_t kConfNameWidth = 14;     // record offset 0: the name
+constexpr std::size_t kPublicFlagOffset = 14;  // record offset 14: nonzero when public
+constexpr std::size_t kRequiredLevelOffset = 20;  // record offset 20: i16
+// Two names of the main conference, at fixed offsets inside its record.
+constexpr std::int64_t kMainNewsFileOffset = 125;
+constexpr std::size_t kMainNewsFileWidth = 32;
+constexpr std::int64_t kMainBulletinListOffset = 360;
+constexpr std::size_t kMainBulletinListWidth = 33;
+
+struct ConferenceEntry {
+  std::string Name = std::string(kConfNameWidth, '\0');  // all 14 bytes, as stored
+  bool Accessible = false;
+};
+
+struct ConferenceTable {
+  std::vector<ConferenceEntry> Entries;  // conferences 0 to count - 1; entry 0 always there
+  int AccessibleCount = 0;               // accessible conferences from 1 on
+  std::string MainNewsFile;              // 32 bytes, NUL bytes kept
+  std::string MainBulletinList;          // 33 bytes, NUL bytes kept
+  bool RegistrationExpired = false;
+  std::int16_t EffectiveLevel = 0;
+};
+
+/// What the access rule looks at for one conference.
+struct AccessFacts {
+  bool Registered = false;  // its bit in the first bit field
+  bool Expired = false;     // its bit in the second bit field
+  bool RegistrationExpired = false;
+  bool Public = false;
+  std::int16_t RequiredLevel = 0;
+  std::int16_t EffectiveLevel = 0;
+};
+
+/// The access rule: a conference whose expired bit is set while its
+/// registered bit is clear is barred; otherwise it is open to the caller when
+/// public at the caller's level, or when the caller is a member (the
+/// registered bit, or the expired bit once the registration has expired).
+bool MayUseConference(const AccessFacts& facts);
+
+/// True when the registration has expired on `today` (a day number): on the
+/// expiry day and after, and always for an expiry date of 0.
+bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate);
+
+/// The conference names file of the board: its configured name given the
+/// extension @@@.
+std::string ConferenceNamesPath(const HostConfiguration& config);
+
+/// Prints "Reading " + names file + " ... " and builds the table for
+/// conferences 0 to the highest conference (no further than the table's
+/// last entry). A conference whose record cannot be read whole is not
+/// accessible; conference 0 always is.
+ConferenceTable BuildConferenceTable(const HostConfiguration& config, const UserDoorFile& user,
+                                     std::int32_t today);
+
+}  // namespace orvanex

@@ -1,0 +1,99 @@
+#include "user/user_file.h"
+
+#include "platform/host.h"
+#include "util/text.h"
+
+namespace orvanex {
+
+std::int16_t UserRecordSize(const UserDoorFile& user) {
+  return I16Field(user, kUserRecordSizeOffset);
+}
+std::uint16_t ConferenceCount(const UserDoorFile& user) {
+  return U16Field(user, kConferenceCountOffset);
+}
+std::uint16_t BitFieldSize(const UserDoorFile& user) {
+  return U16Field(user, kBitFieldSizeOffset);
+}
+
+std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width) {
+  return std::string(reinterpret_cast<const char*>(user.UserBlock.data()) + offset, width);
+}
+std::uint8_t ByteField(const UserDoorFile& user, std::size_t offset) {
+  return user.UserBlock[offset];
+}
+std::uint16_t U16Field(const UserDoorFile& user, std::size_t offset) {
+  return GetU16(&user.UserBlock[offset]);
+}
+std::int16_t I16Field(const UserDoorFile& user, std::size_t offset) {
+  return GetI16(&user.UserBlock[offset]);
+}
+std::int32_t I32Field(const UserDoorFile& user, std::size_t offset) {
+  return GetI32(&user.UserBlock[offset]);
+}
+
+std::int64_t BitFieldsOffset(const UserDoorFile& user) {
+  return static_cast<std::int64_t>(kHeaderSize) + UserRecordSize(user) +
+         4 * static_cast<std::int64_t>(ConferenceCount(user));
+}
+
+bool TestBit(const BitField& bits, std::int64_t k) {
+  if (k < 0 || k / 8 >= static_cast<std::int64_t>(bits.size())) return false;
+  return (bits[static_cast<std::size_t>(k / 8)] & (1u << (k % 8))) != 0;
+}
+
+bool SetBit(BitField& bits, std::int64_t k, bool value) {
+  if (k < 0 || k / 8 >= static_cast<std::int64_t>(bits.size())) return false;
+  unsigned char& byte = bits[static_cast<std::size_t>(k / 8)];
+  const auto mask = static_cast<unsigned char>(1u << (k % 8));
+  byte = value ? static_cast<unsigned char>(byte | mask) : static_cast<unsigned char>(byte & ~mask);
+  return true;
+}
+
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
+  if (!host::CanOpenForReading(name)) {
+    host::PrintLine();
+    host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+    return std::nullopt;
+  }
+  host::PrintLine(std::string(name) + " ... ");
+
+  // Shared with the board on other nodes; a file we may not write is still read.
+  host::File file = host::OpenForReadWrite(name);
+  if (!file.IsOpen()) file = host::OpenForReading(name);
+
+  UserDoorFile user;
+  host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
+  const std::size_t size = BitFieldSize(user);
+  user.RegisteredBits.assign(size, 0);
+  user.ExpiredBits.assign(size, 0);
+  user.SelectedBits.assign(size, 0);
+  // A damaged header can put the fields before the start of the file: they
+  // then read as clear, and are not written back.
+  std::int64_t offset = BitFieldsOffset(user);
+  if (offset >= 0 && size > 0) {
+    for (BitField* bits : {&user.RegisteredBits, &user.ExpiredBits, &user.SelectedBits}) {
+      host::ReadAt(file, offset, bits->data(), size);  // a short read leaves the rest zero
+      offset += static_cast<std::int64_t>(size);
+    }
+  }
+  return user;
+}
+
+bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {
+  host::File file = host::OpenForReadWrite(name);
+  user.UserBlock[kUpdatedFlagOffset] = 1;
+  user.UserBlock[kUserFlagsOffset] |= 1;
+  if (!file.IsOpen()) return false;
+  bool stored = host::WriteAt(file, 0, user.UserBlock.data(), user.UserBlock.size()) ==
+                static_cast<std::int64_t>(user.UserBlock.size());
+  const std::int64_t start = BitFieldsOffset(user);
+  const std::int64_t offset = start + 2 * static_cast<std::int64_t>(BitFieldSize(user));
+  if (start >= 0 && !user.SelectedBits.empty()) {
+    stored = host::WriteAt(file, offset, user.SelectedBits.data(), user.SelectedBits.size()) ==
+                 static_cast<std::int64_t>(user.SelectedBits.size()) &&
+             stored;
+  }
+  return file.Close() && stored;
+}
+
+}  // namespace orvanex

@@ -1,0 +1,88 @@
+// USERS.SYS, the user door file: how the board hands the caller's user record
+// to a door. A 40-byte header, the user record, 4 bytes per conference, then
+// three conference bit fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanex {
+
+// The header (40 bytes at offset 0).
+constexpr std::size_t kHeaderSize = 40;
+constexpr std::size_t kUserRecordSizeOffset = 6;   // i16: length of the user record in the file
+constexpr std::size_t kConferenceCountOffset = 8;  // u16: conferences 0 to count - 1
+constexpr std::size_t kBitFieldSizeOffset = 12;    // u16: bytes in each conference bit field
+constexpr std::size_t kUpdatedFlagOffset = 39;     // u8: set to 1 when the file is written back
+
+// The user record, by offset in the file (record offset + 40). Of the record
+// the first 218 bytes are held; the rest stays on disk untouched.
+constexpr std::size_t kHeldRecordSize = 218;
+constexpr std::size_t kUserBlockSize = kHeaderSize + kHeldRecordSize;  // 258
+constexpr std::size_t kCallerNameOffset = 40;     // 26 bytes of text
+constexpr std::size_t kCityOffset = 66;           // 25 bytes of text
+constexpr std::size_t kBusinessPhoneOffset = 104;  // 14 bytes of text
+constexpr std::size_t kHomePhoneOffset = 118;      // 14 bytes of text
+constexpr std::size_t kLastCallDateOffset = 132;   // u16 day number
+constexpr std::size_t kLastCallTimeOffset = 134;   // 6 bytes: HH:MM
+constexpr std::size_t kUserFlagsOffset = 142;      // u8: bit 0 set on write-back
+constexpr std::size_t kSecurityLevelOffset = 145;  // i16
+constexpr std::size_t kTimesOnOffset = 147;        // i16
+constexpr std::size_t kPageLengthOffset = 149;     // u8
+constexpr std::size_t kUploadCountOffset = 150;    // i16
+constexpr std::size_t kDownloadCountOffset = 152;  // i16
+constexpr std::size_t kDailyDownloadBytesOffset = 154;    // i32
+constexpr std::size_t kExpiryDateOffset = 222;            // u16 day number
+constexpr std::size_t kExpiredSecurityLevelOffset = 224;  // i16
+constexpr std::size_t kLastConferenceOffset = 226;        // i16
+constexpr std::size_t kTotalDownloadBytesOffset = 228;    // i32
+constexpr std::size_t kTotalUploadBytesOffset = 232;      // i32
+
+using BitField = std::vector<unsigned char>;
+
+struct UserDoorFile {
+  std::array<unsigned char, kUserBlockSize> UserBlock{};  // header + first 218 record bytes
+  BitField RegisteredBits;
+  BitField ExpiredBits;
+  BitField SelectedBits;
+};
+
+std::int16_t UserRecordSize(const UserDoorFile& user);
+std::uint16_t ConferenceCount(const UserDoorFile& user);
+std::uint16_t BitFieldSize(const UserDoorFile& user);
+
+/// The fixed-width text field at `offset` of the user block, all its bytes.
+std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width);
+std::uint8_t ByteField(const UserDoorFile& user, std::size_t offset);
+std::uint16_t U16Field(const UserDoorFile& user, std::size_t offset);
+std::int16_t I16Field(const UserDoorFile& user, std::size_t offset);
+std::int32_t I32Field(const UserDoorFile& user, std::size_t offset);
+
+/// Offset of the first bit field: 40 + record size (signed) + 4 x conference
+/// count (unsigned). May be negative in a damaged file.
+std::int64_t BitFieldsOffset(const UserDoorFile& user);
+
+/// True when the bit of conference k is set; a bit outside the field is clear.
+bool TestBit(const BitField& bits, std::int64_t k);
+
+/// Sets or clears the bit of conference k; false (and nothing changed) when
+/// the bit lies outside the field.
+bool SetBit(BitField& bits, std::int64_t k, bool value);
+
+/// Reads USERS.SYS (`name`, in the current folder): prints its name and
+/// " ... " and ends the console line. A missing file ends the open line and
+/// prints its message, and gives none: the run ends. Bytes that cannot be read
+/// stay zero.
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
+
+/// Writes the caller's record back: sets the updated flag and bit 0 of the
+/// user flags in `user`, then writes the user block at offset 0 and the
+/// selection bit field at its own offset, and nothing else. Does not create a
+/// missing file. True when both regions were stored whole.
+bool WriteUserDoorFile(std::string_view name, UserDoorFile& user);
+
+}  // namespace orvanex

@@ -1,0 +1,28 @@
+#include "util/paths.h"
+
+#include "util/text.h"
+
+namespace orvanex {
+
+std::string AddSeparator(std::string_view text, std::string_view separator) {
+  if (text.empty()) return {};
+  const std::size_t n = separator.size() < text.size() ? separator.size() : text.size();
+  if (text.substr(text.size() - n) == separator) return std::string(text);
+  return std::string(text) + std::string(separator);
+}
+
+std::string ChangeExtension(std::string_view name, std::string_view extension) {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    return std::string(name.substr(0, dot + 1)) + std::string(extension);
+  }
+  return TrimRight(name) + "." + std::string(extension);
+}
+
+std::string StripPath(std::string_view name) {
+  const std::size_t slash = name.rfind('\\');
+  if (slash != std::string_view::npos) return std::string(name.substr(slash + 1));
+  return TrimRight(name);
+}
+
+}  // namespace orvanex

@@ -1,0 +1,22 @@
+// Operations on DOS path names as plain bytes: no file is touched, no case is
+// changed, and "\" is the only separator ("/" and ":" are not).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanex {
+
+/// The text ending in `separator`: added when it does not end in it already;
+/// the empty text stays empty.
+std::string AddSeparator(std::string_view text, std::string_view separator);
+
+/// The name with `extension` after its last dot (directories included in the
+/// search); a name without a dot is trimmed and gets "." and the extension.
+std::string ChangeExtension(std::string_view name, std::string_view extension);
+
+/// The part of the name after its last "\", untrimmed; a name without one is
+/// trimmed.
+std::string StripPath(std::string_view name);
+
+}  // namespace orvanex

@@ -1,0 +1,98 @@
+#include "util/text.h"
+
+#include <limits>
+
+namespace orvanex {
+namespace {
+
+bool IsPad(char c) { return c == ' ' || c == '\0'; }
+
+struct Scanned {
+  bool Negative = false;
+  std::uint64_t Magnitude = 0;  // saturated
+  std::uint16_t Low16 = 0;      // the magnitude's low 16 bits, exact
+};
+
+Scanned Scan(std::string_view text, std::string_view skip) {
+  Scanned result;
+  std::size_t i = 0;
+  while (i < text.size() && skip.find(text[i]) != std::string_view::npos) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    result.Negative = text[i] == '-';
+    ++i;
+  }
+  constexpr std::uint64_t kLimit = std::numeric_limits<std::uint64_t>::max() / 10 - 10;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i] - '0');
+    if (result.Magnitude < kLimit) result.Magnitude = result.Magnitude * 10 + digit;
+    result.Low16 = static_cast<std::uint16_t>(result.Low16 * 10u + digit);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsPad(text[end - 1])) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string TrimBoth(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsPad(text[start])) ++start;
+  return TrimRight(text.substr(start));
+}
+
+std::string UpToNul(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
+}
+
+std::int64_t ReadInteger(std::string_view text, std::string_view skip) {
+  const Scanned scanned = Scan(text, skip);
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::int64_t magnitude =
+      static_cast<std::int64_t>(scanned.Magnitude > kMax ? kMax : scanned.Magnitude);
+  return scanned.Negative ? -magnitude : magnitude;
+}
+
+std::int16_t ReadInteger16(std::string_view text, std::string_view skip) {
+  const Scanned scanned = Scan(text, skip);
+  const std::uint16_t bits =
+      scanned.Negative ? static_cast<std::uint16_t>(0u - scanned.Low16) : scanned.Low16;
+  return static_cast<std::int16_t>(bits);
+}
+
+std::string PrintedNumber(std::int64_t n) {
+  if (n < 0) return "-" + std::to_string(-static_cast<std::uint64_t>(n)) + " ";
+  return " " + std::to_string(n) + " ";
+}
+
+std::uint16_t GetU16(const unsigned char* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+std::int16_t GetI16(const unsigned char* bytes) { return static_cast<std::int16_t>(GetU16(bytes)); }
+
+std::int32_t GetI32(const unsigned char* bytes) {
+  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
+                              (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                              (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                              (static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(value);
+}
+
+void PutU16(unsigned char* bytes, std::uint16_t value) {
+  bytes[0] = static_cast<unsigned char>(value & 0xFF);
+  bytes[1] = static_cast<unsigned char>(value >> 8);
+}
+
+}  // namespace orvanex

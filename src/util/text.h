@@ -1,0 +1,42 @@
+// Small operations on byte text: the board's texts are bytes, with no locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvanex {
+
+/// Upper-cases the letters a to z; no other byte changes.
+std::string UpperCase(std::string_view text);
+
+/// Drops blanks and NUL bytes from the end of a fixed-width text field.
+std::string TrimRight(std::string_view text);
+
+/// Drops blanks and NUL bytes from both ends.
+std::string TrimBoth(std::string_view text);
+
+/// The text up to its first NUL byte.
+std::string UpToNul(std::string_view text);
+
+/// Reads the number a text starts with: the bytes of `skip` at its start are
+/// passed over, then an optional "+" or "-", then the decimal digits up to the
+/// first byte that is not one. No digits give 0. The value saturates at the
+/// limits of 64 bits.
+std::int64_t ReadInteger(std::string_view text, std::string_view skip);
+
+/// The same number cut to its low 16 bits, taken as signed, as a 16-bit
+/// integer field of the board holds it.
+std::int16_t ReadInteger16(std::string_view text, std::string_view skip);
+
+/// A number as the console and the report file print it: a blank in the sign
+/// position (or "-"), the digits, one trailing blank.
+std::string PrintedNumber(std::int64_t n);
+
+/// Little-endian fields of the board's record files, a byte at a time.
+std::uint16_t GetU16(const unsigned char* bytes);
+std::int16_t GetI16(const unsigned char* bytes);
+std::int32_t GetI32(const unsigned char* bytes);
+void PutU16(unsigned char* bytes, std::uint16_t value);
+
+}  // namespace orvanex
