@@ -185,7 +185,9 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return std::nullopt;
 }
 
-void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void Print(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void PrintLine(std::string_view text) {
   Print(text);

@@ -1,1 +1,71 @@
+#include "platform/text_file.h"
+
 #include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+namespace orvanex::host {
+namespace {
+
+using orvanex::testing::TempDir;
+
+std::vector<std::string> ReadLines(const std::string& path, int count) {
+  TextReader reader = OpenTextFile(path);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(ReadLine(reader));
+  return lines;
+}
+
+TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
+  struct Case {
+    std::string Bytes;
+    std::vector<std::string> Lines;  // the first four lines read
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n", {"A", "B", "", ""}},
+      {"A\rB\r", {"A", "B", "", ""}},
+      {"A\nB\r\nC", {"A\nB", "C", "", ""}},  // a lone LF is text
+      {"A\r\n\r\nC", {"A", "", "C", ""}},
+      {"A\r\nB\x1a" "C\r\nD\r\n", {"A", "B", "", ""}},
+      {"\x1a" "A\r\n", {"", "", "", ""}},
+      {"no line end", {"no line end", "", "", ""}},
+      {"A\r\r\nB", {"A", "", "B", ""}},
+      {"", {"", "", "", ""}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
+    EXPECT_EQ(ReadLines(dir / "T.TXT", 4), c.Lines) << c.Bytes;
+  }
+}
+
+TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
+  TempDir dir;
+  // Puts a CR as the last byte of the first 16 KiB piece and its LF after it.
+  std::string first(16383, 'x');
+  orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nSECOND\r\n");
+  EXPECT_EQ(ReadLines(dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
+}
+
+TEST(TextReader, MissingFileReadsAsEmptyLines) {
+  EXPECT_EQ(ReadLines("/nonexistent/FILE.TXT", 2), (std::vector<std::string>{"", ""}));
+}
+
+TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
+  TempDir dir;
+  TextWriter writer = CreateTextFile(dir / "OUT.TXT");
+  WriteLine(writer, "ONE");
+  WriteLine(writer, "");
+  WriteLine(writer, "THREE");
+  EXPECT_TRUE(CloseTextFile(writer));
+  EXPECT_EQ(orvanex::testing::ReadFile(dir / "OUT.TXT"), "ONE\r\n\r\nTHREE\r\n");
+}
+
+TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
+  TextWriter writer = CreateTextFile("/nonexistent/OUT.TXT");
+  WriteLine(writer, "LOST");
+  EXPECT_FALSE(CloseTextFile(writer));
+}
+
+}  // namespace
+}  // namespace orvanex::host
