@@ -78,9 +78,9 @@ struct UserFields {
   std::int16_t LastConference = 0;
   std::int32_t TotalDownloadBytes = 0;
   std::int32_t TotalUploadBytes = 0;
-  std::vector<int> Registered;
-  std::vector<int> Expired;
-  std::vector<int> Selected;
+  std::vector<int> Registered{};
+  std::vector<int> Expired{};
+  std::vector<int> Selected{};
   std::size_t Trailer = 16;  // bytes after the third bit field
 };
 /// USERS.SYS laid out as the board writes it; every byte not named is a
@@ -90,7 +90,7 @@ std::string UsersSys(const UserFields& fields);
 std::size_t SelectedBitsOffset(const UserFields& fields);
 
 struct Conference {
-  std::string Name;
+  std::string Name{};
   bool Public = true;
   std::int16_t Level = 0;
 };
@@ -103,7 +103,7 @@ struct Message {
   std::string To = "ALL";
   std::string Subject = "HELLO";
   std::string MsgNumber = " 0";
-  std::string BlockCount;  // empty: 1 + TextBlocks
+  std::string BlockCount{};  // empty: 1 + TextBlocks
   int TextBlocks = 1;
   char Fill = 'x';         // the text blocks' bytes, so messages can be told apart
 };

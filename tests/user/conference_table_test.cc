@@ -1,1 +1,179 @@
+#include "user/conference_table.h"
+
 #include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Conference;
+using testing::TempDir;
+using testing::UserFields;
+
+constexpr std::int32_t kToday = 46377;  // 12-22-26
+
+TEST(AccessRule, FollowsTheTableOverTheTwoBits) {
+  struct Row {
+    bool Registered, Expired, RegistrationExpired, Open;
+    bool Accessible;
+  };
+  const Row rows[] = {
+      // registered only: a member until the registration expires
+      {true, false, false, false, true},   {true, false, false, true, true},
+      {true, false, true, false, false},   {true, false, true, true, true},
+      // both bits: a member before and after
+      {true, true, false, false, true},    {true, true, true, false, true},
+      // expired bit only: never
+      {false, true, false, true, false},   {false, true, true, true, false},
+      // neither: only when open
+      {false, false, false, false, false}, {false, false, false, true, true},
+      {false, false, true, false, false},  {false, false, true, true, true},
+  };
+  for (const Row& row : rows) {
+    AccessFacts facts{.Registered = row.Registered, .Expired = row.Expired,
+                      .RegistrationExpired = row.RegistrationExpired, .Public = row.Open,
+                      .RequiredLevel = 0, .EffectiveLevel = 0};
+    EXPECT_EQ(MayUseConference(facts), row.Accessible)
+        << row.Registered << row.Expired << row.RegistrationExpired << row.Open;
+  }
+}
+
+TEST(AccessRule, OpenNeedsPublicAndTheLevel) {
+  AccessFacts facts{.Public = true, .RequiredLevel = 20, .EffectiveLevel = 20};
+  EXPECT_TRUE(MayUseConference(facts));
+  facts.EffectiveLevel = 19;
+  EXPECT_FALSE(MayUseConference(facts));
+  facts.EffectiveLevel = -1;
+  facts.RequiredLevel = -2;  // levels compare signed
+  EXPECT_TRUE(MayUseConference(facts));
+  facts.Public = false;
+  EXPECT_FALSE(MayUseConference(facts));
+}
+
+TEST(AccessRule, RegistrationExpiresOnItsDay) {
+  EXPECT_FALSE(RegistrationHasExpired(kToday, kToday + 1));
+  EXPECT_TRUE(RegistrationHasExpired(kToday, kToday));
+  EXPECT_TRUE(RegistrationHasExpired(kToday, kToday - 1));
+  EXPECT_TRUE(RegistrationHasExpired(kToday, 0));
+}
+
+// Builds the table over a names file and a user file in a temporary folder.
+ConferenceTable Build(const TempDir& dir, const std::string& names, const UserFields& fields,
+                      std::int16_t highest, std::string* printed = nullptr) {
+  if (!names.empty()) testing::WriteFile(dir / "CNAMES.@@@", names);
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys(fields));
+  HostConfiguration config;
+  config.ConferenceNamesFile = "CNAMES.DAT";
+  config.HighestConference = highest;
+  ConferenceTable table;
+  const std::string console = testing::CaptureConsole(dir.Path(), [&] {
+    const auto user = ReadUserDoorFile("USERS.SYS");
+    table = BuildConferenceTable(config, *user, kToday);
+  });
+  if (printed) *printed = console.substr(console.find("\r\n") + 2);
+  return table;
+}
+
+const std::vector<Conference> kFive = {{"MAIN", true, 0},     {"PUBLIC", true, 0},
+                                       {"LEVEL20", true, 20}, {"PRIVATE", false, 0},
+                                       {"HIGH", true, 90}};
+
+TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
+  TempDir dir;
+  std::string printed;
+  const ConferenceTable table =
+      Build(dir, testing::NamesFile(kFive), {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4, &printed);
+  EXPECT_EQ(printed, "Reading CNAMES.@@@ ... ");
+  ASSERT_EQ(table.Entries.size(), 40u);
+  EXPECT_FALSE(table.RegistrationExpired);
+  EXPECT_EQ(table.EffectiveLevel, 20);
+  const bool expected[] = {true, true, true, true, false};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Accessible, expected[k]) << k;
+  EXPECT_EQ(table.AccessibleCount, 3);
+  EXPECT_EQ(table.Entries[3].Name, "PRIVATE       ");
+  EXPECT_EQ(table.Entries[5].Name, std::string(14, '\0'));
+}
+
+TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
+  TempDir dir;
+  const UserFields fields{.SecurityLevel = 20, .ExpiryDate = kToday, .ExpiredSecurityLevel = 19,
+                          .Registered = {3}, .Expired = {}};
+  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), fields, 4);
+  EXPECT_TRUE(table.RegistrationExpired);
+  EXPECT_EQ(table.EffectiveLevel, 19);
+  EXPECT_FALSE(table.Entries[2].Accessible);  // level 20 needed
+  EXPECT_FALSE(table.Entries[3].Accessible);  // registration gone
+  UserFields kept = fields;
+  kept.Expired = {3};
+  EXPECT_TRUE(Build(dir, testing::NamesFile(kFive), kept, 4).Entries[3].Accessible);
+}
+
+TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
+  TempDir dir;
+  // Barred by its bits, and no conference beyond it.
+  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
+  EXPECT_TRUE(table.Entries[0].Accessible);
+  EXPECT_EQ(table.Entries[0].Name, "MAIN          ");
+  EXPECT_EQ(table.AccessibleCount, 0);
+  EXPECT_FALSE(table.Entries[1].Accessible);
+  // A user file that counts no conference still has entry 0.
+  const ConferenceTable none = Build(dir, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
+  ASSERT_EQ(none.Entries.size(), 1u);
+  EXPECT_TRUE(none.Entries[0].Accessible);
+  EXPECT_EQ(none.AccessibleCount, 0);
+}
+
+TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
+  TempDir dir;
+  std::vector<Conference> four = {{"ZERO"}, {"ONE"}, {"TWO"}, {"THREE"}};
+  const ConferenceTable table = Build(dir, testing::NamesFile(four, 700), {}, 3);
+  EXPECT_EQ(table.Entries[3].Name, "THREE         ");  // its prefix at 2 + 3 x 700 = 2102
+  EXPECT_EQ(table.AccessibleCount, 3);
+}
+
+TEST(ConferenceTable, KeepsTheMainConferenceFileNamesWithTheirNulBytes) {
+  TempDir dir;
+  const ConferenceTable table =
+      Build(dir, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
+  EXPECT_EQ(table.MainNewsFile, "C:\\PCB\\NEWS" + std::string(21, '\0'));
+  EXPECT_EQ(table.MainBulletinList, "C:\\PCB\\BLT.LST" + std::string(19, '\0'));
+}
+
+TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
+  struct Case {
+    const char* What;
+    bool HasNamesFile;
+    std::int16_t StoredRecordSize;  // written over the names file's record size
+    std::int16_t Highest;
+    std::uint16_t ConferenceCount;
+  };
+  const Case cases[] = {
+      {"past the end of the names file", true, 400, 10, 40},
+      {"no names file", false, 400, 4, 40},
+      {"record size 0", true, 0, 4, 40},
+      {"negative record size", true, -400, 4, 40},
+      {"highest beyond the table", true, 400, 32767, 3},
+      {"highest -1", true, 400, -1, 40},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string names;
+    if (c.HasNamesFile) {
+      names = testing::NamesFile(kFive, 400);
+      testing::PutI16(names, 0, c.StoredRecordSize);
+    }
+    const ConferenceTable table = Build(dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
+    EXPECT_TRUE(table.Entries[0].Accessible) << c.What;
+    ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
+    for (std::size_t k = 5; k < table.Entries.size(); ++k) {
+      EXPECT_FALSE(table.Entries[k].Accessible) << c.What << " " << k;
+    }
+    if (!c.HasNamesFile || c.StoredRecordSize <= 0 || c.Highest < 1) {
+      EXPECT_EQ(table.AccessibleCount, 0) << c.What;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanex

@@ -1,1 +1,143 @@
+#include "user/user_file.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::CaptureConsole;
+using testing::TempDir;
+using testing::UserFields;
+
+std::optional<UserDoorFile> ReadIn(const TempDir& dir, const std::string& bytes,
+                                   std::string* printed = nullptr) {
+  testing::WriteFile(dir / "USERS.SYS", bytes);
+  std::optional<UserDoorFile> user;
+  const std::string console =
+      CaptureConsole(dir.Path(), [&] { user = ReadUserDoorFile("USERS.SYS"); });
+  if (printed) *printed = console;
+  return user;
+}
+
+TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
+  TempDir dir;
+  UserFields fields{.LastCallDate = 34000, .SecurityLevel = -5, .DailyDownloadBytes = 5000,
+                    .ExpiryDate = 35000, .Registered = {1, 9}, .Expired = {15}, .Selected = {0, 39}};
+  std::string printed;
+  const auto user = ReadIn(dir, testing::UsersSys(fields), &printed);
+  EXPECT_EQ(printed, "USERS.SYS ... \r\n");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(UserRecordSize(*user), 218);
+  EXPECT_EQ(ConferenceCount(*user), 40);
+  EXPECT_EQ(BitFieldSize(*user), 5);
+  EXPECT_EQ(BitFieldsOffset(*user), 418);
+  EXPECT_EQ(TextField(*user, kCallerNameOffset, 26), "JOHN Q PUBLIC             ");
+  EXPECT_EQ(U16Field(*user, kLastCallDateOffset), 34000);
+  EXPECT_EQ(I16Field(*user, kSecurityLevelOffset), -5);
+  EXPECT_EQ(I32Field(*user, kDailyDownloadBytesOffset), 5000);
+  EXPECT_EQ(U16Field(*user, kExpiryDateOffset), 35000);
+  // Conference 9 is mask 2 of byte 1, conference 15 mask 128 of byte 1.
+  EXPECT_EQ(user->RegisteredBits, (BitField{0x02, 0x02, 0, 0, 0}));
+  EXPECT_EQ(user->ExpiredBits, (BitField{0, 0x80, 0, 0, 0}));
+  EXPECT_EQ(user->SelectedBits, (BitField{0x01, 0, 0, 0, 0x80}));
+}
+
+TEST(UserDoorFile, ALongerRecordMovesTheBitFields) {
+  TempDir dir;
+  const auto user = ReadIn(dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
+  ASSERT_TRUE(user);
+  EXPECT_EQ(BitFieldsOffset(*user), 418 + 182);
+  EXPECT_TRUE(TestBit(user->RegisteredBits, 3));
+}
+
+TEST(UserDoorFile, BitTestAndSetStayInsideTheField) {
+  BitField bits(2, 0);
+  EXPECT_TRUE(SetBit(bits, 9, true));
+  EXPECT_EQ(bits, (BitField{0, 0x02}));
+  EXPECT_TRUE(TestBit(bits, 9));
+  EXPECT_TRUE(SetBit(bits, 9, true));  // setting a set bit changes nothing
+  EXPECT_EQ(bits, (BitField{0, 0x02}));
+  EXPECT_TRUE(SetBit(bits, 9, false));
+  EXPECT_EQ(bits, (BitField{0, 0}));
+  for (std::int64_t k : {-1, 16, 1000000}) {
+    EXPECT_FALSE(SetBit(bits, k, true)) << k;
+    EXPECT_FALSE(TestBit(bits, k)) << k;
+  }
+  EXPECT_EQ(bits, (BitField{0, 0}));
+}
+
+TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
+  struct Case {
+    const char* What;
+    std::int16_t RecordSize;
+    std::uint16_t ConferenceCount;
+    std::uint16_t BitFieldSize;
+    std::size_t Truncate;  // file length, 0 for whole
+  };
+  const Case cases[] = {
+      {"negative record size", -32768, 2, 5, 0},
+      {"huge record size", 32767, 40, 5, 0},
+      {"no bit fields", 218, 40, 0, 0},
+      {"largest bit fields", 218, 40, 65535, 0},
+      {"no conferences", 218, 0, 5, 0},
+      {"most conferences", 218, 65535, 5, 0},
+      {"shorter than its header says", 218, 40, 5, 300},
+      {"shorter than the user block", 218, 40, 5, 100},
+      {"empty", 218, 40, 5, 1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    UserFields fields{.RecordSize = 218, .ConferenceCount = 40, .BitFieldSize = 5, .Registered = {1}};
+    std::string bytes = testing::UsersSys(fields);
+    testing::PutI16(bytes, 6, c.RecordSize);
+    testing::PutI16(bytes, 8, static_cast<std::int16_t>(c.ConferenceCount));
+    testing::PutI16(bytes, 12, static_cast<std::int16_t>(c.BitFieldSize));
+    if (c.Truncate == 1) bytes.clear();
+    else if (c.Truncate) bytes.resize(c.Truncate);
+    const auto user = ReadIn(dir, bytes);
+    ASSERT_TRUE(user) << c.What;
+    const std::size_t size = bytes.empty() ? 0 : c.BitFieldSize;
+    EXPECT_EQ(user->SelectedBits.size(), size) << c.What;
+  }
+}
+
+TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
+  TempDir dir;
+  const UserFields fields{.UserFlags = 0x40, .Selected = {2}};
+  const std::string before = testing::UsersSys(fields);
+  auto user = ReadIn(dir, before);
+  ASSERT_TRUE(user);
+  SetBit(user->SelectedBits, 9, true);
+  ASSERT_TRUE(WriteUserDoorFile(dir / "USERS.SYS", *user));
+
+  std::string expected = before;
+  expected[39] = 1;                                   // the updated flag
+  expected[142] = 0x41;                               // bit 0 of the user flags
+  expected[SelectedBitsOffset(fields) + 1] = 0x02;    // conference 9
+  EXPECT_EQ(testing::ReadFile(dir / "USERS.SYS"), expected);
+}
+
+TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
+  TempDir dir;
+  auto user = ReadIn(dir, testing::UsersSys({}));
+  ASSERT_TRUE(user);
+  std::filesystem::remove(dir / "USERS.SYS");
+  EXPECT_FALSE(WriteUserDoorFile(dir / "USERS.SYS", *user));
+  EXPECT_FALSE(testing::FileExists(dir / "USERS.SYS"));
+}
+
+TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
+  TempDir dir;
+  std::optional<UserDoorFile> user;
+  const std::string printed =
+      CaptureConsole(dir.Path(), [&] { user = ReadUserDoorFile("USERS.SYS"); });
+  EXPECT_FALSE(user);
+  EXPECT_EQ(printed, "\r\n\"USERS.SYS\" not found in Current Directory\r\n");
+}
+
+}  // namespace
+}  // namespace orvanex
