@@ -1,1 +1,109 @@
+// Whole-program runs of reply mode.
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Board;
+using testing::Conference;
+using testing::Message;
+using testing::UserFields;
+
+const std::string kHead =
+    "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
+    "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
+    "Reading CNAMES.@@@ ... \r\n"
+    "Processing WORK\\DEMOBBS.MSG ... \r\n";
+const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+
+// A board whose caller may use conferences 0 to 7 but 5, and has 7 selected.
+const UserFields kCaller{.UserFlags = 0x40, .Selected = {1, 7}};
+
+void FillReplyBoard(Board& board) {
+  testing::FillStandardBoard(board);
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}, {108, "7"}, {251, "DEMOBBS"}}));
+  std::vector<Conference> conferences(8, Conference{"CONF", true, 0});
+  conferences[5].Public = false;
+  board.Put("CNAMES.@@@", testing::NamesFile(conferences));
+  board.Put("USERS.SYS", testing::UsersSys(kCaller));
+}
+
+TEST(ReplyMode, TheReadersReplyFileGainsConference3AndDrops7) {
+  Board board;
+  FillReplyBoard(board);
+  const std::string upload = testing::ReadFile(ORVANEX_TEST_DATA "/reader-reply.MSG");
+  ASSERT_EQ(upload.size(), 896u);
+  board.Put("WORK/DEMOBBS.MSG", upload);
+
+  const auto run = board.Run({"WORK", "LIST", "/I"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stdout, kHead + "Writing USERS.SYS\r\n" + kFarewell);
+
+  // The ordinary message stays, numbered 1; both control messages are gone.
+  std::string kept = upload.substr(0, 3 * 128);
+  kept[128 + 125] = 1;
+  kept[128 + 126] = 0;
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), kept);
+  EXPECT_EQ(board.Get("ORVANEX.TXT"), "Added Conference 3 \r\nDropped Conference 7 \r\n");
+  EXPECT_EQ(testing::ListFolder(board.Node("WORK")), std::vector<std::string>{"DEMOBBS.MSG"});
+
+  // Only the user block's two flags and the selection changed.
+  std::string expected = testing::UsersSys(kCaller);
+  expected[39] = 1;
+  expected[142] = 0x41;
+  expected[testing::SelectedBitsOffset(kCaller)] = 0x0A;  // conferences 1 and 3
+  EXPECT_EQ(board.Get("USERS.SYS"), expected);
+}
+
+TEST(ReplyMode, WithoutControlMessagesNothingIsTouched) {
+  Board board;
+  FillReplyBoard(board);
+  const std::string upload = testing::ReplyFile({Message{.To = "All"}, Message{.To = "Sysop"}});
+  board.Put("WORK/DEMOBBS.MSG", upload);
+  const auto run = board.Run({"/i", "WORK", "LIST"});
+  EXPECT_EQ(run.Stdout, kHead + kFarewell);
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), upload);
+  EXPECT_EQ(board.Get("USERS.SYS"), testing::UsersSys(kCaller));
+  EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT")));
+  EXPECT_EQ(testing::ListFolder(board.Node("WORK")), std::vector<std::string>{"DEMOBBS.MSG"});
+}
+
+TEST(ReplyMode, ARequestTheCallerMayNotMakeIsStillRemoved) {
+  Board board;
+  FillReplyBoard(board);
+  const Message closed{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "5"};
+  board.Put("WORK/DEMOBBS.MSG", testing::ReplyFile({closed}));
+  const auto run = board.Run({"WORK/I", "LIST"});
+  EXPECT_EQ(run.Stdout, kHead + "Writing USERS.SYS\r\n" + kFarewell);
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), testing::ReplyFile({}));
+  EXPECT_EQ(board.Get("ORVANEX.TXT"), "");
+  std::string expected = testing::UsersSys(kCaller);
+  expected[39] = 1;
+  expected[142] = 0x41;
+  EXPECT_EQ(board.Get("USERS.SYS"), expected);
+}
+
+TEST(ReplyMode, DamagedUploadsEndWithTheFarewell) {
+  const std::string upload = testing::ReplyFile({Message{.To = "All"}});
+  const std::string cases[] = {"", std::string(127, 'x'), std::string(129, '\0'),
+                               upload.substr(0, 128) + std::string(128, '\xff'),
+                               upload + std::string(40, 'q')};
+  for (const auto& bytes : cases) {
+    Board board;
+    FillReplyBoard(board);
+    board.Put("WORK/DEMOBBS.MSG", bytes);
+    const auto run = board.Run({"WORK", "LIST", "/I"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Stdout, kHead + kFarewell) << bytes.size();
+    EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), bytes);
+    EXPECT_EQ(board.Get("USERS.SYS"), testing::UsersSys(kCaller));
+  }
+}
+
+}  // namespace
+}  // namespace orvanex

@@ -1,1 +1,226 @@
+#include "reply/reply_scan.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Message;
+using testing::ReplyFile;
+using testing::TempDir;
+
+const std::string kPacketHeader = ReplyFile({});
+
+// A message as the temporary reply file holds it: renumbered.
+std::string Kept(const Message& message, std::uint16_t number) {
+  std::string bytes = ReplyFile({message}).substr(128);
+  bytes[125] = static_cast<char>(number & 0xFF);
+  bytes[126] = static_cast<char>(number >> 8);
+  return bytes;
+}
+
+// Conferences 0 to 19; all accessible but 5.
+ConferenceTable TwentyConferences() {
+  ConferenceTable table;
+  table.Entries.resize(20);
+  for (auto& entry : table.Entries) entry.Accessible = true;
+  table.Entries[5].Accessible = false;
+  return table;
+}
+
+struct Scanned {
+  ReplyScanResult Result;
+  std::string Console;
+  std::string Temp;
+  std::string Report;
+};
+
+Scanned Scan(const TempDir& dir, const std::string& reply, BitField& bits,
+             const ConferenceTable& table = TwentyConferences()) {
+  testing::WriteFile(dir / "WORK/MYBBS.MSG", reply);
+  Scanned scanned;
+  scanned.Console = testing::CaptureConsole(dir.Path(), [&] {
+    scanned.Result = ScanReplyFile("WORK\\", "MYBBS", table, bits);
+  });
+  scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
+  scanned.Report = testing::ReadFile(dir / "ORVANEX.TXT");
+  return scanned;
+}
+
+const Message kHello{.To = "All", .Subject = "Hello", .TextBlocks = 2, .Fill = 'a'};
+const Message kThanks{.To = "Sysop", .Subject = "Thanks", .TextBlocks = 1, .Fill = 'b'};
+
+TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
+  TempDir dir;
+  BitField bits(3, 0);
+  const Scanned scanned = Scan(dir, kPacketHeader, bits);
+  EXPECT_EQ(scanned.Result.ReplyFilePath, "WORK\\MYBBS.MSG");
+  EXPECT_EQ(scanned.Result.TempReplyPath, "WORK\\MYBBS.!!!");
+  EXPECT_EQ(scanned.Console, "\r\nProcessing WORK\\MYBBS.MSG ... \r\n");
+  EXPECT_EQ(scanned.Temp, kPacketHeader);
+  EXPECT_FALSE(scanned.Result.ChangesMade);
+  EXPECT_TRUE(scanned.Result.CopyComplete);
+  EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), kPacketHeader);  // only read
+}
+
+TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
+  struct Case {
+    const char* What;
+    std::vector<Message> Messages;
+    std::vector<int> SelectedBefore;
+    std::string Temp;  // after the packet header
+    std::string Report;
+    std::vector<int> SelectedAfter;
+  };
+  const Message add3{.To = "  orvanex  ", .Subject = "add   ", .MsgNumber = " 3", .Fill = 'c'};
+  const Message drop0{.To = "PCBOARD", .Subject = "DROP", .MsgNumber = "0     "};
+  const Message hello{.To = "ORVANEX", .Subject = "HELLO", .MsgNumber = "4"};
+  const Message drop3{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "3"};
+  const Message notControl1{.To = "ORVANEX X", .Subject = "ADD", .MsgNumber = "3"};
+  const Message notControl2{.To = "ORVANEX1", .Subject = "ADD", .MsgNumber = "3"};
+  const Message add12{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "12ABC"};
+  const Message addBlank{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "       "};
+  const Message addClosed{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "5"};
+  const Message nulPadded{.To = std::string("\0ORVANEX\0\0", 10), .Subject = std::string("ADD\0", 4), .MsgNumber = std::string("\0 7", 3)};
+  const Case cases[] = {
+      {"ordinary, control, ordinary", {kHello, add3, kThanks}, {}, Kept(kHello, 1) + Kept(kThanks, 2),
+       "Added Conference 3 \r\n", {3}},
+      {"drop conference 0", {drop0}, {0, 1}, "", "Dropped Conference 0 \r\n", {1}},
+      {"other subject: removed, nothing done", {hello, kHello}, {}, Kept(kHello, 1), "", {}},
+      {"add then drop", {add3, drop3}, {}, "", "Added Conference 3 \r\nDropped Conference 3 \r\n", {}},
+      {"add of a set bit still reports", {add3}, {3}, "", "Added Conference 3 \r\n", {3}},
+      {"not exactly the control name", {notControl1, notControl2}, {}, Kept(notControl1, 1) + Kept(notControl2, 2), "", {}},
+      {"number followed by letters", {add12}, {}, "", "Added Conference 12 \r\n", {12}},
+      {"blank number is conference 0", {addBlank}, {}, "", "Added Conference 0 \r\n", {0}},
+      {"conference the caller may not use", {addClosed}, {}, "", "", {}},
+      {"NUL bytes around the fields", {nulPadded}, {}, "", "Added Conference 7 \r\n", {7}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    BitField bits(3, 0);
+    for (int k : c.SelectedBefore) SetBit(bits, k, true);
+    const Scanned scanned = Scan(dir, ReplyFile(c.Messages), bits);
+    EXPECT_EQ(scanned.Temp, kPacketHeader + c.Temp) << c.What;
+    EXPECT_EQ(scanned.Report, c.Report) << c.What;
+    BitField expected(3, 0);
+    for (int k : c.SelectedAfter) SetBit(expected, k, true);
+    EXPECT_EQ(bits, expected) << c.What;
+    const bool anyControl = c.Temp.size() + 128 != ReplyFile(c.Messages).size();
+    EXPECT_EQ(scanned.Result.ChangesMade, anyControl) << c.What;
+  }
+}
+
+TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
+  for (const char* number : {"-1", "20", "99999999", "65539", "+", "-", "16"}) {
+    TempDir dir;
+    BitField bits(2, 0);  // conferences 0 to 15
+    const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = number};
+    const Scanned scanned = Scan(dir, ReplyFile({add, kHello}), bits);
+    const bool isZero = std::string(number) == "+" || std::string(number) == "-";
+    EXPECT_EQ(bits, (isZero ? BitField{1, 0} : BitField{0, 0})) << number;
+    EXPECT_EQ(scanned.Report, isZero ? "Added Conference 0 \r\n" : "") << number;
+    EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1)) << number;
+    EXPECT_TRUE(scanned.Result.ChangesMade) << number;
+  }
+}
+
+TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
+  for (const char* count : {"0", "      ", "-3", "ABC", "+"}) {
+    TempDir dir;
+    BitField bits(3, 0);
+    const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
+    const std::string reply = ReplyFile({kHello, damaged, kThanks});
+    const Scanned scanned = Scan(dir, reply, bits);
+    // The damaged header and all after it, as uploaded.
+    EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + reply.substr(128 + 3 * 128)) << count;
+    EXPECT_EQ(bits, BitField(3, 0)) << count;
+    EXPECT_FALSE(scanned.Result.ChangesMade) << count;
+  }
+}
+
+TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
+  TempDir dir;
+  BitField bits(3, 0);
+  const Message longHello{.To = "All", .Subject = "Hi", .BlockCount = "999999", .TextBlocks = 2};
+  const std::string reply = ReplyFile({kHello, longHello});
+  Scanned scanned = Scan(dir, reply, bits);
+  Message cut = longHello;
+  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + Kept(cut, 2));
+
+  const Message longAdd{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "40"};
+  scanned = Scan(dir, ReplyFile({kHello, longAdd}), bits);
+  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1));
+  EXPECT_EQ(bits, (BitField{0x08, 0, 0}));
+  EXPECT_TRUE(scanned.Result.ChangesMade);
+}
+
+TEST(ReplyScan, PartialBlocksAreNeitherReadNorCopied) {
+  const std::string reply = ReplyFile({kHello});
+  struct Case {
+    std::string Reply;
+    std::string Temp;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {std::string(1, 'x'), ""},
+      {std::string(127, 'x'), ""},
+      {kPacketHeader, kPacketHeader},
+      {kPacketHeader + "x", kPacketHeader},
+      {reply + std::string(50, 'z'), kPacketHeader + Kept(kHello, 1)},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    BitField bits(3, 0);
+    const Scanned scanned = Scan(dir, c.Reply, bits);
+    EXPECT_EQ(scanned.Temp, c.Temp) << c.Reply.size();
+    EXPECT_FALSE(scanned.Result.ChangesMade) << c.Reply.size();
+    EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), c.Reply);
+  }
+}
+
+TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "WORK");
+  BitField bits(3, 0);
+  ReplyScanResult result;
+  testing::CaptureConsole(dir.Path(), [&] {
+    result = ScanReplyFile("WORK\\", "MYBBS", TwentyConferences(), bits);
+  });
+  EXPECT_FALSE(result.ChangesMade);
+  EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), "");
+}
+
+TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
+  TempDir dir;
+  BitField bits(3, 0);
+  std::vector<Message> messages(11000, Message{.To = "All", .TextBlocks = 2});
+  messages.push_back(Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"});
+  messages.push_back(kThanks);
+  const Scanned scanned = Scan(dir, ReplyFile(messages), bits);
+  EXPECT_EQ(bits, (BitField{0x04, 0, 0}));
+  EXPECT_EQ(scanned.Temp.size(), 128u * (1 + 11000 * 3 + 2));
+  EXPECT_EQ(scanned.Temp.substr(scanned.Temp.size() - 256), Kept(kThanks, 11001));
+}
+
+TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::string reply(128 * (1 + round % 7) + round % 3, '\0');
+    for (char& c : reply) c = static_cast<char>(next());
+    TempDir dir;
+    BitField bits(1, 0);
+    const Scanned scanned = Scan(dir, reply, bits);
+    EXPECT_LE(scanned.Temp.size(), reply.size() - reply.size() % 128);
+  }
+}
+
+}  // namespace
+}  // namespace orvanex
