@@ -1,1 +1,206 @@
+#include "packet/control_file.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/text_file.h"
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::CrLf;
+using testing::DoorFields;
+using testing::TempDir;
+using testing::UserFields;
+
+UserDoorFile MakeUser(const UserFields& fields) {
+  const std::string bytes = testing::UsersSys(fields);
+  UserDoorFile user;
+  std::copy(bytes.begin(), bytes.begin() + kUserBlockSize, user.UserBlock.begin());
+  return user;
+}
+
+DoorRecord MakeDoor(const DoorFields& fields) {
+  const std::string bytes = testing::PcboardSys(fields);
+  DoorRecord door;
+  std::copy(bytes.begin(), bytes.end(), door.Bytes.begin());
+  return door;
+}
+
+// Conferences 0 to 9, named C0 to C9; the listed ones accessible.
+ConferenceTable Table(const std::vector<int>& accessible) {
+  ConferenceTable table;
+  table.Entries.resize(10);
+  for (std::size_t k = 0; k < 10; ++k) {
+    table.Entries[k].Name = "C" + std::to_string(k) + std::string(12, ' ');
+  }
+  table.Entries[0].Accessible = true;
+  for (int k : accessible) {
+    table.Entries[static_cast<std::size_t>(k)].Accessible = true;
+    if (k != 0) ++table.AccessibleCount;
+  }
+  return table;
+}
+
+const ProgramConfiguration kConfig{" Springfield, IL ", "217-555-0100", "C", ""};
+
+// Lines 1 to 11 and the three screen lines of an existing control file.
+std::vector<std::string> Carried(const std::string& line5 = "12345,MYBBS",
+                                 const std::string& line6 = "12-22-2026,16:49:07") {
+  return {"MY BBS", "Old place", "555-1111", "SYSOP", line5, line6, "OLD NAME", "0", "0", "5", "1",
+          "WELCOME", "NEWS", "GOODBYE"};
+}
+
+TEST(ControlFile, WritesTheWholeLayout) {
+  const UserFields fields{.CallerName = "JOHN Q PUBLIC", .City = "SPRINGFIELD", .BusinessPhone = "555-0100",
+                          .HomePhone = "555-0199", .LastCallDate = 33969, .LastCallTime = "12:30",
+                          .SecurityLevel = -5, .TimesOn = 7, .PageLength = 255, .UploadCount = 2,
+                          .DownloadCount = 3, .DailyDownloadBytes = 5000, .ExpiryDate = 0,
+                          .LastConference = 3, .TotalDownloadBytes = 2047, .TotalUploadBytes = 1023};
+  const DoorFields door{.FirstName = "JOHN", .FullName = "JOHN Q PUBLIC", .MinutesUsed = -35,
+                        .MinutesAllowed = 60, .DownloadKLimit = 100};
+  const auto lines = BuildControlLines(Carried(), kConfig, MakeDoor(door), MakeUser(fields),
+                                       Table({3, 7}), 9);
+  const std::vector<std::string> expected = {
+      "MY BBS", " Springfield, IL ", "217-555-0100", "SYSOP", "ORVANEX,MYBBS", "12-22-2026,16:49:07",
+      "JOHN Q PUBLIC            ", "0", "0", "5", "2",
+      "0", "C0            ", "3", "C3            ", "7", "C7            ",
+      "WELCOME", "NEWS", "GOODBYE", "0", "255", "JOHN Q PUBLIC", "JOHN", "SPRINGFIELD", "555-0199",
+      "555-0100", "-5", "00-00-00", "01-01-93", "12:30 ", "7", "3", "1", "3", "0", "2", "60", "25",
+      "35", "100", "96", "4", "16:49:07", "12-22-20", "", "0"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lines.size(), 47u);
+}
+
+TEST(ControlFile, LineFiveKeepsTheBoardIdFromItsComma) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12345,MYBBS", "ORVANEX,MYBBS"}, {"NOCOMMA", "ORVANEX"}, {",MYBBS", "ORVANEX,MYBBS"},
+      {"", "ORVANEX"}, {"1,2,3", "ORVANEX,2,3"}};
+  for (const auto& [input, output] : cases) {
+    const auto lines = BuildControlLines(Carried(input), kConfig, MakeDoor({}), MakeUser({}), Table({}), 9);
+    EXPECT_EQ(lines[4], output) << input;
+  }
+}
+
+TEST(ControlFile, NumbersAreWrittenInFullRange) {
+  struct Case {
+    std::int16_t MinutesUsed, MinutesAllowed, DownloadKLimit;
+    std::int32_t DailyBytes, TotalDownload;
+    std::vector<std::string> Expected;  // T+17, then T+21 to T+26
+  };
+  const Case cases[] = {
+      {-25, 60, 100, 0, 0, {"0", "60", "35", "25", "100", "100", "0"}},
+      {-32768, 32767, -32768, 2147483647, 2147483647,
+       {"2097151", "32767", "-1", "32768", "-32768", "-2129919", "2097151"}},
+      {10, -5, 0, -1024, -1025, {"-1", "-5", "5", "10", "0", "1", "-1"}},
+  };
+  for (const auto& c : cases) {
+    const auto lines = BuildControlLines(
+        Carried(), kConfig,
+        MakeDoor({.MinutesUsed = c.MinutesUsed, .MinutesAllowed = c.MinutesAllowed, .DownloadKLimit = c.DownloadKLimit}),
+        MakeUser({.DailyDownloadBytes = c.DailyBytes, .TotalDownloadBytes = c.TotalDownload}), Table({}), 0);
+    const std::size_t t = 13;  // conference 0 alone
+    const std::vector<std::string> got = {lines[t + 16], lines[t + 20], lines[t + 21], lines[t + 22],
+                                          lines[t + 23], lines[t + 24], lines[t + 25]};
+    EXPECT_EQ(got, c.Expected) << c.MinutesUsed;
+  }
+}
+
+TEST(ControlFile, TrimsTextFieldsButNotTheFullName) {
+  const auto lines = BuildControlLines(
+      Carried("1,X", "SHORT"), kConfig, MakeDoor({.FirstName = "", .FullName = "X"}),
+      MakeUser({.CallerName = std::string("  \0\0 ", 5), .City = ""}), Table({}), 0);
+  EXPECT_EQ(lines[6], "X                        ");
+  // Line T + n is lines[T + n - 1], T being 13 with conference 0 alone.
+  EXPECT_EQ(lines[13 + 5], "");  // caller name of blanks and NUL bytes
+  EXPECT_EQ(lines[13 + 6], "");  // first name of blanks
+  EXPECT_EQ(lines[13 + 26], "SHORT");
+  EXPECT_EQ(lines[13 + 27], "SHORT");
+}
+
+TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
+  const std::pair<std::int16_t, std::vector<std::string>> cases[] = {
+      {-1, {"0", "C0            "}},
+      {0, {"0", "C0            "}},
+      {3, {"0", "C0            ", "3", "C3            "}},
+      {32767, {"0", "C0            ", "3", "C3            ", "9", "C9            "}},
+  };
+  for (const auto& [highest, list] : cases) {
+    const auto lines = BuildControlLines(Carried(), kConfig, MakeDoor({}), MakeUser({}), Table({3, 9}), highest);
+    const std::vector<std::string> got(lines.begin() + 11, lines.begin() + 11 + static_cast<std::ptrdiff_t>(list.size()));
+    EXPECT_EQ(got, list) << highest;
+    EXPECT_EQ(lines[11 + list.size()], "WELCOME") << highest;
+  }
+}
+
+TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
+  struct Case {
+    std::string Line11;
+    std::vector<std::string> Screens;
+  };
+  // Lines 12 to 22 of the existing file are L12 to L22.
+  const Case cases[] = {
+      {"-1", {"L12", "L13", "L14"}}, {"0", {"L14", "L15", "L16"}},
+      {"2", {"L18", "L19", "L20"}},  {" 3 conferences", {"L20", "L21", "L22"}},
+      {"text", {"L14", "L15", "L16"}}, {"", {"L14", "L15", "L16"}},
+      {"99999", {"", "", ""}},       {"-5", {"L12", "L13", "L14"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> file = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", c.Line11};
+    for (int n = 12; n <= 22; ++n) file.push_back("L" + std::to_string(n));
+    testing::WriteFile(dir / "CONTROL.DAT", CrLf(file));
+    const auto carried = ReadControlLines(dir / "CONTROL.DAT");
+    ASSERT_EQ(carried.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(carried.begin() + 11, carried.end()), c.Screens) << c.Line11;
+  }
+}
+
+TEST(ControlFile, RewritesTheFileInPlace) {
+  TempDir dir;
+  testing::WriteFile(dir / "WORK/CONTROL.DAT",
+                     CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8", "9",
+                           "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) + "\x1a");
+  const std::string printed = testing::CaptureConsole(dir.Path(), [] {
+    WriteControlFile("WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  });
+  EXPECT_EQ(printed, "WORK\\CONTROL.DAT ... \r\nWriting WORK\\CONTROL.DAT ... ");
+  const std::string written = testing::ReadFile(dir / "WORK/CONTROL.DAT");
+  EXPECT_EQ(written.substr(0, 20), "MY BBS\r\n Springfield");
+  EXPECT_EQ(written.substr(written.size() - 5), "\r\n0\r\n");  // ends with T+29, T+30
+  EXPECT_EQ(written.find("DROPPED"), std::string::npos);
+  EXPECT_EQ(testing::ListFolder(dir / "WORK"), std::vector<std::string>{"CONTROL.DAT"});
+}
+
+TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
+  TempDir dir;
+  testing::CaptureConsole(dir.Path(), [] {
+    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  });
+  const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
+  std::vector<std::string> lines;
+  host::TextReader reader = host::OpenTextFile(dir / "CONTROL.DAT");
+  while (!host::AtEndOfText(reader)) lines.push_back(host::ReadLine(reader));
+  ASSERT_EQ(lines.size(), 13u + 30u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"", " Springfield, IL ", "217-555-0100", "", "ORVANEX"}));
+  EXPECT_EQ(lines[13 + 26], "");
+  EXPECT_EQ(lines[13 + 27], "");
+}
+
+TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
+  TempDir dir;
+  const std::string old = CrLf({"OLD", "CONTROL"});
+  testing::WriteFile(dir / "CONTROL.DAT", old);
+  // The new file cannot be created: a folder stands where it would go.
+  std::filesystem::create_directories(dir / "CONTROL.$$$");
+  testing::CaptureConsole(dir.Path(), [] {
+    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  });
+  EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
+}
+
+}  // namespace
+}  // namespace orvanex

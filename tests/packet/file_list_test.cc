@@ -1,1 +1,70 @@
+#include "packet/file_list.h"
+
 #include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "NEW\r\n"},
+      {"OLD\r\n", "OLD\r\nNEW\r\n"},
+      {"OLD\r\n\x1a", "OLD\r\nNEW\r\n"},
+      // End marks beyond the new text stay.
+      {"OLD\r\n\x1a\x1a\x1a\x1a\x1a\x1a\x1a", "OLD\r\nNEW\r\n\x1a\x1a"},
+      {"\x1a", "NEW\r\n"},
+      {"A\x1a" "B", "A\x1a" "BNEW\r\n"},
+      {std::string(1000, '\x1a'), "NEW\r\n" + std::string(995, '\x1a')},
+  };
+  for (const auto& [before, after] : cases) {
+    TempDir dir;
+    WriteFile(dir / "LIST", before);
+    FileList list = OpenFileList(dir / "LIST");
+    AddToFileList(list, "NEW");
+    list.File.Close();
+    EXPECT_EQ(ReadFile(dir / "LIST"), after) << before.size();
+  }
+}
+
+TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
+  TempDir dir;
+  {
+    FileList list = OpenFileList(dir / "LIST");
+    EXPECT_TRUE(testing::FileExists(dir / "LIST"));
+    AddToFileList(list, "C:\\WORK\\DOOR.ID");
+  }
+  FileList again = OpenFileList(dir / "LIST");
+  AddToFileList(again, "C:\\WORK\\DOOR.ID");
+  again.File.Close();
+  EXPECT_EQ(ReadFile(dir / "LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
+}
+
+TEST(FileList, AListThatCannotBeOpenedTakesNothing) {
+  FileList list = OpenFileList("/nonexistent/LIST");
+  AddToFileList(list, "X");
+  EXPECT_FALSE(list.File.IsOpen());
+  FileList none = OpenFileList("");
+  AddToFileList(none, "X");
+  EXPECT_FALSE(none.File.IsOpen());
+}
+
+TEST(DoorId, HoldsItsSixLinesAndIsListed) {
+  TempDir dir;
+  FileList list = OpenFileList(dir / "LIST");
+  WriteDoorId(dir / "DOOR.ID", list);
+  list.File.Close();
+  const std::string door = ReadFile(dir / "DOOR.ID");
+  EXPECT_EQ(door, "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"
+                  "CONTROLNAME = ORVANEX\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n");
+  EXPECT_EQ(door.size(), 117u);
+  EXPECT_EQ(ReadFile(dir / "LIST"), dir / "DOOR.ID\r\n");
+}
+
+}  // namespace
+}  // namespace orvanex

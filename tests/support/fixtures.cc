@@ -274,3 +274,33 @@ void FillStandardBoard(Board& board, const std::string& options) {
 }
 
 }  // namespace orvanex::testing
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+namespace orvanex::testing {
+
+void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = 30;
+  local.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = std::mktime(&local);
+  times[0].tv_nsec = 250000000;
+  times[1] = times[0];
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::int64_t ModificationTime(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace orvanex::testing

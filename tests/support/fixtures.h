@@ -152,3 +152,13 @@ class Board {
 void FillStandardBoard(Board& board, const std::string& options = "CD");
 
 }  // namespace orvanex::testing
+
+namespace orvanex::testing {
+
+/// Gives a file a last-change time in local time.
+void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute);
+
+/// The file's last-change time in nanoseconds since the epoch.
+std::int64_t ModificationTime(const std::string& path);
+
+}  // namespace orvanex::testing
