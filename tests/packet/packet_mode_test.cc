@@ -1,1 +1,217 @@
+// Whole-program runs of packet mode over a small board.
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+#include "util/dates.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Board;
+using testing::Conference;
+using testing::CrLf;
+using testing::UserFields;
+
+const std::string kHead =
+    "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
+    "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
+    "Reading CNAMES.@@@ ... ";
+const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+
+const std::string kOldControl =
+    CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS", "12-22-2026,16:49:07", "OLD NAME",
+          "0", "0", "5", "1", "0", "MAIN", "1", "PUBLIC", "WELCOME", "NEWS", "GOODBYE"});
+
+// A caller last on 2026-12-20 at 14:30, registered in conference 2.
+const UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30", .SecurityLevel = 20,
+                         .ExpiryDate = 65535, .Registered = {2}};
+
+// Bulletin list records: a 30-byte path, padded.
+std::string Record(const std::string& path, char pad = ' ') {
+  std::string record = path;
+  record.resize(30, pad);
+  return record;
+}
+
+void FillPacketBoard(Board& board, const std::string& options, const std::string& flags = "") {
+  testing::FillStandardBoard(board);
+  board.SetConfig("Springfield, IL", "217-555-0100", options, flags);
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}, {36, "GEN\\WELCOME"},
+                                                {47, "GEN\\GOODBYE"}, {108, "4"}, {251, "MYBBS"}}));
+  board.Put("CNAMES.@@@", testing::NamesFile({{"MAIN BOARD", true, 0},
+                                              {"PUBLIC", true, 0},
+                                              {"PRIVATE", false, 0},
+                                              {"HIGH LEVEL", true, 90},
+                                              {"SECRET", false, 0}},
+                                             400, "GEN\\NEWS", "GEN\\BLT.LST"));
+  board.Put("USERS.SYS", testing::UsersSys(kCaller));
+  board.Put("WORK/CONTROL.DAT", kOldControl);
+  board.Put("GEN/WELCOME", "welcome screen");
+  board.Put("GEN/GOODBYE", "goodbye screen");
+  board.Put("GEN/NEWS", "news");
+  testing::SetLocalTime(board.Node("GEN/NEWS"), 2026, 12, 21, 9, 0);
+  for (int k = 1; k <= 5; ++k) {
+    board.Put("GEN/BLT" + std::to_string(k), "bulletin " + std::to_string(k));
+    testing::SetLocalTime(board.Node("GEN/BLT" + std::to_string(k)), 2026, 12, 1, 9, 0);
+  }
+  testing::SetLocalTime(board.Node("GEN/BLT3"), 2026, 12, 21, 9, 0);
+  board.Put("GEN/BLT.LST", Record("GEN\\BLT1") + Record("GEN\\BLT2", '\0') + Record("GEN\\BLT3") +
+                               Record("GEN\\BLT4") + Record("GEN\\BLT5"));
+}
+
+TEST(PacketMode, WithoutOptionsOnlyTheFileListIsOpened) {
+  Board board;
+  FillPacketBoard(board, "");
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n\r\n" + kFarewell);
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl);
+  EXPECT_EQ(board.Get("WORK/FILES.LST"), "");
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/DOOR.ID")));
+}
+
+TEST(PacketMode, ControlFileAlone) {
+  Board board;
+  FillPacketBoard(board, "C");
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.Stdout, kHead + "WORK\\CONTROL.DAT ... \r\n"
+                                "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... \r\n"
+                                "Copying Files ... \r\n\r\n" + kFarewell);
+  const std::string expected = CrLf({
+      "MY BBS", "Springfield, IL", "217-555-0100", "SYSOP", "ORVANEX,MYBBS", "12-22-2026,16:49:07",
+      "JOHN Q PUBLIC            ", "0", "0", "5", "2",
+      "0", "MAIN BOARD    ", "1", "PUBLIC        ", "2", "PRIVATE       ",
+      "WELCOME", "NEWS", "GOODBYE", "0", "23", "JOHN Q PUBLIC", "JOHN", "SPRINGFIELD, IL", "555-0199",
+      "555-0100", "20", "06-05-79", "12-20-26", "14:30 ", "7", "0", "0", "3", "0", "2", "60", "35",
+      "25", "100", "100", "0", "16:49:07", "12-22-20", "", "0"});
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), expected);
+  EXPECT_EQ(board.Get("WORK/FILES.LST"), "");  // the control file is not listed
+}
+
+TEST(PacketMode, DoorIdAlone) {
+  Board board;
+  FillPacketBoard(board, "D");
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                                "Copying Files ... \r\n\r\n" + kFarewell);
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl);
+  EXPECT_EQ(board.Get("WORK/DOOR.ID").size(), 117u);
+  EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\n");
+}
+
+TEST(PacketMode, EveryOptionInLowerCase) {
+  Board board;
+  FillPacketBoard(board, "cdwnfgb", "fny");
+  board.Put("WORK/NEWFILES.DAT", "new files");
+  board.Put("WORK/FILES.LST", "OLD ENTRY\r\n\x1a");
+  const auto run = board.Run({"work", "work\\files.lst"});
+  EXPECT_EQ(run.Stdout, kHead + "WORK\\CONTROL.DAT ... \r\n"
+                                "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                                "Copying Files ... WELCOME ... NEWS ... NEWS ... GOODBYE ... \r\n"
+                                "Scanning Bulletins ... 1  3 \r\n" + kFarewell);
+  EXPECT_EQ(board.Get("WORK/FILES.LST"), CrLf({"OLD ENTRY", "WORK\\DOOR.ID", "WORK\\WELCOME", "WORK\\NEWS",
+                                               "WORK\\NEWS", "WORK\\GOODBYE", "WORK\\NEWFILES.DAT",
+                                               "WORK\\BLT-0.1", "WORK\\BLT-0.3"}));
+  EXPECT_EQ(board.Get("WORK/WELCOME"), "welcome screen");
+  EXPECT_EQ(board.Get("WORK/BLT-0.1"), "bulletin 1");
+  EXPECT_EQ(board.Get("WORK/BLT-0.3"), "bulletin 3");
+  EXPECT_EQ(testing::ModificationTime(board.Node("WORK/BLT-0.3")),
+            testing::ModificationTime(board.Node("GEN/BLT3")));
+  EXPECT_EQ(testing::ListFolder(board.Node("WORK")),
+            (std::vector<std::string>{"BLT-0.1", "BLT-0.3", "CONTROL.DAT", "DOOR.ID", "FILES.LST",
+                                      "GOODBYE", "NEWFILES.DAT", "NEWS", "WELCOME"}));
+}
+
+TEST(PacketMode, NewsNotNewerThanTheLastCallIsNotCopied) {
+  Board board;
+  FillPacketBoard(board, "N");
+  testing::SetLocalTime(board.Node("GEN/NEWS"), 2026, 12, 20, 14, 30);
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_NE(run.Stdout.find("Copying Files ... \r\n"), std::string::npos);
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/NEWS")));
+}
+
+TEST(PacketMode, BulletinScanTakesTheShorterOfListAndFlags) {
+  struct Case {
+    const char* What;
+    std::string Flags;
+    std::size_t ListBytes;  // of the five-record list
+    std::string Console;
+  };
+  const Case cases[] = {
+      {"ten flags, four records", "FFFFFFFFFF", 120, "Scanning Bulletins ... 1  2  3  4 "},
+      {"95 bytes: three records", "FFFFF", 95, "Scanning Bulletins ... 1  2  3 "},
+      {"29 bytes: no record", "FFFFF", 29, "Scanning Bulletins ..."},
+      {"empty list", "FFFFF", 0, "Scanning Bulletins ..."},
+      {"no flags", "", 150, "Scanning Bulletins ..."},
+      {"other flags", "NXy", 150, "Scanning Bulletins ... 3 "},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    FillPacketBoard(board, "B", c.Flags);
+    board.Put("GEN/BLT.LST", board.Get("GEN/BLT.LST").substr(0, c.ListBytes));
+    const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+    EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n" + c.Console +
+                              "\r\n" + kFarewell) << c.What;
+  }
+}
+
+TEST(PacketMode, BulletinListIsCreatedWhenMissingAndOnlyWithB) {
+  Board board;
+  FillPacketBoard(board, "W", "F");
+  std::filesystem::remove(board.Node("GEN/BLT.LST"));
+  board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_FALSE(testing::FileExists(board.Node("GEN/BLT.LST")));
+  board.SetConfig("x", "y", "B", "F");
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_NE(run.Stdout.find("Scanning Bulletins ...\r\n"), std::string::npos);
+  EXPECT_EQ(board.Get("GEN/BLT.LST"), "");
+}
+
+TEST(PacketMode, BadInputsStillEndWithTheFarewell) {
+  struct Case {
+    const char* What;
+    std::string Control;  // the existing CONTROL.DAT
+    std::string BulletinList;
+  };
+  const Case cases[] = {
+      {"empty control file", "", Record(std::string(30, ' '))},
+      {"no line ends", std::string(100000, 'x'), Record(std::string(30, '\0'), '\0')},
+      {"line 11 of -5", CrLf({"", "", "", "", "", "", "", "", "", "", "-5"}), Record("GEN")},
+      {"line 11 of 99999", CrLf({"", "", "", "", "", "", "", "", "", "", "99999"}), Record("GEN\\")},
+      {"many lines", CrLf(std::vector<std::string>(200000, "0")), Record("NOWHERE\\X")},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    FillPacketBoard(board, "CDWNFGB", "FFFF");
+    board.Put("WORK/CONTROL.DAT", c.Control);
+    board.Put("GEN/BLT.LST", c.BulletinList);
+    std::filesystem::remove(board.Node("GEN/GOODBYE"));
+    const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+    EXPECT_EQ(run.ExitCode, 0) << c.What;
+    EXPECT_EQ(run.Stdout.substr(run.Stdout.size() - kFarewell.size() - 2), "\r\n" + kFarewell) << c.What;
+    EXPECT_NE(run.Stdout.find("Copying Files ... WELCOME ... NEWS ... NEWS ... \r\nScanning Bulletins ...\r\n"),
+              std::string::npos) << c.What;
+    // Conferences 0, 1 and 2 listed: 17 + 30 lines.
+    const std::string control = board.Get("WORK/CONTROL.DAT");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = control.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 47u) << c.What;
+  }
+}
+
+TEST(PacketMode, AMissingWorkFolderOrListChangesNothingElse) {
+  Board board;
+  FillPacketBoard(board, "CDWB", "F");
+  const auto before = testing::ListFolder(board.Node(""));
+  const auto run = board.Run({"NOWORK", "NOWORK\\FILES.LST"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_NE(run.Stdout.find(kFarewell), std::string::npos);
+  EXPECT_EQ(testing::ListFolder(board.Node("")), before);
+}
+
+}  // namespace
+}  // namespace orvanex
