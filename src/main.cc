@@ -4,8 +4,8 @@
 #include "run/run.h"
 
 int main(int argc, char* argv[]) {
-  const int code = orvanex::Run(orvanex::host::CommandTail(argc, argv),
-                                orvanex::host::ExecutablePath());
+  const int code =
+      orvanex::Run(orvanex::host::CommandTail(argc, argv), orvanex::host::ExecutablePath());
   orvanex::host::FlushConsole();
   return code;
 }

@@ -53,12 +53,13 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   // 5: the door's name, then the board ID from the comma on.
   const std::string& registration = InputLine(carried, 5);
   const std::size_t comma = registration.find(',');
-  lines.push_back("ORVANEX" + (comma == std::string::npos ? std::string() : registration.substr(comma)));
+  lines.push_back("ORVANEX" +
+                  (comma == std::string::npos ? std::string() : registration.substr(comma)));
   lines.push_back(InputLine(carried, 6));  // 6: packet date and time
   lines.push_back(FullName(door));         // 7: the caller, all 25 bytes
   lines.push_back(InputLine(carried, 8));
   lines.push_back(InputLine(carried, 9));
-  lines.push_back(InputLine(carried, 10));  // 10: messages in the packet
+  lines.push_back(InputLine(carried, 10));         // 10: messages in the packet
   lines.push_back(Number(table.AccessibleCount));  // 11: listed conferences less one
 
   // 12 to T: the conferences the caller may use. Conference 0 always heads the
@@ -76,33 +77,34 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   for (std::size_t i = 1; i <= kScreenLines; ++i) {
     lines.push_back(InputLine(carried, kHeadLines + i));  // T+1 to T+3: the screens
   }
-  const std::int32_t dailyK = static_cast<std::int32_t>(KValue(I32Field(user, kDailyDownloadBytesOffset)));
+  const std::int32_t dailyK =
+      static_cast<std::int32_t>(KValue(I32Field(user, kDailyDownloadBytesOffset)));
   const std::int32_t minutesUsed = MinutesUsed(door);
   const std::int32_t minutesAllowed = MinutesAllowed(door);
   const std::string& packetDate = InputLine(carried, 6);
-  lines.push_back("0");                                                    // T+4
-  lines.push_back(Number(ByteField(user, kPageLengthOffset)));             // T+5
-  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, 26)));     // T+6
-  lines.push_back(TrimRight(FirstName(door)));                             // T+7
-  lines.push_back(TrimRight(TextField(user, kCityOffset, 25)));           // T+8
-  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, 14)));      // T+9
-  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, 14)));  // T+10
-  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));          // T+11
-  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));    // T+12
-  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));  // T+13
-  lines.push_back(TextField(user, kLastCallTimeOffset, 6));               // T+14, untrimmed
-  lines.push_back(Number(I16Field(user, kTimesOnOffset)));                // T+15
-  lines.push_back(Number(I16Field(user, kLastConferenceOffset)));         // T+16
+  lines.push_back("0");                                                        // T+4
+  lines.push_back(Number(ByteField(user, kPageLengthOffset)));                 // T+5
+  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, 26)));          // T+6
+  lines.push_back(TrimRight(FirstName(door)));                                 // T+7
+  lines.push_back(TrimRight(TextField(user, kCityOffset, 25)));                // T+8
+  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, 14)));           // T+9
+  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, 14)));       // T+10
+  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));               // T+11
+  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));         // T+12
+  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));       // T+13
+  lines.push_back(TextField(user, kLastCallTimeOffset, 6));                    // T+14, untrimmed
+  lines.push_back(Number(I16Field(user, kTimesOnOffset)));                     // T+15
+  lines.push_back(Number(I16Field(user, kLastConferenceOffset)));              // T+16
   lines.push_back(Number(KValue(I32Field(user, kTotalDownloadBytesOffset))));  // T+17
   lines.push_back(Number(I16Field(user, kDownloadCountOffset)));               // T+18
   lines.push_back(Number(KValue(I32Field(user, kTotalUploadBytesOffset))));    // T+19
   lines.push_back(Number(I16Field(user, kUploadCountOffset)));                 // T+20
   lines.push_back(Number(minutesAllowed));                                     // T+21
-  lines.push_back(Number(minutesAllowed + minutesUsed));   // T+22: minutes left
-  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));  // T+23: minutes used
-  lines.push_back(Number(DownloadKLimit(door)));                          // T+24
-  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));   // T+25
-  lines.push_back(Number(dailyK));                                        // T+26
+  lines.push_back(Number(minutesAllowed + minutesUsed));                       // T+22: minutes left
+  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));       // T+23: minutes used
+  lines.push_back(Number(DownloadKLimit(door)));                               // T+24
+  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));        // T+25
+  lines.push_back(Number(dailyK));                                             // T+26
   lines.push_back(packetDate.size() > 8 ? packetDate.substr(packetDate.size() - 8) : packetDate);
   lines.push_back(packetDate.substr(0, 8));  // T+28
   lines.push_back("");                       // T+29

@@ -20,7 +20,8 @@ bool CopyBytes(const host::File& from, const host::File& to) {
     const std::int64_t got = host::ReadAt(from, offset, buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) return true;
-    if (host::WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    if (host::WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got)
+      return false;
     offset += got;
   }
 }

@@ -16,7 +16,8 @@ std::int64_t AppendOffset(const host::File& file) {
   if (end <= 0) return 0;
   std::array<char, 512> piece;
   while (end > 0) {
-    const std::int64_t start = end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
+    const std::int64_t start =
+        end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
     const std::int64_t got =
         host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
     if (got != end - start) return end;

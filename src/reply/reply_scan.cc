@@ -48,8 +48,8 @@ struct BlockWriter {
 
 void Flush(BlockWriter& writer) {
   if (writer.Pending.empty()) return;
-  const std::int64_t put = host::WriteAt(writer.File, writer.Offset, writer.Pending.data(),
-                                         writer.Pending.size());
+  const std::int64_t put =
+      host::WriteAt(writer.File, writer.Offset, writer.Pending.data(), writer.Pending.size());
   if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
   writer.Offset += static_cast<std::int64_t>(writer.Pending.size());
   writer.Pending.clear();
@@ -75,8 +75,8 @@ void CopyBlocks(BlockReader& reader, BlockWriter& writer, std::int64_t first, st
 // Acts on an ADD or DROP. A conference outside the table or outside the
 // selection bit field has no flag to consult and no bit to change: nothing
 // happens, and nothing is reported.
-void ApplyRequest(const MessageHeader& header, const ConferenceTable& table,
-                  BitField& selectedBits, host::TextWriter& report) {
+void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
+                  host::TextWriter& report) {
   const std::int64_t k = header.Conference;
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) return;
   if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return;

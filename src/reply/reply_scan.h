@@ -29,10 +29,10 @@ constexpr std::size_t kLogicalNumberOffset = 125;  // u16: 1, 2, ... in the copy
 
 /// What a message header block says, as the scan reads it.
 struct MessageHeader {
-  std::string Addressee;     // To, trimmed of blanks and NUL bytes at both ends, upper-cased
-  std::string Request;       // Subject, the same way
-  std::int64_t Conference;   // MsgNumber as a decimal number
-  std::int64_t BlockCount;   // BlockCount as a decimal number
+  std::string Addressee;    // To, trimmed of blanks and NUL bytes at both ends, upper-cased
+  std::string Request;      // Subject, the same way
+  std::int64_t Conference;  // MsgNumber as a decimal number
+  std::int64_t BlockCount;  // BlockCount as a decimal number
 };
 
 MessageHeader ReadMessageHeader(const unsigned char* block);
@@ -41,8 +41,8 @@ MessageHeader ReadMessageHeader(const unsigned char* block);
 bool IsControlMessage(const MessageHeader& header);
 
 struct ReplyScanResult {
-  bool ChangesMade = false;  // at least one control message was found
-  bool CopyComplete = false; // every block of the temporary reply file was stored
+  bool ChangesMade = false;   // at least one control message was found
+  bool CopyComplete = false;  // every block of the temporary reply file was stored
   std::string ReplyFilePath;
   std::string TempReplyPath;
 };

@@ -55,12 +55,13 @@ ConferenceTable BuildConferenceTable(const HostConfiguration& config, const User
   table.MainBulletinList = ReadText(file, kMainBulletinListOffset, kMainBulletinListWidth);
 
   // A record size of 0 or less holds no conference beyond the main one.
-  const std::int64_t last = std::min<std::int64_t>(config.HighestConference,
-                                                   static_cast<std::int64_t>(table.Entries.size()) - 1);
+  const std::int64_t last = std::min<std::int64_t>(
+      config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
   for (std::int64_t k = 1; k <= last && recordSize > 0; ++k) {
     std::array<unsigned char, kConfPrefixSize> prefix{};
     const std::int64_t got = host::ReadAt(file, 2 + k * recordSize, prefix.data(), prefix.size());
-    if (got != static_cast<std::int64_t>(prefix.size())) continue;  // the board has no such conference
+    if (got != static_cast<std::int64_t>(prefix.size()))
+      continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     entry.Name.assign(reinterpret_cast<const char*>(prefix.data()), kConfNameWidth);
     AccessFacts facts;

@@ -15,8 +15,8 @@ namespace orvanex {
 // The conference names file: a 16-bit record size at offset 0, then one record
 // per conference from offset 2. Of each record the first 22 bytes are read.
 constexpr std::size_t kConfPrefixSize = 22;
-constexpr std::size_t kConfNameWidth = 14;     // record offset 0: the name
-constexpr std::size_t kPublicFlagOffset = 14;  // record offset 14: nonzero when public
+constexpr std::size_t kConfNameWidth = 14;        // record offset 0: the name
+constexpr std::size_t kPublicFlagOffset = 14;     // record offset 14: nonzero when public
 constexpr std::size_t kRequiredLevelOffset = 20;  // record offset 20: i16
 // Two names of the main conference, at fixed offsets inside its record.
 constexpr std::int64_t kMainNewsFileOffset = 125;

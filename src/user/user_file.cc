@@ -11,9 +11,7 @@ std::int16_t UserRecordSize(const UserDoorFile& user) {
 std::uint16_t ConferenceCount(const UserDoorFile& user) {
   return U16Field(user, kConferenceCountOffset);
 }
-std::uint16_t BitFieldSize(const UserDoorFile& user) {
-  return U16Field(user, kBitFieldSizeOffset);
-}
+std::uint16_t BitFieldSize(const UserDoorFile& user) { return U16Field(user, kBitFieldSizeOffset); }
 
 std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(user.UserBlock.data()) + offset, width);

@@ -52,9 +52,7 @@ std::string TrimBoth(std::string_view text) {
   return TrimRight(text.substr(start));
 }
 
-std::string UpToNul(std::string_view text) {
-  return std::string(text.substr(0, text.find('\0')));
-}
+std::string UpToNul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 std::int64_t ReadInteger(std::string_view text, std::string_view skip) {
   const Scanned scanned = Scan(text, skip);
@@ -83,10 +81,9 @@ std::uint16_t GetU16(const unsigned char* bytes) {
 std::int16_t GetI16(const unsigned char* bytes) { return static_cast<std::int16_t>(GetU16(bytes)); }
 
 std::int32_t GetI32(const unsigned char* bytes) {
-  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
-                              (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                              (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                              (static_cast<std::uint32_t>(bytes[3]) << 24);
+  const std::uint32_t value =
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
   return static_cast<std::int32_t>(value);
 }
 

@@ -49,37 +49,94 @@ const ProgramConfiguration kConfig{" Springfield, IL ", "217-555-0100", "C", ""}
 // Lines 1 to 11 and the three screen lines of an existing control file.
 std::vector<std::string> Carried(const std::string& line5 = "12345,MYBBS",
                                  const std::string& line6 = "12-22-2026,16:49:07") {
-  return {"MY BBS", "Old place", "555-1111", "SYSOP", line5, line6, "OLD NAME", "0", "0", "5", "1",
-          "WELCOME", "NEWS", "GOODBYE"};
+  return {"MY BBS", "Old place", "555-1111", "SYSOP", line5,     line6,  "OLD NAME",
+          "0",      "0",         "5",        "1",     "WELCOME", "NEWS", "GOODBYE"};
 }
 
 TEST(ControlFile, WritesTheWholeLayout) {
-  const UserFields fields{.CallerName = "JOHN Q PUBLIC", .City = "SPRINGFIELD", .BusinessPhone = "555-0100",
-                          .HomePhone = "555-0199", .LastCallDate = 33969, .LastCallTime = "12:30",
-                          .SecurityLevel = -5, .TimesOn = 7, .PageLength = 255, .UploadCount = 2,
-                          .DownloadCount = 3, .DailyDownloadBytes = 5000, .ExpiryDate = 0,
-                          .LastConference = 3, .TotalDownloadBytes = 2047, .TotalUploadBytes = 1023};
-  const DoorFields door{.FirstName = "JOHN", .FullName = "JOHN Q PUBLIC", .MinutesUsed = -35,
-                        .MinutesAllowed = 60, .DownloadKLimit = 100};
-  const auto lines = BuildControlLines(Carried(), kConfig, MakeDoor(door), MakeUser(fields),
-                                       Table({3, 7}), 9);
-  const std::vector<std::string> expected = {
-      "MY BBS", " Springfield, IL ", "217-555-0100", "SYSOP", "ORVANEX,MYBBS", "12-22-2026,16:49:07",
-      "JOHN Q PUBLIC            ", "0", "0", "5", "2",
-      "0", "C0            ", "3", "C3            ", "7", "C7            ",
-      "WELCOME", "NEWS", "GOODBYE", "0", "255", "JOHN Q PUBLIC", "JOHN", "SPRINGFIELD", "555-0199",
-      "555-0100", "-5", "00-00-00", "01-01-93", "12:30 ", "7", "3", "1", "3", "0", "2", "60", "25",
-      "35", "100", "96", "4", "16:49:07", "12-22-20", "", "0"};
+  const UserFields fields{.CallerName = "JOHN Q PUBLIC",
+                          .City = "SPRINGFIELD",
+                          .BusinessPhone = "555-0100",
+                          .HomePhone = "555-0199",
+                          .LastCallDate = 33969,
+                          .LastCallTime = "12:30",
+                          .SecurityLevel = -5,
+                          .TimesOn = 7,
+                          .PageLength = 255,
+                          .UploadCount = 2,
+                          .DownloadCount = 3,
+                          .DailyDownloadBytes = 5000,
+                          .ExpiryDate = 0,
+                          .LastConference = 3,
+                          .TotalDownloadBytes = 2047,
+                          .TotalUploadBytes = 1023};
+  const DoorFields door{.FirstName = "JOHN",
+                        .FullName = "JOHN Q PUBLIC",
+                        .MinutesUsed = -35,
+                        .MinutesAllowed = 60,
+                        .DownloadKLimit = 100};
+  const auto lines =
+      BuildControlLines(Carried(), kConfig, MakeDoor(door), MakeUser(fields), Table({3, 7}), 9);
+  const std::vector<std::string> expected = {"MY BBS",
+                                             " Springfield, IL ",
+                                             "217-555-0100",
+                                             "SYSOP",
+                                             "ORVANEX,MYBBS",
+                                             "12-22-2026,16:49:07",
+                                             "JOHN Q PUBLIC            ",
+                                             "0",
+                                             "0",
+                                             "5",
+                                             "2",
+                                             "0",
+                                             "C0            ",
+                                             "3",
+                                             "C3            ",
+                                             "7",
+                                             "C7            ",
+                                             "WELCOME",
+                                             "NEWS",
+                                             "GOODBYE",
+                                             "0",
+                                             "255",
+                                             "JOHN Q PUBLIC",
+                                             "JOHN",
+                                             "SPRINGFIELD",
+                                             "555-0199",
+                                             "555-0100",
+                                             "-5",
+                                             "00-00-00",
+                                             "01-01-93",
+                                             "12:30 ",
+                                             "7",
+                                             "3",
+                                             "1",
+                                             "3",
+                                             "0",
+                                             "2",
+                                             "60",
+                                             "25",
+                                             "35",
+                                             "100",
+                                             "96",
+                                             "4",
+                                             "16:49:07",
+                                             "12-22-20",
+                                             "",
+                                             "0"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(lines.size(), 47u);
 }
 
 TEST(ControlFile, LineFiveKeepsTheBoardIdFromItsComma) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"12345,MYBBS", "ORVANEX,MYBBS"}, {"NOCOMMA", "ORVANEX"}, {",MYBBS", "ORVANEX,MYBBS"},
-      {"", "ORVANEX"}, {"1,2,3", "ORVANEX,2,3"}};
+  const std::pair<std::string, std::string> cases[] = {{"12345,MYBBS", "ORVANEX,MYBBS"},
+                                                       {"NOCOMMA", "ORVANEX"},
+                                                       {",MYBBS", "ORVANEX,MYBBS"},
+                                                       {"", "ORVANEX"},
+                                                       {"1,2,3", "ORVANEX,2,3"}};
   for (const auto& [input, output] : cases) {
-    const auto lines = BuildControlLines(Carried(input), kConfig, MakeDoor({}), MakeUser({}), Table({}), 9);
+    const auto lines =
+        BuildControlLines(Carried(input), kConfig, MakeDoor({}), MakeUser({}), Table({}), 9);
     EXPECT_EQ(lines[4], output) << input;
   }
 }
@@ -92,18 +149,26 @@ TEST(ControlFile, NumbersAreWrittenInFullRange) {
   };
   const Case cases[] = {
       {-25, 60, 100, 0, 0, {"0", "60", "35", "25", "100", "100", "0"}},
-      {-32768, 32767, -32768, 2147483647, 2147483647,
+      {-32768,
+       32767,
+       -32768,
+       2147483647,
+       2147483647,
        {"2097151", "32767", "-1", "32768", "-32768", "-2129919", "2097151"}},
       {10, -5, 0, -1024, -1025, {"-1", "-5", "5", "10", "0", "1", "-1"}},
   };
   for (const auto& c : cases) {
     const auto lines = BuildControlLines(
         Carried(), kConfig,
-        MakeDoor({.MinutesUsed = c.MinutesUsed, .MinutesAllowed = c.MinutesAllowed, .DownloadKLimit = c.DownloadKLimit}),
-        MakeUser({.DailyDownloadBytes = c.DailyBytes, .TotalDownloadBytes = c.TotalDownload}), Table({}), 0);
+        MakeDoor({.MinutesUsed = c.MinutesUsed,
+                  .MinutesAllowed = c.MinutesAllowed,
+                  .DownloadKLimit = c.DownloadKLimit}),
+        MakeUser({.DailyDownloadBytes = c.DailyBytes, .TotalDownloadBytes = c.TotalDownload}),
+        Table({}), 0);
     const std::size_t t = 13;  // conference 0 alone
-    const std::vector<std::string> got = {lines[t + 16], lines[t + 20], lines[t + 21], lines[t + 22],
-                                          lines[t + 23], lines[t + 24], lines[t + 25]};
+    const std::vector<std::string> got = {lines[t + 16], lines[t + 20], lines[t + 21],
+                                          lines[t + 22], lines[t + 23], lines[t + 24],
+                                          lines[t + 25]};
     EXPECT_EQ(got, c.Expected) << c.MinutesUsed;
   }
 }
@@ -128,8 +193,10 @@ TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
       {32767, {"0", "C0            ", "3", "C3            ", "9", "C9            "}},
   };
   for (const auto& [highest, list] : cases) {
-    const auto lines = BuildControlLines(Carried(), kConfig, MakeDoor({}), MakeUser({}), Table({3, 9}), highest);
-    const std::vector<std::string> got(lines.begin() + 11, lines.begin() + 11 + static_cast<std::ptrdiff_t>(list.size()));
+    const auto lines =
+        BuildControlLines(Carried(), kConfig, MakeDoor({}), MakeUser({}), Table({3, 9}), highest);
+    const std::vector<std::string> got(
+        lines.begin() + 11, lines.begin() + 11 + static_cast<std::ptrdiff_t>(list.size()));
     EXPECT_EQ(got, list) << highest;
     EXPECT_EQ(lines[11 + list.size()], "WELCOME") << highest;
   }
@@ -142,10 +209,10 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
   };
   // Lines 12 to 22 of the existing file are L12 to L22.
   const Case cases[] = {
-      {"-1", {"L12", "L13", "L14"}}, {"0", {"L14", "L15", "L16"}},
-      {"2", {"L18", "L19", "L20"}},  {" 3 conferences", {"L20", "L21", "L22"}},
+      {"-1", {"L12", "L13", "L14"}},   {"0", {"L14", "L15", "L16"}},
+      {"2", {"L18", "L19", "L20"}},    {" 3 conferences", {"L20", "L21", "L22"}},
       {"text", {"L14", "L15", "L16"}}, {"", {"L14", "L15", "L16"}},
-      {"99999", {"", "", ""}},       {"-5", {"L12", "L13", "L14"}},
+      {"99999", {"", "", ""}},         {"-5", {"L12", "L13", "L14"}},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -161,8 +228,9 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
 TEST(ControlFile, RewritesTheFileInPlace) {
   TempDir dir;
   testing::WriteFile(dir / "WORK/CONTROL.DAT",
-                     CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8", "9",
-                           "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) + "\x1a");
+                     CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8",
+                           "9", "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
+                         "\x1a");
   const std::string printed = testing::CaptureConsole(dir.Path(), [] {
     WriteControlFile("WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });

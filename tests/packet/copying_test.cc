@@ -1,12 +1,12 @@
 #include "packet/copying.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/fixtures.h"
 #include "util/dates.h"
@@ -35,9 +35,7 @@ struct CopyBoard {
     Context.List = &List;
   }
   ~CopyBoard() { ::unsetenv("ORVANEX_DRIVE_C"); }
-  std::string Listed() {
-    return ReadFile(Dir / "WORK/FILES.LST");
-  }
+  std::string Listed() { return ReadFile(Dir / "WORK/FILES.LST"); }
 };
 
 TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
@@ -79,12 +77,13 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
 
   EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\MISSING", 0, 0));
   EXPECT_FALSE(CopyToWork(board.Context, "", 0, 0));
-  EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));      // source over 64
+  EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));         // source over 64
   EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\NEWS", 0, 0));  // read-only destination
   EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\FOLDER", 0, 0));
   board.Context.WorkDirectory = "C:\\WORK\\" + std::string(50, 'D') + "\\";
   EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\GOODBYE", 0, 0));  // destination over 64
-  EXPECT_EQ(testing::ListFolder(board.Dir / "WORK"), (std::vector<std::string>{"FILES.LST", "NEWS"}));
+  EXPECT_EQ(testing::ListFolder(board.Dir / "WORK"),
+            (std::vector<std::string>{"FILES.LST", "NEWS"}));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/NEWS"), "read-only");
   EXPECT_EQ(board.Listed(), "");
 }
@@ -113,14 +112,15 @@ TEST(CopyIfNewer, NeedsAChangeStrictlyAfterTheLastCall) {
   };
   // The last call was 2026-12-20 at 14:30.
   const Case cases[] = {
-      {2026, 12, 20, 14, 31, true},  {2026, 12, 20, 14, 30, false}, {2026, 12, 20, 14, 29, false},
-      {2026, 12, 21, 0, 0, true},    {2026, 12, 19, 23, 59, false}, {2005, 1, 1, 12, 0, false},
+      {2026, 12, 20, 14, 31, true}, {2026, 12, 20, 14, 30, false}, {2026, 12, 20, 14, 29, false},
+      {2026, 12, 21, 0, 0, true},   {2026, 12, 19, 23, 59, false}, {2005, 1, 1, 12, 0, false},
       {2027, 1, 1, 0, 0, true},
   };
   CopyBoard board;
   for (const auto& c : cases) {
     host::FileStamp stamp{c.Year, c.Month, c.Day, c.Hour, c.Minute, 0, 0};
-    EXPECT_EQ(IsNewerThanLastCall(board.Context, stamp), c.Newer) << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour << ":" << c.Minute;
+    EXPECT_EQ(IsNewerThanLastCall(board.Context, stamp), c.Newer)
+        << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour << ":" << c.Minute;
   }
   // A file of 2005 is newer than a call of the 1990s.
   board.Context.LastCallDate = static_cast<std::uint16_t>(DayNumberOfDate(1996, 5, 1));

@@ -19,7 +19,10 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
       // End marks beyond the new text stay.
       {"OLD\r\n\x1a\x1a\x1a\x1a\x1a\x1a\x1a", "OLD\r\nNEW\r\n\x1a\x1a"},
       {"\x1a", "NEW\r\n"},
-      {"A\x1a" "B", "A\x1a" "BNEW\r\n"},
+      {"A\x1a"
+       "B",
+       "A\x1a"
+       "BNEW\r\n"},
       {std::string(1000, '\x1a'), "NEW\r\n" + std::string(995, '\x1a')},
   };
   for (const auto& [before, after] : cases) {
@@ -60,8 +63,9 @@ TEST(DoorId, HoldsItsSixLinesAndIsListed) {
   WriteDoorId(dir / "DOOR.ID", list);
   list.File.Close();
   const std::string door = ReadFile(dir / "DOOR.ID");
-  EXPECT_EQ(door, "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"
-                  "CONTROLNAME = ORVANEX\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n");
+  EXPECT_EQ(door,
+            "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"
+            "CONTROLNAME = ORVANEX\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n");
   EXPECT_EQ(door.size(), 117u);
   EXPECT_EQ(ReadFile(dir / "LIST"), dir / "DOOR.ID\r\n");
 }

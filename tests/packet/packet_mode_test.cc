@@ -21,13 +21,16 @@ const std::string kHead =
     "Reading CNAMES.@@@ ... ";
 const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
 
-const std::string kOldControl =
-    CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS", "12-22-2026,16:49:07", "OLD NAME",
-          "0", "0", "5", "1", "0", "MAIN", "1", "PUBLIC", "WELCOME", "NEWS", "GOODBYE"});
+const std::string kOldControl = CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS",
+                                      "12-22-2026,16:49:07", "OLD NAME", "0", "0", "5", "1", "0",
+                                      "MAIN", "1", "PUBLIC", "WELCOME", "NEWS", "GOODBYE"});
 
 // A caller last on 2026-12-20 at 14:30, registered in conference 2.
-const UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30", .SecurityLevel = 20,
-                         .ExpiryDate = 65535, .Registered = {2}};
+const UserFields kCaller{.LastCallDate = 46375,
+                         .LastCallTime = "14:30",
+                         .SecurityLevel = 20,
+                         .ExpiryDate = 65535,
+                         .Registered = {2}};
 
 // Bulletin list records: a 30-byte path, padded.
 std::string Record(const std::string& path, char pad = ' ') {
@@ -39,8 +42,11 @@ std::string Record(const std::string& path, char pad = ' ') {
 void FillPacketBoard(Board& board, const std::string& options, const std::string& flags = "") {
   testing::FillStandardBoard(board);
   board.SetConfig("Springfield, IL", "217-555-0100", options, flags);
-  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}, {36, "GEN\\WELCOME"},
-                                                {47, "GEN\\GOODBYE"}, {108, "4"}, {251, "MYBBS"}}));
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
+                                                {36, "GEN\\WELCOME"},
+                                                {47, "GEN\\GOODBYE"},
+                                                {108, "4"},
+                                                {251, "MYBBS"}}));
   board.Put("CNAMES.@@@", testing::NamesFile({{"MAIN BOARD", true, 0},
                                               {"PUBLIC", true, 0},
                                               {"PRIVATE", false, 0},
@@ -67,7 +73,8 @@ TEST(PacketMode, WithoutOptionsOnlyTheFileListIsOpened) {
   FillPacketBoard(board, "");
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n\r\n" + kFarewell);
+  EXPECT_EQ(run.Stdout,
+            kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n\r\n" + kFarewell);
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl);
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "");
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/DOOR.ID")));
@@ -77,16 +84,58 @@ TEST(PacketMode, ControlFileAlone) {
   Board board;
   FillPacketBoard(board, "C");
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
-  EXPECT_EQ(run.Stdout, kHead + "WORK\\CONTROL.DAT ... \r\n"
-                                "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... \r\n"
-                                "Copying Files ... \r\n\r\n" + kFarewell);
-  const std::string expected = CrLf({
-      "MY BBS", "Springfield, IL", "217-555-0100", "SYSOP", "ORVANEX,MYBBS", "12-22-2026,16:49:07",
-      "JOHN Q PUBLIC            ", "0", "0", "5", "2",
-      "0", "MAIN BOARD    ", "1", "PUBLIC        ", "2", "PRIVATE       ",
-      "WELCOME", "NEWS", "GOODBYE", "0", "23", "JOHN Q PUBLIC", "JOHN", "SPRINGFIELD, IL", "555-0199",
-      "555-0100", "20", "06-05-79", "12-20-26", "14:30 ", "7", "0", "0", "3", "0", "2", "60", "35",
-      "25", "100", "100", "0", "16:49:07", "12-22-20", "", "0"});
+  EXPECT_EQ(run.Stdout, kHead +
+                            "WORK\\CONTROL.DAT ... \r\n"
+                            "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... \r\n"
+                            "Copying Files ... \r\n\r\n" +
+                            kFarewell);
+  const std::string expected = CrLf({"MY BBS",
+                                     "Springfield, IL",
+                                     "217-555-0100",
+                                     "SYSOP",
+                                     "ORVANEX,MYBBS",
+                                     "12-22-2026,16:49:07",
+                                     "JOHN Q PUBLIC            ",
+                                     "0",
+                                     "0",
+                                     "5",
+                                     "2",
+                                     "0",
+                                     "MAIN BOARD    ",
+                                     "1",
+                                     "PUBLIC        ",
+                                     "2",
+                                     "PRIVATE       ",
+                                     "WELCOME",
+                                     "NEWS",
+                                     "GOODBYE",
+                                     "0",
+                                     "23",
+                                     "JOHN Q PUBLIC",
+                                     "JOHN",
+                                     "SPRINGFIELD, IL",
+                                     "555-0199",
+                                     "555-0100",
+                                     "20",
+                                     "06-05-79",
+                                     "12-20-26",
+                                     "14:30 ",
+                                     "7",
+                                     "0",
+                                     "0",
+                                     "3",
+                                     "0",
+                                     "2",
+                                     "60",
+                                     "35",
+                                     "25",
+                                     "100",
+                                     "100",
+                                     "0",
+                                     "16:49:07",
+                                     "12-22-20",
+                                     "",
+                                     "0"});
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), expected);
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "");  // the control file is not listed
 }
@@ -95,8 +144,10 @@ TEST(PacketMode, DoorIdAlone) {
   Board board;
   FillPacketBoard(board, "D");
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
-  EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
-                                "Copying Files ... \r\n\r\n" + kFarewell);
+  EXPECT_EQ(run.Stdout, kHead +
+                            "Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                            "Copying Files ... \r\n\r\n" +
+                            kFarewell);
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl);
   EXPECT_EQ(board.Get("WORK/DOOR.ID").size(), 117u);
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\n");
@@ -108,13 +159,16 @@ TEST(PacketMode, EveryOptionInLowerCase) {
   board.Put("WORK/NEWFILES.DAT", "new files");
   board.Put("WORK/FILES.LST", "OLD ENTRY\r\n\x1a");
   const auto run = board.Run({"work", "work\\files.lst"});
-  EXPECT_EQ(run.Stdout, kHead + "WORK\\CONTROL.DAT ... \r\n"
-                                "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
-                                "Copying Files ... WELCOME ... NEWS ... NEWS ... GOODBYE ... \r\n"
-                                "Scanning Bulletins ... 1  3 \r\n" + kFarewell);
-  EXPECT_EQ(board.Get("WORK/FILES.LST"), CrLf({"OLD ENTRY", "WORK\\DOOR.ID", "WORK\\WELCOME", "WORK\\NEWS",
-                                               "WORK\\NEWS", "WORK\\GOODBYE", "WORK\\NEWFILES.DAT",
-                                               "WORK\\BLT-0.1", "WORK\\BLT-0.3"}));
+  EXPECT_EQ(run.Stdout,
+            kHead +
+                "WORK\\CONTROL.DAT ... \r\n"
+                "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                "Copying Files ... WELCOME ... NEWS ... NEWS ... GOODBYE ... \r\n"
+                "Scanning Bulletins ... 1  3 \r\n" +
+                kFarewell);
+  EXPECT_EQ(board.Get("WORK/FILES.LST"),
+            CrLf({"OLD ENTRY", "WORK\\DOOR.ID", "WORK\\WELCOME", "WORK\\NEWS", "WORK\\NEWS",
+                  "WORK\\GOODBYE", "WORK\\NEWFILES.DAT", "WORK\\BLT-0.1", "WORK\\BLT-0.3"}));
   EXPECT_EQ(board.Get("WORK/WELCOME"), "welcome screen");
   EXPECT_EQ(board.Get("WORK/BLT-0.1"), "bulletin 1");
   EXPECT_EQ(board.Get("WORK/BLT-0.3"), "bulletin 3");
@@ -154,8 +208,9 @@ TEST(PacketMode, BulletinScanTakesTheShorterOfListAndFlags) {
     FillPacketBoard(board, "B", c.Flags);
     board.Put("GEN/BLT.LST", board.Get("GEN/BLT.LST").substr(0, c.ListBytes));
     const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
-    EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n" + c.Console +
-                              "\r\n" + kFarewell) << c.What;
+    EXPECT_EQ(run.Stdout, kHead + "Writing WORK\\FILES.LST ... \r\nCopying Files ... \r\n" +
+                              c.Console + "\r\n" + kFarewell)
+        << c.What;
   }
 }
 
@@ -181,7 +236,8 @@ TEST(PacketMode, BadInputsStillEndWithTheFarewell) {
       {"empty control file", "", Record(std::string(30, ' '))},
       {"no line ends", std::string(100000, 'x'), Record(std::string(30, '\0'), '\0')},
       {"line 11 of -5", CrLf({"", "", "", "", "", "", "", "", "", "", "-5"}), Record("GEN")},
-      {"line 11 of 99999", CrLf({"", "", "", "", "", "", "", "", "", "", "99999"}), Record("GEN\\")},
+      {"line 11 of 99999", CrLf({"", "", "", "", "", "", "", "", "", "", "99999"}),
+       Record("GEN\\")},
       {"many lines", CrLf(std::vector<std::string>(200000, "0")), Record("NOWHERE\\X")},
   };
   for (const auto& c : cases) {
@@ -192,9 +248,12 @@ TEST(PacketMode, BadInputsStillEndWithTheFarewell) {
     std::filesystem::remove(board.Node("GEN/GOODBYE"));
     const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
     EXPECT_EQ(run.ExitCode, 0) << c.What;
-    EXPECT_EQ(run.Stdout.substr(run.Stdout.size() - kFarewell.size() - 2), "\r\n" + kFarewell) << c.What;
-    EXPECT_NE(run.Stdout.find("Copying Files ... WELCOME ... NEWS ... NEWS ... \r\nScanning Bulletins ...\r\n"),
-              std::string::npos) << c.What;
+    EXPECT_EQ(run.Stdout.substr(run.Stdout.size() - kFarewell.size() - 2), "\r\n" + kFarewell)
+        << c.What;
+    EXPECT_NE(run.Stdout.find(
+                  "Copying Files ... WELCOME ... NEWS ... NEWS ... \r\nScanning Bulletins ...\r\n"),
+              std::string::npos)
+        << c.What;
     // Conferences 0, 1 and 2 listed: 17 + 30 lines.
     const std::string control = board.Get("WORK/CONTROL.DAT");
     std::size_t lines = 0;

@@ -26,8 +26,12 @@ TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
       {"A\rB\r", {"A", "B", "", ""}},
       {"A\nB\r\nC", {"A\nB", "C", "", ""}},  // a lone LF is text
       {"A\r\n\r\nC", {"A", "", "C", ""}},
-      {"A\r\nB\x1a" "C\r\nD\r\n", {"A", "B", "", ""}},
-      {"\x1a" "A\r\n", {"", "", "", ""}},
+      {"A\r\nB\x1a"
+       "C\r\nD\r\n",
+       {"A", "B", "", ""}},
+      {"\x1a"
+       "A\r\n",
+       {"", "", "", ""}},
       {"no line end", {"no line end", "", "", ""}},
       {"A\r\r\nB", {"A", "", "B", ""}},
       {"", {"", "", "", ""}},

@@ -43,9 +43,8 @@ Scanned Scan(const TempDir& dir, const std::string& reply, BitField& bits,
              const ConferenceTable& table = TwentyConferences()) {
   testing::WriteFile(dir / "WORK/MYBBS.MSG", reply);
   Scanned scanned;
-  scanned.Console = testing::CaptureConsole(dir.Path(), [&] {
-    scanned.Result = ScanReplyFile("WORK\\", "MYBBS", table, bits);
-  });
+  scanned.Console = testing::CaptureConsole(
+      dir.Path(), [&] { scanned.Result = ScanReplyFile("WORK\\", "MYBBS", table, bits); });
   scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
   scanned.Report = testing::ReadFile(dir / "ORVANEX.TXT");
   return scanned;
@@ -85,15 +84,31 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
   const Message add12{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "12ABC"};
   const Message addBlank{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "       "};
   const Message addClosed{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "5"};
-  const Message nulPadded{.To = std::string("\0ORVANEX\0\0", 10), .Subject = std::string("ADD\0", 4), .MsgNumber = std::string("\0 7", 3)};
+  const Message nulPadded{.To = std::string("\0ORVANEX\0\0", 10),
+                          .Subject = std::string("ADD\0", 4),
+                          .MsgNumber = std::string("\0 7", 3)};
   const Case cases[] = {
-      {"ordinary, control, ordinary", {kHello, add3, kThanks}, {}, Kept(kHello, 1) + Kept(kThanks, 2),
-       "Added Conference 3 \r\n", {3}},
+      {"ordinary, control, ordinary",
+       {kHello, add3, kThanks},
+       {},
+       Kept(kHello, 1) + Kept(kThanks, 2),
+       "Added Conference 3 \r\n",
+       {3}},
       {"drop conference 0", {drop0}, {0, 1}, "", "Dropped Conference 0 \r\n", {1}},
       {"other subject: removed, nothing done", {hello, kHello}, {}, Kept(kHello, 1), "", {}},
-      {"add then drop", {add3, drop3}, {}, "", "Added Conference 3 \r\nDropped Conference 3 \r\n", {}},
+      {"add then drop",
+       {add3, drop3},
+       {},
+       "",
+       "Added Conference 3 \r\nDropped Conference 3 \r\n",
+       {}},
       {"add of a set bit still reports", {add3}, {3}, "", "Added Conference 3 \r\n", {3}},
-      {"not exactly the control name", {notControl1, notControl2}, {}, Kept(notControl1, 1) + Kept(notControl2, 2), "", {}},
+      {"not exactly the control name",
+       {notControl1, notControl2},
+       {},
+       Kept(notControl1, 1) + Kept(notControl2, 2),
+       "",
+       {}},
       {"number followed by letters", {add12}, {}, "", "Added Conference 12 \r\n", {12}},
       {"blank number is conference 0", {addBlank}, {}, "", "Added Conference 0 \r\n", {0}},
       {"conference the caller may not use", {addClosed}, {}, "", "", {}},
@@ -187,9 +202,8 @@ TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
   std::filesystem::create_directories(dir / "WORK");
   BitField bits(3, 0);
   ReplyScanResult result;
-  testing::CaptureConsole(dir.Path(), [&] {
-    result = ScanReplyFile("WORK\\", "MYBBS", TwentyConferences(), bits);
-  });
+  testing::CaptureConsole(
+      dir.Path(), [&] { result = ScanReplyFile("WORK\\", "MYBBS", TwentyConferences(), bits); });
   EXPECT_FALSE(result.ChangesMade);
   EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), "");
 }

@@ -22,9 +22,12 @@ TEST(Program, MissingConfigurationFileEndsTheRun) {
   const auto before = testing::ListFolder(board.Node(""));
   const auto run = board.Run({"WORK", "LIST"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout, kBanner + "Reading Configuration File ... \r\n"
-                                  "Configuration file \"" + board.Bin("orvanex.CFG") + "\"\r\n"
-                                  "not found in Current Directory\r\n");
+  EXPECT_EQ(run.Stdout, kBanner +
+                            "Reading Configuration File ... \r\n"
+                            "Configuration file \"" +
+                            board.Bin("orvanex.CFG") +
+                            "\"\r\n"
+                            "not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
 }
 
@@ -36,7 +39,8 @@ TEST(Program, ConfigurationFoundThroughTheCfgVariableOrInAnyCase) {
   EXPECT_NE(board.Run({"WORK", "LIST"}).Stdout.find("Thank-you"), std::string::npos);
   // The fallback folder is simply put in front of the full name.
   std::filesystem::create_directories(board.Root() + "/cfg" + board.Bin(""));
-  std::filesystem::rename(board.Bin("orvanex.cfg"), board.Root() + "/cfg" + board.Bin("orvanex.CFG"));
+  std::filesystem::rename(board.Bin("orvanex.cfg"),
+                          board.Root() + "/cfg" + board.Bin("orvanex.CFG"));
   const auto run = board.Run({"WORK", "LIST"}, {{"*.CFG", board.Root() + "/cfg"}});
   EXPECT_NE(run.Stdout.find("Thank-you"), std::string::npos) << run.Stdout;
 }
@@ -48,7 +52,8 @@ TEST(Program, MissingDoorRecordEndsTheRun) {
   const auto before = testing::ListFolder(board.Node(""));
   const auto run = board.Run({"WORK", "LIST"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout, kBanner + kReading + "\r\n\"PCBOARD.SYS\" not found in Current Directory\r\n");
+  EXPECT_EQ(run.Stdout,
+            kBanner + kReading + "\r\n\"PCBOARD.SYS\" not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
 }
 
@@ -59,8 +64,9 @@ TEST(Program, MissingUserFileEndsTheRun) {
   const auto before = testing::ListFolder(board.Node(""));
   const auto run = board.Run({"WORK", "LIST", "/I"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout, kBanner + kReading + "PCBOARD.SYS ... \r\n"
-                                             "\"USERS.SYS\" not found in Current Directory\r\n");
+  EXPECT_EQ(run.Stdout, kBanner + kReading +
+                            "PCBOARD.SYS ... \r\n"
+                            "\"USERS.SYS\" not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
   EXPECT_TRUE(testing::ListFolder(board.Node("WORK")).empty());
 }
@@ -70,11 +76,12 @@ TEST(Program, ARunWithNoOptionsReachesTheFarewell) {
   testing::FillStandardBoard(board, "");
   const auto run = board.Run({});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout, kBanner + kReading + "PCBOARD.SYS ... USERS.SYS ... \r\n"
-                                             "Reading CNAMES.@@@ ... Writing  ... \r\n"
-                                             "Copying Files ... \r\n"
-                                             "\r\n"
-                                             "Thank-you for using Orvanex!\r\n");
+  EXPECT_EQ(run.Stdout, kBanner + kReading +
+                            "PCBOARD.SYS ... USERS.SYS ... \r\n"
+                            "Reading CNAMES.@@@ ... Writing  ... \r\n"
+                            "Copying Files ... \r\n"
+                            "\r\n"
+                            "Thank-you for using Orvanex!\r\n");
   EXPECT_EQ(run.Stderr, "");
 }
 
@@ -84,7 +91,8 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
   board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}}));
   const auto run = board.Run({"C:\\WORK", "C:\\WORK\\LIST"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stderr, "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n");
+  EXPECT_EQ(run.Stderr,
+            "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n");
   EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos);
 }
 

@@ -29,7 +29,8 @@ TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
 
 TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   TempDir dir;
-  WriteFile(dir / "orvanex.CFG", CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
+  WriteFile(dir / "orvanex.CFG",
+            CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
   std::optional<ProgramConfiguration> config;
   const std::string printed = CaptureConsole(dir.Path(), [&] {
     config = ReadProgramConfiguration(LocateProgramConfiguration(dir / "orvanex", std::nullopt));
@@ -60,18 +61,22 @@ TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
   TempDir dir;
   std::optional<ProgramConfiguration> config;
   const std::string printed = CaptureConsole(dir.Path(), [&] {
-    config = ReadProgramConfiguration(LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
+    config = ReadProgramConfiguration(
+        LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
   });
   EXPECT_FALSE(config);
-  EXPECT_EQ(printed, "Reading Configuration File ... \r\n"
-                     "Configuration file \"/no/such/orvanex.CFG\"\r\n"
-                     "not found in Current Directory\r\n");
+  EXPECT_EQ(printed,
+            "Reading Configuration File ... \r\n"
+            "Configuration file \"/no/such/orvanex.CFG\"\r\n"
+            "not found in Current Directory\r\n");
 }
 
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
   TempDir dir;
-  WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}, {36, "C:\\PCB\\WELCOME"},
-                                                      {47, "C:\\PCB\\GOODBYE"}, {108, " 12 conferences"},
+  WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
+                                                      {36, "C:\\PCB\\WELCOME"},
+                                                      {47, "C:\\PCB\\GOODBYE"},
+                                                      {108, " 12 conferences"},
                                                       {251, "MYBBS "}}));
   HostConfiguration config;
   const std::string printed = CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
@@ -85,8 +90,9 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
 
 TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
   const std::pair<std::string, std::int16_t> cases[] = {
-      {"12", 12}, {" 12", 12}, {"12 WORDS", 12}, {"", 0},  {"-1", -1},
-      {"abc", 0}, {"+5", 5},   {"70000", 4464},  {"99999999999999999999999", -1}};
+      {"12", 12}, {" 12", 12},     {"12 WORDS", 12},
+      {"", 0},    {"-1", -1},      {"abc", 0},
+      {"+5", 5},  {"70000", 4464}, {"99999999999999999999999", -1}};
   TempDir dir;
   for (const auto& [text, value] : cases) {
     WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{108, text}}));
@@ -118,8 +124,11 @@ TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
   TempDir dir;
-  std::string bytes = testing::PcboardSys({.FirstName = "FIFTEEN-LETTERS", .FullName = "JOHN Q PUBLIC",
-                                           .MinutesUsed = -25, .MinutesAllowed = 60, .DownloadKLimit = 100});
+  std::string bytes = testing::PcboardSys({.FirstName = "FIFTEEN-LETTERS",
+                                           .FullName = "JOHN Q PUBLIC",
+                                           .MinutesUsed = -25,
+                                           .MinutesAllowed = 60,
+                                           .DownloadKLimit = 100});
   WriteFile(dir / "PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
   std::optional<DoorRecord> record;
   const std::string printed = CaptureConsole(dir.Path(), [&] { record = ReadDoorRecord(); });

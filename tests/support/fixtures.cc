@@ -79,7 +79,8 @@ void PutI16(std::string& bytes, std::size_t offset, std::int16_t value) {
 
 void PutI32(std::string& bytes, std::size_t offset, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
 void PutText(std::string& bytes, std::size_t offset, const std::string& text) {
@@ -130,7 +131,8 @@ std::size_t SelectedBitsOffset(const UserFields& fields) {
 }
 
 std::string UsersSys(const UserFields& fields) {
-  const std::size_t bitsAt = 40 + static_cast<std::size_t>(fields.RecordSize) + 4u * fields.ConferenceCount;
+  const std::size_t bitsAt =
+      40 + static_cast<std::size_t>(fields.RecordSize) + 4u * fields.ConferenceCount;
   std::string bytes(bitsAt + 3u * fields.BitFieldSize + fields.Trailer, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80 + (i * 7) % 61);
   PutI16(bytes, 6, fields.RecordSize);
@@ -268,9 +270,8 @@ void FillStandardBoard(Board& board, const std::string& options) {
   board.Put("PCBOARD.DAT", PcboardDat({{31, "CNAMES"}, {108, "2"}, {251, "MYBBS"}}));
   board.Put("PCBOARD.SYS", PcboardSys({}));
   board.Put("USERS.SYS", UsersSys({}));
-  board.Put("CNAMES.@@@", NamesFile({{"MAIN BOARD", true, 0},
-                                     {"PUBLIC", true, 0},
-                                     {"PRIVATE", false, 0}}));
+  board.Put("CNAMES.@@@",
+            NamesFile({{"MAIN BOARD", true, 0}, {"PUBLIC", true, 0}, {"PRIVATE", false, 0}}));
 }
 
 }  // namespace orvanex::testing

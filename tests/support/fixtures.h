@@ -105,7 +105,7 @@ struct Message {
   std::string MsgNumber = " 0";
   std::string BlockCount{};  // empty: 1 + TextBlocks
   int TextBlocks = 1;
-  char Fill = 'x';         // the text blocks' bytes, so messages can be told apart
+  char Fill = 'x';  // the text blocks' bytes, so messages can be told apart
 };
 /// A header block for `message`.
 std::string MessageHeader(const Message& message);
@@ -131,8 +131,8 @@ class Board {
   std::string Root() const { return dir_.Path(); }
 
   /// The four lines of the configuration file beside the program.
-  void SetConfig(const std::string& location, const std::string& phone,
-                 const std::string& options, const std::string& flags);
+  void SetConfig(const std::string& location, const std::string& phone, const std::string& options,
+                 const std::string& flags);
   /// Writes a file of the node's folder (its name may hold folders).
   void Put(const std::string& name, const std::string& bytes) const;
   std::string Get(const std::string& name) const;

@@ -20,20 +20,29 @@ TEST(AccessRule, FollowsTheTableOverTheTwoBits) {
   };
   const Row rows[] = {
       // registered only: a member until the registration expires
-      {true, false, false, false, true},   {true, false, false, true, true},
-      {true, false, true, false, false},   {true, false, true, true, true},
+      {true, false, false, false, true},
+      {true, false, false, true, true},
+      {true, false, true, false, false},
+      {true, false, true, true, true},
       // both bits: a member before and after
-      {true, true, false, false, true},    {true, true, true, false, true},
+      {true, true, false, false, true},
+      {true, true, true, false, true},
       // expired bit only: never
-      {false, true, false, true, false},   {false, true, true, true, false},
+      {false, true, false, true, false},
+      {false, true, true, true, false},
       // neither: only when open
-      {false, false, false, false, false}, {false, false, false, true, true},
-      {false, false, true, false, false},  {false, false, true, true, true},
+      {false, false, false, false, false},
+      {false, false, false, true, true},
+      {false, false, true, false, false},
+      {false, false, true, true, true},
   };
   for (const Row& row : rows) {
-    AccessFacts facts{.Registered = row.Registered, .Expired = row.Expired,
-                      .RegistrationExpired = row.RegistrationExpired, .Public = row.Open,
-                      .RequiredLevel = 0, .EffectiveLevel = 0};
+    AccessFacts facts{.Registered = row.Registered,
+                      .Expired = row.Expired,
+                      .RegistrationExpired = row.RegistrationExpired,
+                      .Public = row.Open,
+                      .RequiredLevel = 0,
+                      .EffectiveLevel = 0};
     EXPECT_EQ(MayUseConference(facts), row.Accessible)
         << row.Registered << row.Expired << row.RegistrationExpired << row.Open;
   }
@@ -75,15 +84,18 @@ ConferenceTable Build(const TempDir& dir, const std::string& names, const UserFi
   return table;
 }
 
-const std::vector<Conference> kFive = {{"MAIN", true, 0},     {"PUBLIC", true, 0},
-                                       {"LEVEL20", true, 20}, {"PRIVATE", false, 0},
+const std::vector<Conference> kFive = {{"MAIN", true, 0},
+                                       {"PUBLIC", true, 0},
+                                       {"LEVEL20", true, 20},
+                                       {"PRIVATE", false, 0},
                                        {"HIGH", true, 90}};
 
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   TempDir dir;
   std::string printed;
   const ConferenceTable table =
-      Build(dir, testing::NamesFile(kFive), {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4, &printed);
+      Build(dir, testing::NamesFile(kFive),
+            {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4, &printed);
   EXPECT_EQ(printed, "Reading CNAMES.@@@ ... ");
   ASSERT_EQ(table.Entries.size(), 40u);
   EXPECT_FALSE(table.RegistrationExpired);
@@ -97,8 +109,11 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
 
 TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
   TempDir dir;
-  const UserFields fields{.SecurityLevel = 20, .ExpiryDate = kToday, .ExpiredSecurityLevel = 19,
-                          .Registered = {3}, .Expired = {}};
+  const UserFields fields{.SecurityLevel = 20,
+                          .ExpiryDate = kToday,
+                          .ExpiredSecurityLevel = 19,
+                          .Registered = {3},
+                          .Expired = {}};
   const ConferenceTable table = Build(dir, testing::NamesFile(kFive), fields, 4);
   EXPECT_TRUE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 19);
@@ -163,7 +178,8 @@ TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
       names = testing::NamesFile(kFive, 400);
       testing::PutI16(names, 0, c.StoredRecordSize);
     }
-    const ConferenceTable table = Build(dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
+    const ConferenceTable table =
+        Build(dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
     EXPECT_TRUE(table.Entries[0].Accessible) << c.What;
     ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
     for (std::size_t k = 5; k < table.Entries.size(); ++k) {

@@ -25,8 +25,13 @@ std::optional<UserDoorFile> ReadIn(const TempDir& dir, const std::string& bytes,
 
 TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
   TempDir dir;
-  UserFields fields{.LastCallDate = 34000, .SecurityLevel = -5, .DailyDownloadBytes = 5000,
-                    .ExpiryDate = 35000, .Registered = {1, 9}, .Expired = {15}, .Selected = {0, 39}};
+  UserFields fields{.LastCallDate = 34000,
+                    .SecurityLevel = -5,
+                    .DailyDownloadBytes = 5000,
+                    .ExpiryDate = 35000,
+                    .Registered = {1, 9},
+                    .Expired = {15},
+                    .Selected = {0, 39}};
   std::string printed;
   const auto user = ReadIn(dir, testing::UsersSys(fields), &printed);
   EXPECT_EQ(printed, "USERS.SYS ... \r\n");
@@ -91,13 +96,16 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    UserFields fields{.RecordSize = 218, .ConferenceCount = 40, .BitFieldSize = 5, .Registered = {1}};
+    UserFields fields{
+        .RecordSize = 218, .ConferenceCount = 40, .BitFieldSize = 5, .Registered = {1}};
     std::string bytes = testing::UsersSys(fields);
     testing::PutI16(bytes, 6, c.RecordSize);
     testing::PutI16(bytes, 8, static_cast<std::int16_t>(c.ConferenceCount));
     testing::PutI16(bytes, 12, static_cast<std::int16_t>(c.BitFieldSize));
-    if (c.Truncate == 1) bytes.clear();
-    else if (c.Truncate) bytes.resize(c.Truncate);
+    if (c.Truncate == 1)
+      bytes.clear();
+    else if (c.Truncate)
+      bytes.resize(c.Truncate);
     const auto user = ReadIn(dir, bytes);
     ASSERT_TRUE(user) << c.What;
     const std::size_t size = bytes.empty() ? 0 : c.BitFieldSize;
@@ -115,9 +123,9 @@ TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
   ASSERT_TRUE(WriteUserDoorFile(dir / "USERS.SYS", *user));
 
   std::string expected = before;
-  expected[39] = 1;                                   // the updated flag
-  expected[142] = 0x41;                               // bit 0 of the user flags
-  expected[SelectedBitsOffset(fields) + 1] = 0x02;    // conference 9
+  expected[39] = 1;                                 // the updated flag
+  expected[142] = 0x41;                             // bit 0 of the user flags
+  expected[SelectedBitsOffset(fields) + 1] = 0x02;  // conference 9
   EXPECT_EQ(testing::ReadFile(dir / "USERS.SYS"), expected);
 }
 

@@ -13,23 +13,34 @@ TEST(TwoDigits, PadsAndKeepsTheLastTwoDigits) {
 
 TEST(DateToDayNumber, CountsDaysFrom1900) {
   const std::pair<const char*, std::uint16_t> cases[] = {
-      {"01-01-93", 33969}, {"12-31-93", 34333}, {"02-29-96", 35123}, {"03-01-96", 35124},
+      {"01-01-93", 33969},
+      {"12-31-93", 34333},
+      {"02-29-96", 35123},
+      {"03-01-96", 35124},
       // The day is not checked against the month.
-      {"02-30-93", 34029}, {"03-02-93", 34029}, {"06-00-93", 34119}, {"05-31-93", 34119},
-      {"12-31-99", 36524}, {"01-01-00", 1},
+      {"02-30-93", 34029},
+      {"03-02-93", 34029},
+      {"06-00-93", 34119},
+      {"05-31-93", 34119},
+      {"12-31-99", 36524},
+      {"01-01-00", 1},
       // 1900 counts as a leap year: its 29 February is 1 March.
-      {"02-29-00", 60}, {"03-01-00", 60},
+      {"02-29-00", 60},
+      {"03-01-00", 60},
       // The year comes from the last two characters.
       {"01-01-1993", 33969},
       // A month outside 1 to 12 has no day number.
-      {"", 0}, {"00-00-00", 0}, {"13-01-93", 0}, {"garbage", 0}};
+      {"", 0},
+      {"00-00-00", 0},
+      {"13-01-93", 0},
+      {"garbage", 0}};
   for (const auto& [text, n] : cases) EXPECT_EQ(DateToDayNumber(text), n) << text;
 }
 
 TEST(DayNumberToDate, GivesMonthDayYear) {
   const std::pair<std::uint16_t, const char*> cases[] = {
-      {0, "00-00-00"},     {33969, "01-01-93"}, {34334, "01-01-94"}, {36525, "01-01-00"},
-      {60, "03-01-00"},    {35123, "02-29-96"}, {46377, "12-22-26"}, {65535, "06-05-79"}};
+      {0, "00-00-00"},  {33969, "01-01-93"}, {34334, "01-01-94"}, {36525, "01-01-00"},
+      {60, "03-01-00"}, {35123, "02-29-96"}, {46377, "12-22-26"}, {65535, "06-05-79"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(DayNumberToDate(n), text) << n;
 }
 

@@ -31,30 +31,29 @@ TEST(ChangeExtension, ReplacesAfterTheLastDot) {
                         {"", "CFG", ".CFG"},
                         {"CNAMES   ", "@@@", "CNAMES.@@@"},
                         {std::string("CNAMES\0\0", 8), "@@@", "CNAMES.@@@"}};
-  for (const auto& c : cases) EXPECT_EQ(ChangeExtension(c.Input, c.Argument), c.Expected) << c.Input;
+  for (const auto& c : cases)
+    EXPECT_EQ(ChangeExtension(c.Input, c.Argument), c.Expected) << c.Input;
 }
 
 TEST(StripPath, TakesWhatFollowsTheLastBackslash) {
-  const Case cases[] = {{"C:\\PCB\\WELCOME", "", "WELCOME"},
-                        {"C:\\PCB\\", "", ""},
-                        {"WELCOME   ", "", "WELCOME"},
-                        {"C:\\PCB\\NEWS   ", "", "NEWS   "},
-                        {"C:WELCOME", "", "C:WELCOME"},
-                        {"/unix/path", "", "/unix/path"}};
+  const Case cases[] = {{"C:\\PCB\\WELCOME", "", "WELCOME"}, {"C:\\PCB\\", "", ""},
+                        {"WELCOME   ", "", "WELCOME"},       {"C:\\PCB\\NEWS   ", "", "NEWS   "},
+                        {"C:WELCOME", "", "C:WELCOME"},      {"/unix/path", "", "/unix/path"}};
   for (const auto& c : cases) EXPECT_EQ(StripPath(c.Input), c.Expected) << c.Input;
 }
 
 TEST(ReadInteger, SkipsSignsDigitsAndStops) {
   const std::pair<std::string, std::int64_t> cases[] = {
-      {" 12", 12}, {"12 WORDS", 12}, {"", 0}, {"-1", -1}, {"+7", 7}, {"-", 0},
+      {" 12", 12}, {"12 WORDS", 12}, {"", 0},
+      {"-1", -1},  {"+7", 7},        {"-", 0},
       {"abc", 0},  {"  3X", 3},      {"99999999999999999999999", INT64_MAX}};
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger(text, " "), n) << text;
 }
 
 TEST(ReadInteger16, KeepsTheLow16Bits) {
   const std::pair<std::string, std::int16_t> cases[] = {
-      {"32767", 32767}, {"32768", -32768}, {"65536", 0}, {"65537", 1},
-      {"-1", -1},       {"99999999999999999999", -1}};
+      {"32767", 32767}, {"32768", -32768}, {"65536", 0},
+      {"65537", 1},     {"-1", -1},        {"99999999999999999999", -1}};
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger16(text, " "), n) << text;
 }
 
