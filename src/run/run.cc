@@ -14,6 +14,7 @@
 #include "user/conference_table.h"
 #include "user/user_file.h"
 #include "util/dates.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -53,9 +54,52 @@ void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
   host::PrintLine();
 }
 
+constexpr std::string_view kUsage[] = {
+    "",
+    "The board runs it from the node's folder (PCBOARD.DAT, PCBOARD.SYS, USERS.SYS):",
+    "  orvanex C:\\WORK\\ C:\\WORK\\FILES.LST      packet mode: rewrite CONTROL.DAT, write",
+    "                                          DOOR.ID, copy screens and bulletins",
+    "  orvanex C:\\WORK\\ C:\\WORK\\FILES.LST /I   reply mode: apply the caller's ADD and",
+    "                                          DROP messages to USERS.SYS",
+    "",
+    "Configuration file: beside the program, named like it with the extension CFG,",
+    "or in the folder named by the environment string *.CFG. Four lines:",
+    "  1  the board's location (line 2 of CONTROL.DAT)",
+    "  2  the board's phone number (line 3 of CONTROL.DAT)",
+    "  3  packet options: C control file, D DOOR.ID, W welcome screen,",
+    "     N news when newer, F news always, G goodbye screen, B bulletins",
+    "  4  one flag per bulletin: Y copy when newer, F copy always",
+    "",
+    "Drives: a DOS name C:\\... is looked up in the folder that the environment",
+    "variable ORVANEX_DRIVE_C names; likewise for every drive letter.",
+};
+
+enum class Request { Run, Help, Version };
+
+// The tail asks for help or the version when it is nothing but one of these.
+Request RequestOf(std::string_view tail) {
+  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+  while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t')) tail.remove_suffix(1);
+  const std::string word = UpperCase(tail);
+  if (word == "/?" || word == "-H" || word == "--HELP") return Request::Help;
+  if (word == "--VERSION") return Request::Version;
+  return Request::Run;
+}
+
 }  // namespace
 
 int Run(std::string_view commandTail, std::string_view executablePath) {
+  switch (RequestOf(commandTail)) {
+    case Request::Version:
+      host::PrintLine(kVersion);
+      return 0;
+    case Request::Help:
+      host::PrintLine(kBanner);
+      for (std::string_view line : kUsage) host::PrintLine(line);
+      return 0;
+    case Request::Run:
+      break;
+  }
   const CommandLine line = ParseCommandLine(commandTail);
   const ConfigLocation location =
       LocateProgramConfiguration(executablePath, host::EnvironmentValue("*.CFG"));

@@ -7,10 +7,13 @@ namespace orvanex {
 
 /// The banner's first words; the run prints them with the maker's notice.
 constexpr std::string_view kBanner = "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0";
+constexpr std::string_view kVersion = "Orvanex Ver 1.00";
 constexpr std::string_view kFarewell = "Thank-you for using Orvanex!";
 
 /// Runs the program on `commandTail`, its configuration found from
-/// `executablePath`. The run always ends with exit code 0.
+/// `executablePath`. A tail of nothing but "/?", "-h", "--help" or
+/// "--version" (in any case) prints the usage or the version and touches no
+/// file. The run always ends with exit code 0.
 int Run(std::string_view commandTail, std::string_view executablePath);
 
 }  // namespace orvanex

@@ -47,17 +47,11 @@ bool SetBit(BitField& bits, std::int64_t k, bool value) {
   return true;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
-  if (!host::CanOpenForReading(name)) {
-    host::PrintLine();
-    host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
-    return std::nullopt;
-  }
-  host::PrintLine(std::string(name) + " ... ");
-
+std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
   // Shared with the board on other nodes; a file we may not write is still read.
   host::File file = host::OpenForReadWrite(name);
   if (!file.IsOpen()) file = host::OpenForReading(name);
+  if (!file.IsOpen()) return std::nullopt;
 
   UserDoorFile user;
   host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
@@ -75,6 +69,17 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
     }
   }
   return user;
+}
+
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
+  if (!host::CanOpenForReading(name)) {
+    host::PrintLine();
+    host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+    return std::nullopt;
+  }
+  host::PrintLine(std::string(name) + " ... ");
+  // The file was there a moment ago; should it vanish now, its values read as zero.
+  return LoadUserDoorFile(name).value_or(UserDoorFile{});
 }
 
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {

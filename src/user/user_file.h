@@ -73,6 +73,10 @@ bool TestBit(const BitField& bits, std::int64_t k);
 /// the bit lies outside the field.
 bool SetBit(BitField& bits, std::int64_t k, bool value);
 
+/// Reads a user door file without a word on the console; none when it cannot
+/// be opened. Bytes that cannot be read stay zero.
+std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
+
 /// Reads USERS.SYS (`name`, in the current folder): prints its name and
 /// " ... " and ends the console line. A missing file ends the open line and
 /// prints its message, and gives none: the run ends. Bytes that cannot be read

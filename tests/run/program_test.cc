@@ -96,5 +96,27 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
   EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos);
 }
 
+TEST(Program, HelpAndVersionTouchNoFile) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"/?"}, "help"}, {{"-h"}, "help"}, {{"--HELP"}, "help"}, {{"--Version"}, "version"},
+      {{"", "--help", ""}, "help"}};
+  for (const auto& [args, kind] : cases) {
+    Board board;  // no configuration, no board files
+    const auto run = board.Run(args);
+    EXPECT_EQ(run.ExitCode, 0);
+    if (kind == "version") {
+      EXPECT_EQ(run.Stdout, "Orvanex Ver 1.00\r\n");
+    } else {
+      EXPECT_EQ(run.Stdout.substr(0, kBanner.size()), kBanner);
+      EXPECT_NE(run.Stdout.find("ORVANEX_DRIVE_C"), std::string::npos);
+    }
+    EXPECT_EQ(testing::ListFolder(board.Node("")), std::vector<std::string>{"WORK"});
+  }
+  // Anything more is an ordinary command line.
+  Board board;
+  const auto run = board.Run({"--help", "LIST"});
+  EXPECT_NE(run.Stdout.find("Configuration file \""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvanex
