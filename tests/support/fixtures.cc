@@ -225,15 +225,16 @@ void Board::Put(const std::string& name, const std::string& bytes) const {
 
 std::string Board::Get(const std::string& name) const { return ReadFile(Node(name)); }
 
-RunResult Board::Run(const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& environment) const {
-  const std::string program = Bin("orvanex");
-  const std::string outPath = dir_ / "stdout";
-  const std::string errPath = dir_ / "stderr";
+RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+  TempDir capture;
+  const std::string outPath = capture / "stdout";
+  const std::string errPath = capture / "stderr";
   std::vector<std::string> envText = {"PATH=/usr/bin:/bin"};
   for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
   // Sanitizer settings of the test run reach the program too.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ"}) {
     if (const char* value = std::getenv(name)) envText.push_back(std::string(name) + "=" + value);
   }
 
@@ -248,7 +249,7 @@ RunResult Board::Run(const std::vector<std::string>& args,
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(Node("").c_str()) != 0) {
+        ::chdir(cwd.c_str()) != 0) {
       ::_exit(127);
     }
     ::execve(program.c_str(), argv.data(), envp.data());
@@ -260,9 +261,12 @@ RunResult Board::Run(const std::vector<std::string>& args,
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.Stdout = ReadFile(outPath);
   result.Stderr = ReadFile(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
   return result;
+}
+
+RunResult Board::Run(const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& environment) const {
+  return RunProcess(Bin("orvanex"), args, Node(""), environment);
 }
 
 void FillStandardBoard(Board& board, const std::string& options) {

@@ -120,6 +120,12 @@ struct RunResult {
   int ExitCode = -1;
 };
 
+/// Runs `program` with `args` in the folder `cwd`, with only `environment`
+/// besides PATH (and the sanitizer settings of the test run).
+RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {});
+
 /// A node of a board in a temporary folder: the program copied to bin/ with
 /// its configuration beside it, the node's files in node/ (the current folder
 /// of a run) and a work folder node/WORK.

@@ -1,0 +1,14 @@
+// orvanex-inspect: the board's files as Orvanex reads them.
+
+#include <string>
+#include <vector>
+
+#include "inspect/inspect.h"
+#include "platform/host.h"
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int code = orvanex::inspect::RunInspect(args);
+  orvanex::host::FlushConsole();
+  return code;
+}
