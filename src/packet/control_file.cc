@@ -71,7 +71,7 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
     const ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     if (!entry.Accessible) continue;
     lines.push_back(Number(k));
-    lines.push_back(entry.Name);
+    lines.push_back(NameOf(entry));
   }
 
   for (std::size_t i = 1; i <= kScreenLines; ++i) {

@@ -10,7 +10,7 @@
 namespace orvanex {
 namespace {
 
-constexpr std::size_t kCopyPiece = 4096;
+constexpr std::size_t kCopyPiece = 64 * 1024;
 
 // Moves the bytes; false when any piece could not be read or stored whole.
 bool CopyBytes(const host::File& from, const host::File& to) {
@@ -37,14 +37,13 @@ std::string CopyDestination(const CopyContext& context, std::string_view source,
   return context.WorkDirectory + StripPath(source);
 }
 
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber) {
-  const std::string from = UpToNul(source);
-  const std::string to = CopyDestination(context, from, bulletinNumber, conferenceNumber);
-  if (from.size() > kMaxCopyPath || to.size() > kMaxCopyPath) return false;
+namespace {
 
-  host::File in = host::OpenForReading(from);
-  if (!in.IsOpen()) return false;
+// Copies the open source `in`, named `from`, into the work folder.
+bool CopyOpenFile(const CopyContext& context, const host::File& in, const std::string& from,
+                  std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
+  const std::string to = CopyDestination(context, from, bulletinNumber, conferenceNumber);
+  if (from.size() > kMaxCopyPath || to.size() > kMaxCopyPath || !in.IsOpen()) return false;
   const auto stamp = host::GetFileStamp(in);
   host::File out = host::CreateFile(to);
   if (!out.IsOpen()) return false;
@@ -57,6 +56,16 @@ bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_
   }
   if (context.List != nullptr) AddToFileList(*context.List, to);
   return true;
+}
+
+}  // namespace
+
+bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
+                std::int64_t conferenceNumber) {
+  const std::string from = UpToNul(source);
+  if (from.size() > kMaxCopyPath) return false;
+  const host::File in = host::OpenForReading(from);
+  return CopyOpenFile(context, in, from, bulletinNumber, conferenceNumber);
 }
 
 bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stamp) {
@@ -72,10 +81,10 @@ bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stam
 
 bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
   const std::string from = UpToNul(source);
-  const host::File file = host::OpenForReading(from);
-  const auto stamp = host::GetFileStamp(file);
+  const host::File in = host::OpenForReading(from);
+  const auto stamp = host::GetFileStamp(in);
   if (!stamp || !IsNewerThanLastCall(context, *stamp)) return false;
-  return CopyToWork(context, from, bulletinNumber, 0);
+  return CopyOpenFile(context, in, from, bulletinNumber, 0);
 }
 
 void CopyPacketFiles(const CopyContext& context, const ProgramConfiguration& config,

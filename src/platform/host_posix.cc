@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -50,47 +51,112 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The names in folders looked through for a case-insensitive match, kept
+// while the folder's time of change says they are current, so that a run
+// creating many files in one folder reads that folder once.
+struct FolderListing {
+  std::string Folder;
+  struct timespec Changed {};
+  std::vector<std::string> Names;  // in byte order
+};
+
+std::vector<FolderListing> listings;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+FolderListing* FindListing(const std::string& folder) {
+  for (FolderListing& listing : listings) {
+    if (listing.Folder == folder) return &listing;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>* ListFolder(const std::string& folder) {
+  const std::string path = folder.empty() ? "." : folder;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return nullptr;
+  FolderListing* listing = FindListing(folder);
+  if (listing != nullptr && SameTime(listing->Changed, info.st_mtim)) return &listing->Names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return nullptr;
+  if (listing == nullptr) {
+    listings.push_back(FolderListing{folder, {}, {}});
+    listing = &listings.back();
+  }
+  listing->Changed = info.st_mtim;
+  listing->Names.clear();
+  while (const dirent* entry = ::readdir(dir)) listing->Names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  std::sort(listing->Names.begin(), listing->Names.end());
+  return &listing->Names;
+}
+
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Keeps a held listing current after the program itself added or removed a
+// name in that folder.
+void NoteChange(const std::string& path, bool present) {
+  auto [folder, name] = SplitFolder(path);
+  FolderListing* listing = FindListing(folder);
+  if (listing == nullptr) return;
+  struct stat info;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return;
+  auto at = std::lower_bound(listing->Names.begin(), listing->Names.end(), name);
+  const bool held = at != listing->Names.end() && *at == name;
+  if (present && !held) listing->Names.insert(at, name);
+  if (!present && held) listing->Names.erase(at);
+  listing->Changed = info.st_mtim;
+}
+
 // The entry of `folder` equal to `part` ignoring case, the first in byte order.
 std::optional<std::string> MatchIgnoringCase(const std::string& folder, const std::string& part) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (EqualIgnoringCase(name, part) && (!best || name < *best)) best = std::string(name);
+  const std::vector<std::string>* names = ListFolder(folder);
+  if (names == nullptr) return std::nullopt;
+  for (const std::string& name : *names) {
+    if (EqualIgnoringCase(name, part)) return name;
   }
-  ::closedir(dir);
-  return best;
+  return std::nullopt;
 }
 
 // Walks the parts of `rest` below `path` (a host folder, or empty for the
 // current folder), giving each part its existing spelling where only case
 // differs.
 std::string ResolveParts(std::string path, std::string_view rest) {
-  std::size_t start = 0;
-  for (;;) {
+  std::vector<std::string> parts;
+  std::string written = path;
+  for (std::size_t start = 0;;) {
     std::size_t end = rest.find('/', start);
     if (end == std::string_view::npos) end = rest.size();
-    std::string part = DropPadding(rest.substr(start, end - start));
+    parts.push_back(DropPadding(rest.substr(start, end - start)));
+    if (!written.empty() && written.back() != '/') written += '/';
+    written += parts.back();
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+  // Most names exist as written.
+  if (Exists(written)) return written;
+  for (std::string& part : parts) {
     if (!path.empty() && path.back() != '/') path += '/';
     if (!part.empty() && part != "." && part != ".." && !Exists(path + part)) {
       if (auto match = MatchIgnoringCase(path, part)) part = *match;
     }
     path += part;
-    if (end == rest.size()) break;
-    start = end + 1;
   }
   return path;
 }
 
 std::array<bool, 26> drive_reported{};
 
-int OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
-  auto name = HostName(dosName);
-  if (!name) return -1;
+int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(name->c_str(), flags | O_CLOEXEC, mode);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
   } while (fd == -1 && errno == EINTR);
   if (fd == -1) return -1;
   struct stat info;
@@ -98,7 +164,13 @@ int OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
     ::close(fd);
     return -1;
   }
+  if (flags & O_CREAT) NoteChange(name, true);
   return fd;
+}
+
+int OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
+  auto name = HostName(dosName);
+  return name ? OpenHost(flags, *name, mode) : -1;
 }
 
 int Fd(const File& file) { return static_cast<int>(file.Handle); }
@@ -235,7 +307,7 @@ File CreateFile(std::string_view dosName) {
   if (::stat(name->c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return File();
   }
-  return File(OpenFlags(O_RDWR | O_CREAT | O_TRUNC, dosName, 0666));
+  return File(OpenHost(O_RDWR | O_CREAT | O_TRUNC, *name, 0666));
 }
 
 bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
@@ -297,13 +369,18 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
 
 bool DeleteFile(std::string_view dosName) {
   auto name = HostName(dosName);
-  return name && ::unlink(name->c_str()) == 0;
+  if (!name || ::unlink(name->c_str()) != 0) return false;
+  NoteChange(*name, false);
+  return true;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   auto source = HostName(from);
   auto target = HostName(to);
-  return source && target && ::rename(source->c_str(), target->c_str()) == 0;
+  if (!source || !target || ::rename(source->c_str(), target->c_str()) != 0) return false;
+  NoteChange(*source, false);
+  NoteChange(*target, true);
+  return true;
 }
 
 }  // namespace orvanex::host

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/read_window.h"
 #include "platform/text_file.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -11,34 +12,16 @@
 namespace orvanex {
 namespace {
 
-constexpr std::size_t kBlocksPerPiece = 512;  // the file moves in 64 KiB pieces
+constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
 constexpr std::string_view kReportFile = "ORVANEX.TXT";
 
 std::string Field(const unsigned char* block, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(block) + offset, width);
 }
 
-// Reads blocks of the reply file in ascending order, a piece at a time.
-struct BlockReader {
-  const host::File& File;
-  std::vector<unsigned char> Piece = std::vector<unsigned char>(kBlocksPerPiece * kBlockSize);
-  std::int64_t FirstBlock = 0;  // block number of the piece's first block
-  std::int64_t Blocks = 0;      // whole blocks in the piece
-};
+std::int64_t BlockOffset(std::int64_t number) { return (number - 1) * std::int64_t{kBlockSize}; }
 
-// Block `number` (from 1) of the file, or null when it cannot be read.
-const unsigned char* ReadBlock(BlockReader& reader, std::int64_t number) {
-  if (number < reader.FirstBlock || number >= reader.FirstBlock + reader.Blocks) {
-    const std::int64_t got = host::ReadAt(reader.File, (number - 1) * std::int64_t{kBlockSize},
-                                          reader.Piece.data(), reader.Piece.size());
-    reader.FirstBlock = number;
-    reader.Blocks = got > 0 ? got / std::int64_t{kBlockSize} : 0;
-    if (reader.Blocks == 0) return nullptr;
-  }
-  return reader.Piece.data() + (number - reader.FirstBlock) * std::int64_t{kBlockSize};
-}
-
-// Appends blocks to the temporary reply file, a piece at a time.
+// Appends to the temporary reply file, a piece at a time.
 struct BlockWriter {
   const host::File& File;
   std::vector<unsigned char> Pending;
@@ -55,20 +38,27 @@ void Flush(BlockWriter& writer) {
   writer.Pending.clear();
 }
 
-void WriteBlock(BlockWriter& writer, const unsigned char* block) {
-  writer.Pending.insert(writer.Pending.end(), block, block + kBlockSize);
-  if (writer.Pending.size() >= kBlocksPerPiece * kBlockSize) Flush(writer);
+void Write(BlockWriter& writer, const unsigned char* bytes, std::size_t size) {
+  if (writer.Pending.size() + size > kPieceSize) Flush(writer);
+  writer.Pending.insert(writer.Pending.end(), bytes, bytes + size);
 }
 
 // Copies blocks `first` to `last` of the reply file unchanged.
-void CopyBlocks(BlockReader& reader, BlockWriter& writer, std::int64_t first, std::int64_t last) {
-  for (std::int64_t number = first; number <= last; ++number) {
-    const unsigned char* block = ReadBlock(reader, number);
-    if (block == nullptr) {
-      writer.Failed = true;
+void CopyBlocks(host::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
+                std::int64_t last) {
+  std::int64_t offset = BlockOffset(first);
+  const std::int64_t end = BlockOffset(last + 1);
+  while (offset < end) {
+    std::size_t available = 0;
+    const unsigned char* bytes =
+        host::View(reader, offset, static_cast<std::size_t>(end - offset), available);
+    available -= available % kBlockSize;
+    if (bytes == nullptr || available == 0) {
+      writer.Failed = true;  // the file shrank under us: the copy is not whole
       return;
     }
-    WriteBlock(writer, block);
+    Write(writer, bytes, available);
+    offset += static_cast<std::int64_t>(available);
   }
 }
 
@@ -118,8 +108,9 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
 
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blockCount = size > 0 ? size / std::int64_t{kBlockSize} : 0;
-  BlockReader reader{reply};
+  host::ReadWindow reader = host::MakeReadWindow(reply, kPieceSize);
   BlockWriter writer{temp, {}, 0, !temp.IsOpen()};
+  writer.Pending.reserve(kPieceSize);
 
   // Block 1, the packet header, is carried over unchanged.
   CopyBlocks(reader, writer, 1, blockCount < 1 ? 0 : 1);
@@ -127,13 +118,12 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   std::uint16_t keptCount = 0;
   std::int64_t current = 2;
   while (current <= blockCount) {
-    const unsigned char* block = ReadBlock(reader, current);
-    if (block == nullptr) {
+    std::array<unsigned char, kBlockSize> headerBlock;
+    if (host::ReadThrough(reader, BlockOffset(current), headerBlock.data(), kBlockSize) !=
+        std::int64_t{kBlockSize}) {
       writer.Failed = true;
       break;
     }
-    std::array<unsigned char, kBlockSize> headerBlock;
-    std::copy(block, block + kBlockSize, headerBlock.begin());
     const MessageHeader header = ReadMessageHeader(headerBlock.data());
 
     // A damaged header gives no way to the next message: keep everything from
@@ -153,7 +143,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     } else {
       ++keptCount;
       PutU16(&headerBlock[kLogicalNumberOffset], keptCount);
-      WriteBlock(writer, headerBlock.data());
+      Write(writer, headerBlock.data(), kBlockSize);
       CopyBlocks(reader, writer, current + 1, last);
     }
     current = last + 1;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/host.h"
+#include "platform/read_window.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -17,6 +18,15 @@ std::string ReadText(const host::File& file, std::int64_t offset, std::size_t wi
 }
 
 }  // namespace
+
+std::string NameOf(const ConferenceEntry& entry) {
+  return std::string(entry.Name.begin(), entry.Name.end());
+}
+
+void SetName(ConferenceEntry& entry, std::string_view bytes) {
+  entry.Name.fill('\0');
+  std::copy_n(bytes.begin(), std::min(bytes.size(), entry.Name.size()), entry.Name.begin());
+}
 
 bool MayUseConference(const AccessFacts& facts) {
   const bool barred = facts.Expired && !facts.Registered;
@@ -44,12 +54,14 @@ ConferenceTable BuildConferenceTable(const HostConfiguration& config, const User
   const std::string namesFile = ConferenceNamesPath(config);
   host::Print("Reading " + namesFile + " ... ");
   host::File file = host::OpenForReading(namesFile);
+  // The records lie one after another: read them in large pieces.
+  host::ReadWindow window = host::MakeReadWindow(file, 256 * 1024);
 
   std::array<unsigned char, 2> sizeBytes{};
   host::ReadAt(file, 0, sizeBytes.data(), sizeBytes.size());
   const std::int64_t recordSize = GetI16(sizeBytes.data());
 
-  table.Entries[0].Name = ReadText(file, 2, kConfNameWidth);
+  SetName(table.Entries[0], ReadText(file, 2, kConfNameWidth));
   table.Entries[0].Accessible = true;
   table.MainNewsFile = ReadText(file, kMainNewsFileOffset, kMainNewsFileWidth);
   table.MainBulletinList = ReadText(file, kMainBulletinListOffset, kMainBulletinListWidth);
@@ -59,11 +71,11 @@ ConferenceTable BuildConferenceTable(const HostConfiguration& config, const User
       config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
   for (std::int64_t k = 1; k <= last && recordSize > 0; ++k) {
     std::array<unsigned char, kConfPrefixSize> prefix{};
-    const std::int64_t got = host::ReadAt(file, 2 + k * recordSize, prefix.data(), prefix.size());
+    const std::int64_t got = host::ReadThrough(window, 2 + k * recordSize, prefix.data(), prefix.size());
     if (got != static_cast<std::int64_t>(prefix.size()))
       continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
-    entry.Name.assign(reinterpret_cast<const char*>(prefix.data()), kConfNameWidth);
+    SetName(entry, std::string_view(reinterpret_cast<const char*>(prefix.data()), kConfNameWidth));
     AccessFacts facts;
     facts.Registered = TestBit(user.RegisteredBits, k);
     facts.Expired = TestBit(user.ExpiredBits, k);

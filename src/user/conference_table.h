@@ -3,7 +3,9 @@
 // record.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,14 @@ constexpr std::int64_t kMainBulletinListOffset = 360;
 constexpr std::size_t kMainBulletinListWidth = 33;
 
 struct ConferenceEntry {
-  std::string Name = std::string(kConfNameWidth, '\0');  // all 14 bytes, as stored
+  std::array<char, kConfNameWidth> Name{};  // all 14 bytes, as stored
   bool Accessible = false;
 };
+
+/// The conference's name, all 14 bytes.
+std::string NameOf(const ConferenceEntry& entry);
+/// Sets the name from the first 14 bytes of `bytes` (NUL-filled when shorter).
+void SetName(ConferenceEntry& entry, std::string_view bytes);
 
 struct ConferenceTable {
   std::vector<ConferenceEntry> Entries;  // conferences 0 to count - 1; entry 0 always there

@@ -34,7 +34,7 @@ ConferenceTable Table(const std::vector<int>& accessible) {
   ConferenceTable table;
   table.Entries.resize(10);
   for (std::size_t k = 0; k < 10; ++k) {
-    table.Entries[k].Name = "C" + std::to_string(k) + std::string(12, ' ');
+    SetName(table.Entries[k], "C" + std::to_string(k) + std::string(12, ' '));
   }
   table.Entries[0].Accessible = true;
   for (int k : accessible) {

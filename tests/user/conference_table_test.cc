@@ -103,8 +103,8 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   const bool expected[] = {true, true, true, true, false};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Accessible, expected[k]) << k;
   EXPECT_EQ(table.AccessibleCount, 3);
-  EXPECT_EQ(table.Entries[3].Name, "PRIVATE       ");
-  EXPECT_EQ(table.Entries[5].Name, std::string(14, '\0'));
+  EXPECT_EQ(NameOf(table.Entries[3]), "PRIVATE       ");
+  EXPECT_EQ(NameOf(table.Entries[5]), std::string(14, '\0'));
 }
 
 TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
@@ -129,7 +129,7 @@ TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
   // Barred by its bits, and no conference beyond it.
   const ConferenceTable table = Build(dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
   EXPECT_TRUE(table.Entries[0].Accessible);
-  EXPECT_EQ(table.Entries[0].Name, "MAIN          ");
+  EXPECT_EQ(NameOf(table.Entries[0]), "MAIN          ");
   EXPECT_EQ(table.AccessibleCount, 0);
   EXPECT_FALSE(table.Entries[1].Accessible);
   // A user file that counts no conference still has entry 0.
@@ -143,7 +143,7 @@ TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
   TempDir dir;
   std::vector<Conference> four = {{"ZERO"}, {"ONE"}, {"TWO"}, {"THREE"}};
   const ConferenceTable table = Build(dir, testing::NamesFile(four, 700), {}, 3);
-  EXPECT_EQ(table.Entries[3].Name, "THREE         ");  // its prefix at 2 + 3 x 700 = 2102
+  EXPECT_EQ(NameOf(table.Entries[3]), "THREE         ");  // its prefix at 2 + 3 x 700 = 2102
   EXPECT_EQ(table.AccessibleCount, 3);
 }
 

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Benchmarks Orvanex against the cost of moving the same bytes.
+
+Each case runs the program and its floor (cp or cat of the same data) as
+whole processes, alternately, several times, and reports the median wall time
+of each, their ratio, and the program's peak resident memory. The inputs are
+generated in a scratch folder first; restoring them between runs is not timed.
+
+    bench/run.py [--build DIR] [--runs N] [--keep]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TARGETS = {"reply 4 MiB": 1.3, "reply 64 MiB": 1.3, "packet": 1.3, "conference table": 1.5}
+# Shown beside the targets: reply mode against copying the file and renaming
+# the copy over the upload, the replacement that keeps a caller's upload safe.
+SAFE_REPLACE = "cp WORK/BENCH.MSG WORK/copy.MSG && mv WORK/copy.MSG WORK/BENCH.MSG"
+MEMORY_LIMIT_KIB = 4096
+
+
+def field(text, width, pad=b" "):
+    data = text.encode("latin-1")[:width]
+    return data + pad * (width - len(data))
+
+
+def crlf(lines):
+    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
+
+
+def day_number(year, month, day):
+    starts = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334]
+    l = 36525 * year
+    if l % 100 == 0 and month < 3:
+        l -= 1
+    return starts[month - 1] + day + (l - 36525 * 1900) // 100
+
+
+def users_sys(conferences, selected=()):
+    size = (conferences + 7) // 8
+    header = bytearray(40)
+    header[6:8] = struct.pack("<h", 218)
+    header[8:10] = struct.pack("<H", conferences)
+    header[12:14] = struct.pack("<H", size)
+    record = bytearray(218)
+    record[0:26] = field("BENCH CALLER", 26)
+    record[92:94] = struct.pack("<H", day_number(2026, 12, 20))
+    record[94:100] = field("14:30", 6)
+    record[105:107] = struct.pack("<h", 20)
+    record[182:184] = struct.pack("<H", 65535)
+    bits = bytearray(size)
+    for k in selected:
+        bits[k // 8] |= 1 << (k % 8)
+    registered = bytes([0xFF] * size)
+    return bytes(header + record) + bytes(4 * conferences) + registered + bytes(size) + bytes(bits)
+
+
+def names_file(conferences, record_size, news="", bulletins=""):
+    data = bytearray(struct.pack("<h", record_size))
+    record = bytearray(record_size)
+    for k in range(conferences):
+        record[0:14] = field("CONF %d" % k, 14)
+        record[14] = 1 if k % 2 else 0
+        record[20:22] = struct.pack("<h", k % 40)
+        data += record
+    data[125:157] = field(news, 32, b"\0")
+    data[360:393] = field(bulletins, 33, b"\0")
+    return bytes(data)
+
+
+def pcboard_dat(highest, packet="BENCH"):
+    lines = ["-"] * 251
+    lines[30] = "CNAMES"
+    lines[35] = "SCREENS\\WELCOME"
+    lines[46] = "SCREENS\\GOODBYE"
+    lines[107] = str(highest)
+    lines[250] = packet
+    return crlf(lines)
+
+
+def pcboard_sys():
+    data = bytearray(b" " * 144)
+    data[25:40] = field("BENCH", 15)
+    data[61:63] = struct.pack("<h", 60)
+    data[84:109] = field("BENCH CALLER", 25)
+    return bytes(data)
+
+
+def reply_file(blocks, rng):
+    """A reply of `blocks` blocks: ordinary messages of 1 to 40 blocks, and
+    every tenth message an ADD or DROP."""
+    out = bytearray(field("BENCH", 128))
+    left = blocks - 1
+    count = 0
+    while left > 0:
+        count += 1
+        control = count % 10 == 0
+        length = min(left, 2 if control else rng.randint(1, 40))
+        header = bytearray(b" " * 128)
+        header[1:8] = field(" %d" % rng.randint(0, 99), 7)
+        header[21:46] = field("ORVANEX" if control else "ALL", 25)
+        header[71:96] = field(("ADD", "DROP")[count % 20 == 0] if control else "Message %d" % count, 25)
+        header[116:122] = field(str(length), 6)
+        out += header
+        out += bytes([0x41 + count % 26]) * (128 * (length - 1))
+        left -= length
+    return bytes(out)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def run_once(command, cwd, env):
+    """Wall seconds of one run of `command`."""
+    start = time.perf_counter()
+    if subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL).returncode != 0:
+        sys.exit("failed: %s" % " ".join(command))
+    return time.perf_counter() - start
+
+
+def peak_memory(command, cwd, env):
+    """Peak resident KiB of one run, as GNU time measures it (its own small
+    process starts the command, so nothing of this script is counted)."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
+def measure(name, program, floor, prepare, cwd, env, runs):
+    times, floors = [], []
+    for _ in range(runs):
+        prepare()
+        times.append(run_once(program, cwd, env))
+        prepare()
+        floors.append(run_once(floor, cwd, env))
+    prepare()
+    memory = peak_memory(program, cwd, env)
+    result = {"name": name, "program": median(times), "floor": median(floors), "memory": memory}
+    result["ratio"] = result["program"] / result["floor"]
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    program = os.path.abspath(os.path.join(args.build, "orvanex"))
+    rng = random.Random(1993)
+    scratch = tempfile.mkdtemp(prefix="orvanex-bench-")
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    results = []
+    try:
+        bin_dir = os.path.join(scratch, "bin")
+        os.makedirs(bin_dir)
+        shutil.copy(program, os.path.join(bin_dir, "orvanex"))
+        binary = os.path.join(bin_dir, "orvanex")
+        config = os.path.join(bin_dir, "orvanex.CFG")
+
+        # Reply mode: 32767 blocks, then 64 MiB.
+        node = os.path.join(scratch, "reply")
+        write(os.path.join(node, "PCBOARD.DAT"), pcboard_dat(99))
+        write(os.path.join(node, "PCBOARD.SYS"), pcboard_sys())
+        write(os.path.join(node, "USERS.SYS.orig"), users_sys(100, selected=range(0, 100, 3)))
+        write(os.path.join(node, "CNAMES.@@@"), names_file(100, 400))
+        write(config, crlf(["Bench", "555", "", ""]))
+        for name, blocks in (("reply 4 MiB", 32767), ("reply 64 MiB", 64 * 1024 * 1024 // 128)):
+            original = os.path.join(node, "upload.MSG")
+            write(original, reply_file(blocks, rng))
+            reply = os.path.join(node, "WORK", "BENCH.MSG")
+            os.makedirs(os.path.dirname(reply), exist_ok=True)
+
+            def prepare():
+                shutil.copyfile(original, reply)
+                shutil.copyfile(os.path.join(node, "USERS.SYS.orig"), os.path.join(node, "USERS.SYS"))
+                for leftover in ("WORK/copy.MSG", "ORVANEX.TXT"):
+                    if os.path.exists(os.path.join(node, leftover)):
+                        os.remove(os.path.join(node, leftover))
+
+            results.append(measure(name, [binary, "WORK", "LIST", "/I"],
+                                   ["cp", "WORK/BENCH.MSG", "WORK/copy.MSG"], prepare, node, env, args.runs))
+            results.append(measure(name + ", cp+mv", [binary, "WORK", "LIST", "/I"],
+                                   ["sh", "-c", SAFE_REPLACE], prepare, node, env, args.runs))
+
+        # Packet mode: every option, 4096 conferences, 200 bulletins of 64 KiB.
+        node = os.path.join(scratch, "packet")
+        conferences = 4096
+        write(os.path.join(node, "PCBOARD.DAT"), pcboard_dat(conferences - 1))
+        write(os.path.join(node, "PCBOARD.SYS"), pcboard_sys())
+        write(os.path.join(node, "USERS.SYS"), users_sys(conferences))
+        write(os.path.join(node, "CNAMES.@@@"), names_file(conferences, 400, "SCREENS\\NEWS", "SCREENS\\BLT.LST"))
+        screens = ["WELCOME", "NEWS", "GOODBYE"]
+        for screen in screens:
+            write(os.path.join(node, "SCREENS", screen), bytes(rng.getrandbits(8) for _ in range(4096)))
+        bulletin_list = b""
+        for k in range(1, 201):
+            write(os.path.join(node, "SCREENS", "BLT%d" % k), os.urandom(65536))
+            bulletin_list += field("SCREENS\\BLT%d" % k, 30)
+        write(os.path.join(node, "SCREENS", "BLT.LST"), bulletin_list)
+        control = crlf(["BENCH BBS", "", "", "SYSOP", "0,BENCH", "12-22-2026,16:49:07", "CALLER", "", "0", "0",
+                        str(conferences - 1)]
+                       + [x for k in range(conferences) for x in (str(k), "CONF %d" % k)]
+                       + ["WELCOME", "NEWS", "GOODBYE"])
+        sources = [os.path.join("SCREENS", s) for s in screens] + \
+                  [os.path.join("SCREENS", "BLT%d" % k) for k in range(1, 201)]
+
+        def prepare_packet():
+            work = os.path.join(node, "WORK")
+            shutil.rmtree(work, ignore_errors=True)
+            write(os.path.join(work, "CONTROL.DAT"), control)
+            for k in range(1, 201):  # bulletins are newer than the last call
+                os.utime(os.path.join(node, "SCREENS", "BLT%d" % k))
+            os.utime(os.path.join(node, "SCREENS", "NEWS"))
+
+        packet_config = crlf(["Bench", "555", "CDWNFGB", "FY" * 100])
+        write(config, packet_config)
+        results.append(measure("packet", [binary, "WORK", "WORK\\FILES.LST"],
+                               ["cp", "-p"] + sources + ["WORK"], prepare_packet, node, env, args.runs))
+
+        # The conference table: 32767 conferences of 700 bytes.
+        node = os.path.join(scratch, "table")
+        write(os.path.join(node, "PCBOARD.DAT"), pcboard_dat(32766))
+        write(os.path.join(node, "PCBOARD.SYS"), pcboard_sys())
+        write(os.path.join(node, "USERS.SYS"), users_sys(32767))
+        write(os.path.join(node, "CNAMES.@@@"), names_file(32767, 700))
+        write(config, crlf(["Bench", "555", "", ""]))
+        results.append(measure("conference table", [binary],
+                               ["cat", "CNAMES.@@@"], lambda: None, node, env, args.runs))
+    finally:
+        if args.keep:
+            print("inputs kept in", scratch)
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+    print("%-24s %12s %12s %7s %8s %12s" % ("case", "orvanex ms", "floor ms", "ratio", "target", "peak KiB"))
+    failed = False
+    for r in results:
+        target = TARGETS.get(r["name"])
+        ok = (target is None or r["ratio"] <= target) and r["memory"] < MEMORY_LIMIT_KIB
+        failed |= not ok
+        print("%-24s %12.2f %12.2f %7.2f %8s %12d %s" % (
+            r["name"], r["program"] * 1000, r["floor"] * 1000, r["ratio"],
+            "%.2f" % target if target else "-", r["memory"], "" if ok else "OVER"))
+    print("(median of %d runs each, run alternately; peak memory limit %d KiB)" % (args.runs, MEMORY_LIMIT_KIB))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+#include "platform/read_window.h"
+
+#include <cstring>
+
+namespace orvanex::host {
+
+ReadWindow MakeReadWindow(const File& file, std::size_t size) {
+  ReadWindow window;
+  window.Source = &file;
+  window.Bytes.resize(size);
+  return window;
+}
+
+const unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
+                          std::size_t& available) {
+  available = 0;
+  if (offset < 0) return nullptr;
+  const bool inside = offset >= window.Start &&
+                      offset < window.Start + static_cast<std::int64_t>(window.Filled);
+  const bool whole = inside && offset + static_cast<std::int64_t>(size) <=
+                                   window.Start + static_cast<std::int64_t>(window.Filled);
+  if (!whole) {
+    const std::int64_t got = ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
+    window.Start = offset;
+    window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  const auto at = static_cast<std::size_t>(offset - window.Start);
+  if (at >= window.Filled) return nullptr;
+  available = std::min(size, window.Filled - at);
+  return window.Bytes.data() + at;
+}
+
+std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, std::size_t size) {
+  if (offset < 0 || window.Source == nullptr || !window.Source->IsOpen()) return -1;
+  std::size_t done = 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (done < size) {
+    std::size_t available = 0;
+    const unsigned char* bytes =
+        View(window, offset + static_cast<std::int64_t>(done), size - done, available);
+    if (bytes == nullptr || available == 0) break;
+    std::memcpy(out + done, bytes, available);
+    done += available;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+}  // namespace orvanex::host
