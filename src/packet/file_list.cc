@@ -50,8 +50,8 @@ void WriteDoorId(std::string_view doorIdPath, FileList& list) {
                            "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
     host::WriteLine(door, line);
   }
-  host::CloseTextFile(door);
-  AddToFileList(list, doorIdPath);
+  // A DOOR.ID that could not be written whole is not offered to the packer.
+  if (host::CloseTextFile(door)) AddToFileList(list, doorIdPath);
 }
 
 }  // namespace orvanex

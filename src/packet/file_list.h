@@ -21,7 +21,8 @@ FileList OpenFileList(std::string_view name);
 /// Writes `path` and CR LF to the list.
 void AddToFileList(FileList& list, std::string_view path);
 
-/// Creates DOOR.ID with its six lines (117 bytes) and adds its path to the list.
+/// Creates DOOR.ID with its six lines (117 bytes) and adds its path to the
+/// list; a DOOR.ID that could not be written whole is not listed.
 void WriteDoorId(std::string_view doorIdPath, FileList& list);
 
 }  // namespace orvanex

@@ -15,12 +15,13 @@ const unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t s
                           std::size_t& available) {
   available = 0;
   if (offset < 0) return nullptr;
-  const bool inside = offset >= window.Start &&
-                      offset < window.Start + static_cast<std::int64_t>(window.Filled);
+  const bool inside =
+      offset >= window.Start && offset < window.Start + static_cast<std::int64_t>(window.Filled);
   const bool whole = inside && offset + static_cast<std::int64_t>(size) <=
                                    window.Start + static_cast<std::int64_t>(window.Filled);
   if (!whole) {
-    const std::int64_t got = ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
+    const std::int64_t got =
+        ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
     window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
   }

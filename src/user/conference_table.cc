@@ -71,7 +71,8 @@ ConferenceTable BuildConferenceTable(const HostConfiguration& config, const User
       config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
   for (std::int64_t k = 1; k <= last && recordSize > 0; ++k) {
     std::array<unsigned char, kConfPrefixSize> prefix{};
-    const std::int64_t got = host::ReadThrough(window, 2 + k * recordSize, prefix.data(), prefix.size());
+    const std::int64_t got =
+        host::ReadThrough(window, 2 + k * recordSize, prefix.data(), prefix.size());
     if (got != static_cast<std::int64_t>(prefix.size()))
       continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "support/fixtures.h"
 
@@ -103,6 +106,52 @@ TEST(ReplyMode, DamagedUploadsEndWithTheFarewell) {
     EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), bytes);
     EXPECT_EQ(board.Get("USERS.SYS"), testing::UsersSys(kCaller));
   }
+}
+
+// The board keeps using USERS.SYS on other nodes. Between reading it and
+// writing it back, another process changes every byte outside the two
+// regions reply mode writes; afterwards those bytes are still what the other
+// process wrote.
+TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillReplyBoard(board);
+  const UserFields caller{.RecordSize = 400, .UserFlags = 0x40, .Selected = {1, 7}, .Trailer = 300};
+  board.Put("USERS.SYS", testing::UsersSys(caller));
+  board.Put("WORK/DEMOBBS.MSG",
+            testing::ReplyFile({Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
+
+  // USERS.SYS is opened to test that it is there, to read it, and to write it
+  // back: the program waits before the third.
+  std::thread other([&] {
+    const std::string marker = board.Node("USERS.SYS.pause");
+    for (int wait = 0; wait < 1000 && !testing::FileExists(marker); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string bytes = board.Get("USERS.SYS");
+    const std::size_t selected = testing::SelectedBitsOffset(caller);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const bool written = i < 258 || (i >= selected && i < selected + caller.BitFieldSize);
+      if (!written) bytes[i] = static_cast<char>(0x5A);
+    }
+    testing::WriteFile(board.Node("USERS.SYS.new"), bytes);
+    // Changed in place, as another node would: same file, new bytes.
+    std::fstream file(board.Node("USERS.SYS"), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    std::filesystem::remove(marker);
+  });
+  const auto run = board.Run({"WORK", "LIST", "/I"}, {{"ORVANEX_FAULTS", "pause:USERS.SYS:3"}});
+  other.join();
+  EXPECT_EQ(run.Stdout, kHead + "Writing USERS.SYS\r\n" + kFarewell);
+
+  std::string expected = board.Get("USERS.SYS.new");  // the other process's bytes ...
+  const std::string original = testing::UsersSys(caller);
+  std::copy(original.begin(), original.begin() + 258, expected.begin());  // ... and the program's
+  expected[39] = 1;
+  expected[142] = 0x41;
+  expected[testing::SelectedBitsOffset(caller)] = static_cast<char>(0x8A);  // 1, 3 and 7
+  EXPECT_TRUE(board.Get("USERS.SYS") == expected);
+  EXPECT_EQ(board.Get("USERS.SYS").size(), original.size());
 }
 
 }  // namespace

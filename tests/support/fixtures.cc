@@ -207,10 +207,10 @@ std::string ReplyFile(const std::vector<Message>& messages) {
   return bytes;
 }
 
-Board::Board() {
+Board::Board(const std::string& program) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "node/WORK");
-  fs::copy_file(ORVANEX_BINARY, Bin("orvanex"));
+  fs::copy_file(program, Bin("orvanex"));
   fs::permissions(Bin("orvanex"), fs::perms::owner_all);
 }
 

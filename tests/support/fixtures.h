@@ -131,7 +131,9 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
 /// of a run) and a work folder node/WORK.
 class Board {
  public:
-  Board();
+  /// `program` is the build of the program to run (the test build that fails
+  /// on demand, say).
+  explicit Board(const std::string& program = ORVANEX_BINARY);
   std::string Bin(const std::string& name) const { return dir_ / ("bin/" + name); }
   std::string Node(const std::string& name) const { return dir_ / ("node/" + name); }
   std::string Root() const { return dir_.Path(); }

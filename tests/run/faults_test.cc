@@ -1,0 +1,147 @@
+// Faults of the system injected under whole-program runs (the test build of
+// the program fails the named calls), and what survives each.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Board;
+using testing::Conference;
+using testing::Message;
+using testing::UserFields;
+
+const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+const UserFields kCaller{.Selected = {1}};
+
+// A board whose caller may use conferences 0 to 3, with an upload that adds 2.
+void FillBoard(Board& board, const std::string& options = "CDWG") {
+  testing::FillStandardBoard(board, options);
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
+                                                {36, "GEN\\WELCOME"},
+                                                {47, "GEN\\GOODBYE"},
+                                                {108, "3"},
+                                                {251, "MYBBS"}}));
+  board.Put("CNAMES.@@@",
+            testing::NamesFile(std::vector<Conference>(4, Conference{"CONF", true, 0})));
+  board.Put("USERS.SYS", testing::UsersSys(kCaller));
+  board.Put("WORK/MYBBS.MSG",
+            testing::ReplyFile({Message{.To = "All", .TextBlocks = 40},
+                                Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"},
+                                Message{.To = "Sysop", .TextBlocks = 3000}}));
+  board.Put("WORK/CONTROL.DAT", testing::CrLf({"OLD", "CONTROL", "FILE"}));
+  board.Put("GEN/WELCOME", std::string(200000, 'w'));
+  board.Put("GEN/GOODBYE", "goodbye");
+}
+
+testing::RunResult RunWith(const Board& board, const std::string& faults, bool reply) {
+  std::vector<std::string> args = {"WORK", "WORK\\FILES.LST"};
+  if (reply) args.push_back("/I");
+  return board.Run(args, {{"ORVANEX_FAULTS", faults}});
+}
+
+void ExpectFarewell(const testing::RunResult& run) {
+  EXPECT_EQ(run.ExitCode, 0);
+  ASSERT_GE(run.Stdout.size(), kFarewell.size());
+  EXPECT_EQ(run.Stdout.substr(run.Stdout.size() - kFarewell.size()), kFarewell);
+}
+
+std::string SelectedByte(const Board& board) {
+  return board.Get("USERS.SYS").substr(testing::SelectedBitsOffset(kCaller), 1);
+}
+
+TEST(Faults, AFailedRenameLeavesTheUploadAsItWas) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  const std::string upload = board.Get("WORK/MYBBS.MSG");
+  const auto run = RunWith(board, "failrename:MYBBS.MSG", true);
+  ExpectFarewell(run);
+  EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload);  // survives: the caller's upload
+  EXPECT_EQ(SelectedByte(board), "\x06");              // the selection is still saved
+}
+
+TEST(Faults, AShortWriteOfTheTemporaryReplyLeavesTheUploadAsItWas) {
+  for (const char* when : {"1", "2"}) {  // the first piece, or a later one
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    const std::string upload = board.Get("WORK/MYBBS.MSG");
+    const auto run = RunWith(board, std::string("shortwrite:MYBBS.!!!:") + when, true);
+    ExpectFarewell(run);
+    EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload) << when;  // survives: the upload, whole
+    EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!"))) << when;
+  }
+}
+
+TEST(Faults, AFailedCreateOfTheTemporaryReplyLeavesTheUploadAsItWas) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  const std::string upload = board.Get("WORK/MYBBS.MSG");
+  ExpectFarewell(RunWith(board, "failcreate:MYBBS.!!!", true));
+  EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload);
+}
+
+TEST(Faults, AVanishedUserFileIsNotMadeAgain) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  // The second open of USERS.SYS for writing is the write-back.
+  const auto run = RunWith(board, "vanish:USERS.SYS:2", true);
+  ExpectFarewell(run);
+  EXPECT_NE(run.Stdout.find("Writing USERS.SYS\r\n"), std::string::npos);
+  EXPECT_FALSE(testing::FileExists(board.Node("USERS.SYS")));  // no half-made user file
+  // The reply file holds every ordinary message.
+  EXPECT_EQ(board.Get("WORK/MYBBS.MSG").size(), 128u * (1 + 41 + 3001));
+}
+
+TEST(Faults, AShortWriteOfTheControlFileLeavesTheOldOneIntact) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  ExpectFarewell(RunWith(board, "shortwrite:CONTROL.$$$", false));
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
+}
+
+TEST(Faults, AFailedCreateOfTheControlFileLeavesTheOldOneIntact) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  ExpectFarewell(RunWith(board, "failcreate:CONTROL.$$$", false));
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
+}
+
+TEST(Faults, AShortWriteDuringACopyDeletesItAndListsNothing) {
+  for (const char* when : {"1", "3"}) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    const auto run = RunWith(board, std::string("shortwrite:WORK/WELCOME:") + when, false);
+    ExpectFarewell(run);
+    EXPECT_NE(run.Stdout.find("Copying Files ... GOODBYE ... \r\n"), std::string::npos)
+        << run.Stdout;
+    EXPECT_FALSE(testing::FileExists(board.Node("WORK/WELCOME"))) << when;
+    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n") << when;
+  }
+}
+
+TEST(Faults, ADoorIdThatCannotBeWrittenIsNotListed) {
+  for (const char* fault : {"failcreate:DOOR.ID", "shortwrite:DOOR.ID"}) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    ExpectFarewell(RunWith(board, fault, false));
+    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << fault;
+  }
+}
+
+TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
+  Board board;
+  FillBoard(board);
+  board.Put("WORK/WELCOME", "the board's own");
+  std::filesystem::permissions(board.Node("WORK/WELCOME"), std::filesystem::perms::owner_read);
+  ExpectFarewell(board.Run({"WORK", "WORK\\FILES.LST"}));
+  EXPECT_EQ(board.Get("WORK/WELCOME"), "the board's own");
+  EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n");
+}
+
+}  // namespace
+}  // namespace orvanex
