@@ -1,0 +1,49 @@
+// The bulletin scan over any bulletin list. The first byte of the input gives
+// the number of bulletin flags, taken from the bytes after it; the rest is the
+// bulletin list. Three bulletin files exist.
+//
+// Checked: every entry the scan adds to the file list names a file of the
+// work folder.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "packet/bulletins.h"
+#include "platform/host.h"
+
+using namespace orvanex;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchFolder scratch;
+  if (size < 1) return 0;
+  const std::size_t flagCount = std::min<std::size_t>(size - 1, data[0] % 16);
+  const std::string flags(reinterpret_cast<const char*>(data) + 1, flagCount);
+  const std::string list(reinterpret_cast<const char*>(data) + 1 + flagCount, size - 1 - flagCount);
+  ::mkdir("WORK", 0777);
+  for (const char* name : {"B1", "B2", "B3"})
+    fuzz::WriteBytes(name, std::string("bulletin ") + name);
+  fuzz::WriteBytes("BLT.LST", list);
+  fuzz::WriteBytes("WORK/FILES.LST", "");
+
+  FileList fileList = OpenFileList("WORK\\FILES.LST");
+  CopyContext context;
+  context.WorkDirectory = "WORK\\";
+  context.LastCallTime = "00:00 ";
+  context.List = &fileList;
+  ScanBulletins(context, flags, "BLT.LST");
+  fileList.File.Close();
+
+  const std::string listed = fuzz::ReadBytes("WORK/FILES.LST");
+  for (std::size_t start = 0; start < listed.size();) {
+    const std::size_t end = listed.find("\r\n", start);
+    if (end == std::string::npos) fuzz::Broken("an entry without its line end");
+    std::string path = listed.substr(start, end - start);
+    if (!host::CanOpenForReading(path)) fuzz::Broken("a listed file that is not there");
+    host::DeleteFile(path);
+    start = end + 2;
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The control-file writer over any existing CONTROL.DAT.
+//
+// Checked: the new file has exactly T + 30 lines, each ending in CR LF, T
+// being 11 + 2 x the listed conferences.
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "packet/control_file.h"
+
+using namespace orvanex;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchFolder scratch;
+  fuzz::WriteBytes("CONTROL.DAT", std::string(reinterpret_cast<const char*>(data), size));
+
+  ProgramConfiguration config{"Somewhere", "555-0100", "C", ""};
+  DoorRecord door;
+  UserDoorFile user;
+  user.UserBlock.fill(' ');
+  ConferenceTable table;
+  table.Entries.resize(6);
+  for (std::size_t k = 0; k < table.Entries.size(); ++k) {
+    SetName(table.Entries[k], "CONFERENCE " + std::to_string(k) + "  ");
+    table.Entries[k].Accessible = k % 2 == 0;
+  }
+  table.AccessibleCount = 2;  // conferences 2 and 4
+  WriteControlFile("CONTROL.DAT", config, door, user, table, 5);
+
+  const std::string written = fuzz::ReadBytes("CONTROL.DAT");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  if (lines != 11 + 2 * 3 + 30) fuzz::Broken("the control file has the wrong number of lines");
+  if (written.size() < 2 || written.substr(written.size() - 2) != "\r\n")
+    fuzz::Broken("no final line end");
+  if (written.find('\x1a') != std::string::npos) fuzz::Broken("an end-of-file mark");
+  return 0;
+}

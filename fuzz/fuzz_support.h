@@ -1,0 +1,61 @@
+// What every fuzz target needs: a scratch folder of its own as the current
+// folder, files written and read back, and a quiet console.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace orvanex::fuzz {
+
+/// While it lives, a scratch folder of the process's own is the current
+/// folder; the folder of the fuzzer (which names its corpus relative to it)
+/// comes back at the end of each input. The program's console goes to
+/// /dev/null.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static const std::string folder = [] {
+      std::string pattern = "/tmp/orvanex-fuzz-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+      return pattern;
+    }();
+    if (::getcwd(previous_, sizeof previous_) == nullptr || ::chdir(folder.c_str()) != 0)
+      std::abort();
+  }
+  ~ScratchFolder() {
+    if (::chdir(previous_) != 0) std::abort();
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  char previous_[4096] = {};
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Stops the run with a message: a broken property counts as a crash.
+[[noreturn]] inline void Broken(const char* what) {
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+}  // namespace orvanex::fuzz

@@ -1,0 +1,43 @@
+// The text-line reader over any file.
+//
+// Checked: the lines read are the data before the first byte 26, split at
+// each CR, a LF right after a CR belonging to the line end; after them, lines
+// read as empty.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/text_file.h"
+
+using namespace orvanex;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchFolder scratch;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::WriteBytes("TEXT.TXT", bytes);
+
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> expected;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      expected.push_back(line);
+      line.clear();
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) expected.push_back(line);
+
+  host::TextReader reader = host::OpenTextFile("TEXT.TXT");
+  for (const std::string& want : expected) {
+    if (host::AtEndOfText(reader)) fuzz::Broken("ended early");
+    if (host::ReadLine(reader) != want) fuzz::Broken("a line differs");
+  }
+  if (!host::AtEndOfText(reader)) fuzz::Broken("more lines than the data holds");
+  if (!host::ReadLine(reader).empty()) fuzz::Broken("a line after the end is not empty");
+  return 0;
+}

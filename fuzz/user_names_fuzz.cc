@@ -1,0 +1,47 @@
+// The user door file with the conference names file. The input holds the
+// highest conference (2 bytes), the length of USERS.SYS (2 bytes), USERS.SYS
+// and then the names file.
+//
+// Checked: the table has an entry per conference of the user file (at least
+// entry 0, which is accessible), and the accessible count is what the table
+// holds.
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "run/host_config.h"
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+using namespace orvanex;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchFolder scratch;
+  if (size < 4) return 0;
+  HostConfiguration config;
+  config.ConferenceNamesFile = "NAMES";
+  config.HighestConference = static_cast<std::int16_t>(data[0] | (data[1] << 8));
+  const std::size_t userSize = std::min<std::size_t>(size - 4, data[2] | (data[3] << 8));
+  const char* bytes = reinterpret_cast<const char*>(data) + 4;
+  fuzz::WriteBytes("USERS.SYS", std::string(bytes, userSize));
+  fuzz::WriteBytes("NAMES.@@@", std::string(bytes + userSize, size - 4 - userSize));
+
+  const auto user = ReadUserDoorFile("USERS.SYS");
+  if (!user) fuzz::Broken("an existing user file was not read");
+  const ConferenceTable table = BuildConferenceTable(config, *user, 46377);
+  if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(*user)))
+    fuzz::Broken("table size");
+  if (!table.Entries[0].Accessible) fuzz::Broken("conference 0 not accessible");
+  if (user->SelectedBits.size() != BitFieldSize(*user)) fuzz::Broken("bit field size");
+  int accessible = 0;
+  for (std::size_t k = 1; k < table.Entries.size(); ++k) {
+    if (table.Entries[k].Accessible) {
+      ++accessible;
+      if (static_cast<std::int64_t>(k) > config.HighestConference)
+        fuzz::Broken("beyond the highest");
+    }
+  }
+  if (accessible != table.AccessibleCount) fuzz::Broken("accessible count");
+  return 0;
+}
