@@ -1,0 +1,223 @@
+// The host layer on Windows. DOS names go to the ANSI file calls unchanged:
+// drive letters, "\", case and padding blanks are Windows' own.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// The system's names for its ANSI calls would rename the layer's own.
+#undef CreateFile
+#undef DeleteFile
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace orvanex::host {
+namespace {
+
+HANDLE Native(const File& file) { return reinterpret_cast<HANDLE>(file.Handle); }
+
+// Standard output in binary, so that a line end is CR LF and not CR CR LF.
+const bool binary_console = [] {
+  _setmode(_fileno(stdout), _O_BINARY);
+  return true;
+}();
+
+File Open(std::string_view dosName, DWORD access, DWORD disposition) {
+  if (dosName.empty()) return File();
+  const std::string name(dosName);
+  HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return File();
+  return File(reinterpret_cast<std::intptr_t>(handle));
+}
+
+constexpr std::int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
+
+}  // namespace
+
+std::string CommandTail(int, const char* const[]) {
+  // The command line as typed, without the program's name (quoted or not).
+  const char* line = ::GetCommandLineA();
+  if (line == nullptr) return {};
+  if (*line == '"') {
+    ++line;
+    while (*line != '\0' && *line != '"') ++line;
+    if (*line == '"') ++line;
+  } else {
+    while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
+  }
+  return std::string(line);
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> EnvironmentValue(std::string_view name) {
+  char* block = ::GetEnvironmentStringsA();
+  if (block == nullptr) return std::nullopt;
+  std::optional<std::string> value;
+  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    const std::string_view text(entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      value = std::string(text.substr(name.size() + 1));
+      break;
+    }
+  }
+  ::FreeEnvironmentStringsA(block);
+  return value;
+}
+
+void Print(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PrintLine(std::string_view text) {
+  Print(text);
+  Print("\r\n");
+}
+
+void FlushConsole() { std::fflush(stdout); }
+
+Date Today() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return Date{now.wYear, now.wMonth, now.wDay};
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    Handle = other.Handle;
+    other.Handle = -1;
+  }
+  return *this;
+}
+
+bool File::Close() {
+  if (Handle == -1) return false;
+  const BOOL closed = ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
+  Handle = -1;
+  return closed != 0;
+}
+
+File OpenForReading(std::string_view dosName) { return Open(dosName, GENERIC_READ, OPEN_EXISTING); }
+
+File OpenForReadWrite(std::string_view dosName) {
+  return Open(dosName, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+}
+
+File OpenOrCreate(std::string_view dosName) {
+  return Open(dosName, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+}
+
+File CreateFile(std::string_view dosName) {
+  // A read-only file of that name makes the create fail, as on DOS.
+  return Open(dosName, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
+
+std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
+  if (!file.IsOpen() || offset < 0) return -1;
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(Native(file), bytes + done, piece, &got, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
+  if (!file.IsOpen() || offset < 0) return -1;
+  std::size_t done = 0;
+  const auto* bytes = static_cast<const char*>(data);
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD put = 0;
+    if (!::WriteFile(Native(file), bytes + done, piece, &put, &at)) {
+      return done > 0 ? static_cast<std::int64_t>(done) : -1;
+    }
+    if (put == 0) break;
+    done += put;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileSize(const File& file) {
+  LARGE_INTEGER size;
+  if (!file.IsOpen() || !::GetFileSizeEx(Native(file), &size)) return -1;
+  return size.QuadPart;
+}
+
+std::optional<FileStamp> GetFileStamp(const File& file) {
+  FILETIME written;
+  if (!file.IsOpen() || !::GetFileTime(Native(file), nullptr, nullptr, &written))
+    return std::nullopt;
+  FILETIME local;
+  SYSTEMTIME parts;
+  if (!::FileTimeToLocalFileTime(&written, &local) || !::FileTimeToSystemTime(&local, &parts)) {
+    return std::nullopt;
+  }
+  const std::int64_t ticks =
+      (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  FileStamp stamp;
+  stamp.Year = parts.wYear;
+  stamp.Month = parts.wMonth;
+  stamp.Day = parts.wDay;
+  stamp.Hour = parts.wHour;
+  stamp.Minute = parts.wMinute;
+  stamp.Seconds = ticks / kTicksPerSecond;
+  stamp.Nanoseconds = (ticks % kTicksPerSecond) * 100;
+  return stamp;
+}
+
+bool SetFileStamp(const File& file, const FileStamp& stamp) {
+  if (!file.IsOpen()) return false;
+  const std::int64_t ticks = stamp.Seconds * kTicksPerSecond + stamp.Nanoseconds / 100;
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return ::SetFileTime(Native(file), nullptr, &time, &time) != 0;
+}
+
+bool DeleteFile(std::string_view dosName) {
+  if (dosName.empty()) return false;
+  return ::DeleteFileA(std::string(dosName).c_str()) != 0;
+}
+
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return false;
+  return ::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace orvanex::host
