@@ -125,7 +125,10 @@ File OpenOrCreate(std::string_view dosName) {
 }
 
 File CreateFile(std::string_view dosName) {
-  // A read-only file of that name makes the create fail, as on DOS.
+  // A read-only file of that name makes the create fail, as on DOS (the check
+  // is made here too, for systems that let a privileged user write it).
+  const DWORD attributes = ::GetFileAttributesA(std::string(dosName).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return File();
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
 }
 

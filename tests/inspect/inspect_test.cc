@@ -86,6 +86,7 @@ TEST(Inspect, MissingFilesExitTwoAndUsageErrorsOne) {
   }
 }
 
+#ifndef _WIN32  // its drive C: is mapped the POSIX way
 // The sample board, run as the demo runs it: packet mode, then reply mode.
 TEST(SampleBoard, PacketThenReplyMode) {
   testing::TempDir dir;
@@ -114,6 +115,8 @@ TEST(SampleBoard, PacketThenReplyMode) {
   EXPECT_NE(users.Stdout.find("selected                0 1 2 3\n"), std::string::npos)
       << users.Stdout;
 }
+
+#endif
 
 }  // namespace
 }  // namespace orvanex

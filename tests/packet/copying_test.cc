@@ -1,10 +1,11 @@
 #include "packet/copying.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -18,23 +19,27 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-// A board on drive C: (a temporary folder) with a work folder C:\WORK\ and
-// the file list in it.
+// A board in a temporary folder, the current folder while it lives, with a
+// work folder WORK\ and the file list in it.
 struct CopyBoard {
   TempDir Dir;
+  std::filesystem::path Before = std::filesystem::current_path();
   FileList List;
   CopyContext Context;
 
   CopyBoard() {
-    ::setenv("ORVANEX_DRIVE_C", Dir.Path().c_str(), 1);
+    std::filesystem::current_path(Dir.Path());
     std::filesystem::create_directories(Dir / "WORK");
-    List = OpenFileList("C:\\WORK\\FILES.LST");
-    Context.WorkDirectory = "C:\\WORK\\";
+    List = OpenFileList("WORK\\FILES.LST");
+    Context.WorkDirectory = "WORK\\";
     Context.LastCallDate = static_cast<std::uint16_t>(DayNumberOfDate(2026, 12, 20));
     Context.LastCallTime = "14:30 ";
     Context.List = &List;
   }
-  ~CopyBoard() { ::unsetenv("ORVANEX_DRIVE_C"); }
+  ~CopyBoard() {
+    List.File.Close();
+    std::filesystem::current_path(Before);
+  }
   std::string Listed() { return ReadFile(Dir / "WORK/FILES.LST"); }
 };
 
@@ -42,52 +47,55 @@ TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
   CopyBoard board;
   WriteFile(board.Dir / "PCB/GEN/WELCOME", std::string(10000, 'w'));
   testing::SetLocalTime(board.Dir / "PCB/GEN/WELCOME", 1995, 6, 1, 8, 0);
-  ::chmod((board.Dir / "PCB/GEN/WELCOME").c_str(), 0400);
-  EXPECT_TRUE(CopyToWork(board.Context, "C:\\PCB\\GEN\\WELCOME", 0, 0));
+  std::filesystem::permissions(board.Dir / "PCB/GEN/WELCOME", std::filesystem::perms::owner_read);
+  EXPECT_TRUE(CopyToWork(board.Context, "PCB\\GEN\\WELCOME", 0, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/WELCOME"), std::string(10000, 'w'));
   EXPECT_EQ(testing::ModificationTime(board.Dir / "WORK/WELCOME"),
             testing::ModificationTime(board.Dir / "PCB/GEN/WELCOME"));
+#ifndef _WIN32
   struct stat info;
   ::stat((board.Dir / "WORK/WELCOME").c_str(), &info);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);  // normal attributes
-  EXPECT_EQ(board.Listed(), "C:\\WORK\\WELCOME\r\n");
+#endif
+  EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\n");
 }
 
 TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
   CopyBoard board;
   WriteFile(board.Dir / "PCB/BLT2", "bulletin");
-  EXPECT_EQ(CopyDestination(board.Context, "C:\\PCB\\BLT2", 12, 0), "C:\\WORK\\BLT-0.12");
-  EXPECT_EQ(CopyDestination(board.Context, "C:\\PCB\\BLT2", -1, 0), "C:\\WORK\\BLT2");
-  EXPECT_TRUE(CopyToWork(board.Context, std::string("C:\\PCB\\BLT2\0junk", 16), 2, 0));
+  EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", 12, 0), "WORK\\BLT-0.12");
+  EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", -1, 0), "WORK\\BLT2");
+  EXPECT_TRUE(CopyToWork(board.Context, std::string("PCB\\BLT2\0junk", 16), 2, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/BLT-0.2"), "bulletin");
-  EXPECT_EQ(board.Listed(), "C:\\WORK\\BLT-0.2\r\n");
+  EXPECT_EQ(board.Listed(), "WORK\\BLT-0.2\r\n");
 }
 
 TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
   CopyBoard board;
   WriteFile(board.Dir / "PCB/GOODBYE", "bye");
   WriteFile(board.Dir / "PCB/NEWS", "news");
-  const std::string longName = "C:\\PCB\\" + std::string(60, 'L');
+  const std::string longName = "PCB\\" + std::string(60, 'L');
   WriteFile(board.Dir / ("PCB/" + std::string(60, 'L')), "long");
   WriteFile(board.Dir / "WORK/NEWS", "read-only");
-  ::chmod((board.Dir / "WORK/NEWS").c_str(), 0444);
+  std::filesystem::permissions(board.Dir / "WORK/NEWS", std::filesystem::perms::owner_read);
   std::filesystem::create_directories(board.Dir / "PCB/FOLDER");
 
-  EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\MISSING", 0, 0));
+  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\MISSING", 0, 0));
   EXPECT_FALSE(CopyToWork(board.Context, "", 0, 0));
   EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));         // source over 64
-  EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\NEWS", 0, 0));  // read-only destination
-  EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\FOLDER", 0, 0));
-  board.Context.WorkDirectory = "C:\\WORK\\" + std::string(50, 'D') + "\\";
-  EXPECT_FALSE(CopyToWork(board.Context, "C:\\PCB\\GOODBYE", 0, 0));  // destination over 64
+  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\NEWS", 0, 0));  // read-only destination
+  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\FOLDER", 0, 0));
+  board.Context.WorkDirectory = "WORK\\" + std::string(50, 'D') + "\\";
+  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\GOODBYE", 0, 0));  // destination over 64
   EXPECT_EQ(testing::ListFolder(board.Dir / "WORK"),
             (std::vector<std::string>{"FILES.LST", "NEWS"}));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/NEWS"), "read-only");
   EXPECT_EQ(board.Listed(), "");
 }
 
+#ifndef _WIN32
 TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
   CopyBoard board;
   WriteFile(board.Dir / "PCB/BIG", std::string(20000, 'b'));
@@ -98,12 +106,13 @@ TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
   struct rlimit limit = old;
   limit.rlim_cur = 8192;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool copied = CopyToWork(board.Context, "C:\\PCB\\BIG", 0, 0);
+  const bool copied = CopyToWork(board.Context, "PCB\\BIG", 0, 0);
   ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(copied);
   EXPECT_FALSE(testing::FileExists(board.Dir / "WORK/BIG"));
   EXPECT_EQ(board.Listed(), "");
 }
+#endif
 
 TEST(CopyIfNewer, NeedsAChangeStrictlyAfterTheLastCall) {
   struct Case {
@@ -133,11 +142,11 @@ TEST(CopyIfNewer, CopiesOnlyNewerFilesUnderTheNameItIsGiven) {
   testing::SetLocalTime(board.Dir / "PCB/OLD", 2026, 12, 20, 14, 30);
   WriteFile(board.Dir / "PCB/NEW", "new");
   testing::SetLocalTime(board.Dir / "PCB/NEW", 2026, 12, 20, 14, 31);
-  EXPECT_FALSE(CopyIfNewer(board.Context, "C:\\PCB\\OLD", 0));
-  EXPECT_FALSE(CopyIfNewer(board.Context, "C:\\PCB\\MISSING", 0));
-  EXPECT_TRUE(CopyIfNewer(board.Context, "C:\\PCB\\NEW", 0));
-  EXPECT_TRUE(CopyIfNewer(board.Context, "C:\\PCB\\NEW", 4));
-  EXPECT_EQ(board.Listed(), "C:\\WORK\\NEW\r\nC:\\WORK\\BLT-0.4\r\n");
+  EXPECT_FALSE(CopyIfNewer(board.Context, "PCB\\OLD", 0));
+  EXPECT_FALSE(CopyIfNewer(board.Context, "PCB\\MISSING", 0));
+  EXPECT_TRUE(CopyIfNewer(board.Context, "PCB\\NEW", 0));
+  EXPECT_TRUE(CopyIfNewer(board.Context, "PCB\\NEW", 4));
+  EXPECT_EQ(board.Listed(), "WORK\\NEW\r\nWORK\\BLT-0.4\r\n");
 }
 
 }  // namespace

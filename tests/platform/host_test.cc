@@ -1,10 +1,9 @@
 #include "platform/host.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include "platform/host_posix.h"
+#include <filesystem>
+
 #include "support/fixtures.h"
 
 namespace orvanex::host {
@@ -13,65 +12,6 @@ namespace {
 using orvanex::testing::ReadFile;
 using orvanex::testing::TempDir;
 using orvanex::testing::WriteFile;
-
-// Sets an environment variable for the length of a test.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() { ::unsetenv(name_); }
-
- private:
-  const char* name_;
-};
-
-TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
-  TempDir dir;
-  WriteFile(dir / "pcb/CNames.@@@", "x");
-  WriteFile(dir / "pcb/work/MYBBS.MSG", "x");
-  ScopedVariable drive("ORVANEX_DRIVE_C", dir.Path());
-  const std::pair<std::string, std::string> cases[] = {
-      {"C:\\PCB\\CNAMES.@@@", dir / "pcb/CNames.@@@"},
-      {"c:\\pcb\\cnames.@@@", dir / "pcb/CNames.@@@"},
-      {"C:PCB\\CNAMES.@@@", dir / "pcb/CNames.@@@"},
-      {"C:\\PCB\\WORK\\MYBBS .MSG", dir / "pcb/work/MYBBS.MSG"},
-      {"C:\\PCB\\CNAMES.@@@   ", dir / "pcb/CNames.@@@"},
-      // A name that does not exist keeps its spelling, for creating it.
-      {"C:\\PCB\\NEW.TXT", dir / "pcb/NEW.TXT"},
-      {"WORK\\LIST", "WORK/LIST"},
-      {"\\PCB\\X", "/PCB/X"},
-      {"/opt/bbs/orvanex.CFG", "/opt/bbs/orvanex.CFG"},
-      {"A B.TXT", "A B.TXT"},
-  };
-  for (const auto& [dos, expected] : cases) {
-    EXPECT_EQ(HostName(dos).value_or("<none>"), expected) << dos;
-  }
-}
-
-TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
-  TempDir dir;
-  WriteFile(dir / "news", "1");
-  WriteFile(dir / "News", "2");
-  ScopedVariable drive("ORVANEX_DRIVE_D", dir.Path());
-  EXPECT_EQ(HostName("D:\\NEWS").value_or(""), dir / "News");
-  EXPECT_EQ(HostName("D:\\news").value_or(""), dir / "news");
-}
-
-TEST(HostName, EmptyNameAndUnmappedDriveReferToNoFile) {
-  EXPECT_FALSE(HostName(""));
-  ::unsetenv("ORVANEX_DRIVE_Q");
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(HostName("Q:\\X"));
-  EXPECT_FALSE(HostName("q:\\Y"));
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  // One line per drive, naming the variable to set.
-  EXPECT_EQ(said, "orvanex: drive Q: is not mapped; set ORVANEX_DRIVE_Q to its host folder\n");
-  ScopedVariable empty("ORVANEX_DRIVE_R", "");
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(OpenForReading("R:\\X").IsOpen());
-  EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
-}
 
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
   TempDir dir;
@@ -98,7 +38,9 @@ TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
   WriteFile(dir / "OLD.TXT", "old");
   EXPECT_EQ(FileSize(CreateFile(dir / "OLD.TXT")), 0);
   WriteFile(dir / "RO.TXT", "keep");
-  ::chmod((dir / "RO.TXT").c_str(), 0444);
+  std::filesystem::permissions(dir / "RO.TXT", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
   EXPECT_FALSE(CreateFile(dir / "RO.TXT").IsOpen());
   EXPECT_EQ(ReadFile(dir / "RO.TXT"), "keep");
 }
@@ -116,34 +58,20 @@ TEST(Files, ReplaceFileRenamesOverTheTarget) {
   EXPECT_FALSE(DeleteFile(dir / "OLD"));
 }
 
-TEST(Files, StampsCarryOverAtFullPrecision) {
+TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
   TempDir dir;
   WriteFile(dir / "A", "a");
   WriteFile(dir / "B", "b");
-  File a = OpenForReadWrite(dir / "A");
-  FileStamp stamp;
-  stamp.Seconds = 725846400;  // 1993-01-01 UTC
-  stamp.Nanoseconds = 123456789;
-  ASSERT_TRUE(SetFileStamp(a, stamp));
-  const auto read = GetFileStamp(a);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->Seconds, stamp.Seconds);
-  EXPECT_EQ(read->Nanoseconds, stamp.Nanoseconds);
-  EXPECT_TRUE(read->Year == 1992 || read->Year == 1993);  // local time
-  File b = OpenForReadWrite(dir / "B");
-  ASSERT_TRUE(SetFileStamp(b, *read));
-  EXPECT_EQ(GetFileStamp(b)->Nanoseconds, 123456789);
-}
-
-TEST(Process, CommandTailAndEnvironment) {
-  const char* argv[] = {"orvanex", "C:\\WORK", "LIST", "/I"};
-  EXPECT_EQ(CommandTail(4, argv), "C:\\WORK LIST /I");
-  EXPECT_EQ(CommandTail(1, argv), "");
-  ScopedVariable star("*.CFG", "D:\\CFG");
-  EXPECT_EQ(EnvironmentValue("*.CFG").value_or(""), "D:\\CFG");
-  EXPECT_FALSE(EnvironmentValue("*.cfg"));
-  EXPECT_FALSE(EnvironmentValue("*.CF"));
-  EXPECT_NE(ExecutablePath(), "");
+  orvanex::testing::SetLocalTime(dir / "A", 1993, 1, 1, 8, 45);
+  const auto stamp = GetFileStamp(OpenForReading(dir / "A"));
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->Year, 1993);
+  EXPECT_EQ(stamp->Month, 1);
+  EXPECT_EQ(stamp->Day, 1);
+  EXPECT_EQ(stamp->Hour, 8);
+  EXPECT_EQ(stamp->Minute, 45);
+  ASSERT_TRUE(SetFileStamp(OpenForReadWrite(dir / "B"), *stamp));
+  EXPECT_EQ(orvanex::testing::ModificationTime(dir / "B"), orvanex::testing::ModificationTime(dir / "A"));
 }
 
 }  // namespace

@@ -37,12 +37,14 @@ TEST(Program, ConfigurationFoundThroughTheCfgVariableOrInAnyCase) {
   // The case rule finds orvanex.cfg for orvanex.CFG.
   std::filesystem::rename(board.Bin("orvanex.CFG"), board.Bin("orvanex.cfg"));
   EXPECT_NE(board.Run({"WORK", "LIST"}).Stdout.find("Thank-you"), std::string::npos);
+#ifndef _WIN32
   // The fallback folder is simply put in front of the full name.
   std::filesystem::create_directories(board.Root() + "/cfg" + board.Bin(""));
   std::filesystem::rename(board.Bin("orvanex.cfg"),
                           board.Root() + "/cfg" + board.Bin("orvanex.CFG"));
   const auto run = board.Run({"WORK", "LIST"}, {{"*.CFG", board.Root() + "/cfg"}});
   EXPECT_NE(run.Stdout.find("Thank-you"), std::string::npos) << run.Stdout;
+#endif
 }
 
 TEST(Program, MissingDoorRecordEndsTheRun) {
@@ -85,6 +87,8 @@ TEST(Program, ARunWithNoOptionsReachesTheFarewell) {
   EXPECT_EQ(run.Stderr, "");
 }
 
+#ifndef _WIN32
+// Windows has drives of its own.
 TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
   Board board;
   testing::FillStandardBoard(board, "");
@@ -95,11 +99,15 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
             "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n");
   EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos);
 }
+#endif
 
 TEST(Program, HelpAndVersionTouchNoFile) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"/?"}, "help"}, {{"-h"}, "help"}, {{"--HELP"}, "help"}, {{"--Version"}, "version"},
-      {{"", "--help", ""}, "help"}};
+#ifndef _WIN32  // empty arguments join into blanks around the word
+      {{"", "--help", ""}, "help"},
+#endif
+  };
   for (const auto& [args, kind] : cases) {
     Board board;  // no configuration, no board files
     const auto run = board.Run(args);

@@ -1,13 +1,21 @@
 #include "support/fixtures.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/host.h"
@@ -17,9 +25,18 @@ namespace orvanex::testing {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "orvanex-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("orvanex-test-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.make_preferred().string();
+      return;
+    }
+  }
+}
+
+std::string TempDir::operator/(const std::string& name) const {
+  return (fs::path(path_) / fs::path(name).make_preferred()).string();
 }
 
 TempDir::~TempDir() {
@@ -49,7 +66,7 @@ bool FileExists(const std::string& path) { return fs::exists(path); }
 
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -210,8 +227,8 @@ std::string ReplyFile(const std::vector<Message>& messages) {
 Board::Board(const std::string& program) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "node/WORK");
-  fs::copy_file(program, Bin("orvanex"));
-  fs::permissions(Bin("orvanex"), fs::perms::owner_all);
+  fs::copy_file(program, Program());
+  fs::permissions(Program(), fs::perms::owner_all);
 }
 
 void Board::SetConfig(const std::string& location, const std::string& phone,
@@ -231,13 +248,49 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
   TempDir capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
-  std::vector<std::string> envText = {"PATH=/usr/bin:/bin"};
+  std::vector<std::string> envText;
   for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
-  // Sanitizer settings of the test run reach the program too.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ"}) {
+  // What the system needs to start a program, and the sanitizer settings of
+  // the test run.
+  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ", "SystemRoot", "WINEPREFIX"}) {
     if (const char* value = std::getenv(name)) envText.push_back(std::string(name) + "=" + value);
   }
-
+  RunResult result;
+#ifdef _WIN32
+  // The command line as a console would pass it: each argument quoted when it
+  // holds a blank.
+  std::string line = "\"" + program + "\"";
+  for (const auto& arg : args) {
+    line += " ";
+    line += arg.find_first_of(" \t") == std::string::npos && !arg.empty() ? arg : "\"" + arg + "\"";
+  }
+  std::string block;
+  for (const auto& text : envText) block += text + '\0';
+  block += '\0';
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, block.data(),
+                       cwd.c_str(), &startup, &process)) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    result.ExitCode = static_cast<int>(code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+  }
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+#else
   const pid_t child = ::fork();
   if (child == 0) {
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
@@ -255,10 +308,10 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  RunResult result;
   int status = 0;
   ::waitpid(child, &status, 0);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   result.Stdout = ReadFile(outPath);
   result.Stderr = ReadFile(errPath);
   return result;
@@ -266,7 +319,7 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
 
 RunResult Board::Run(const std::vector<std::string>& args,
                      const std::vector<std::pair<std::string, std::string>>& environment) const {
-  return RunProcess(Bin("orvanex"), args, Node(""), environment);
+  return RunProcess(Program(), args, Node(""), environment);
 }
 
 void FillStandardBoard(Board& board, const std::string& options) {
@@ -280,13 +333,27 @@ void FillStandardBoard(Board& board, const std::string& options) {
 
 }  // namespace orvanex::testing
 
-#include <sys/stat.h>
-
-#include <ctime>
-
 namespace orvanex::testing {
 
 void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute) {
+#ifdef _WIN32
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(year);
+  local.wMonth = static_cast<WORD>(month);
+  local.wDay = static_cast<WORD>(day);
+  local.wHour = static_cast<WORD>(hour);
+  local.wMinute = static_cast<WORD>(minute);
+  local.wSecond = 30;
+  local.wMilliseconds = 250;
+  SYSTEMTIME universal;
+  FILETIME time;
+  ::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal);
+  ::SystemTimeToFileTime(&universal, &time);
+  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::SetFileTime(file, nullptr, &time, &time);
+  ::CloseHandle(file);
+#else
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -300,12 +367,14 @@ void SetLocalTime(const std::string& path, int year, int month, int day, int hou
   times[0].tv_nsec = 250000000;
   times[1] = times[0];
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+#endif
 }
 
 std::int64_t ModificationTime(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return -1;
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  std::error_code error;
+  const auto time = fs::last_write_time(path, error);
+  if (error) return -1;
+  return static_cast<std::int64_t>(time.time_since_epoch().count());
 }
 
 }  // namespace orvanex::testing

@@ -11,6 +11,12 @@
 
 namespace orvanex::testing {
 
+#ifdef _WIN32
+constexpr const char* kProgramFile = "orvanex.exe";
+#else
+constexpr const char* kProgramFile = "orvanex";
+#endif
+
 /// A folder under /tmp, removed with everything in it at the end of the test.
 class TempDir {
  public:
@@ -19,7 +25,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// A name inside the folder; "/" in `name` separates folders.
+  std::string operator/(const std::string& name) const;
 
  private:
   std::string path_;
@@ -135,6 +142,8 @@ class Board {
   /// on demand, say).
   explicit Board(const std::string& program = ORVANEX_BINARY);
   std::string Bin(const std::string& name) const { return dir_ / ("bin/" + name); }
+  /// The program's copy in bin/, beside its configuration file.
+  std::string Program() const { return Bin(kProgramFile); }
   std::string Node(const std::string& name) const { return dir_ / ("node/" + name); }
   std::string Root() const { return dir_.Path(); }
 
