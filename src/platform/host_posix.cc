@@ -339,31 +339,11 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return std::nullopt;
 }
 
-void Print(std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-void PrintLine(std::string_view text) {
-  Print(text);
-  Print("\r\n");
-}
-
-void FlushConsole() { std::fflush(stdout); }
-
 Date Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
 }
 
 bool File::Close() {
@@ -391,8 +371,6 @@ File CreateFile(std::string_view dosName) {
   }
   return File(OpenHost(O_RDWR | O_CREAT | O_TRUNC, *name, 0666));
 }
-
-bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;

@@ -81,30 +81,10 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return value;
 }
 
-void Print(std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-void PrintLine(std::string_view text) {
-  Print(text);
-  Print("\r\n");
-}
-
-void FlushConsole() { std::fflush(stdout); }
-
 Date Today() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   return Date{now.wYear, now.wMonth, now.wDay};
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
 }
 
 bool File::Close() {
@@ -128,11 +108,10 @@ File CreateFile(std::string_view dosName) {
   // A read-only file of that name makes the create fail, as on DOS (the check
   // is made here too, for systems that let a privileged user write it).
   const DWORD attributes = ::GetFileAttributesA(std::string(dosName).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return File();
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return File();
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
 }
-
-bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;

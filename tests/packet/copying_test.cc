@@ -67,7 +67,7 @@ TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
   WriteFile(board.Dir / "PCB/BLT2", "bulletin");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", 12, 0), "WORK\\BLT-0.12");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", -1, 0), "WORK\\BLT2");
-  EXPECT_TRUE(CopyToWork(board.Context, std::string("PCB\\BLT2\0junk", 16), 2, 0));
+  EXPECT_TRUE(CopyToWork(board.Context, std::string("PCB\\BLT2\0junk", 13), 2, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/BLT-0.2"), "bulletin");
   EXPECT_EQ(board.Listed(), "WORK\\BLT-0.2\r\n");
 }
