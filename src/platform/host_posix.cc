@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#ifdef ORVANEX_FAULT_INJECTION
+#include "platform/faults.h"
+#endif
 
 extern char** environ;
 
@@ -155,71 +158,7 @@ std::string ResolveParts(std::string path, std::string_view rest) {
 std::array<bool, 26> drive_reported{};
 
 #ifdef ORVANEX_FAULT_INJECTION
-// The test build's faults, named in ORVANEX_FAULTS as "kind:suffix[:count]"
-// items separated by ";". An item acts on the host names ending in `suffix`
-// (ignoring case), from its `count`-th matching call on (1 when not given):
-//   shortwrite  a write stores half of what it was asked to
-//   failcreate  creating the file fails
-//   failrename  a rename onto the file fails
-//   vanish      the file is deleted just before it is opened for writing
-//   pause       before the `count`-th open of the file (only that one), the
-//               file `name`.pause is made and the program waits (up to ten
-//               seconds) until it is gone, so a test can act at that moment
-struct Fault {
-  std::string Kind;
-  std::string Suffix;
-  int From = 1;
-  int Seen = 0;
-};
-
-std::vector<Fault>& Faults() {
-  static std::vector<Fault> faults = [] {
-    std::vector<Fault> parsed;
-    const std::string text = EnvironmentValue("ORVANEX_FAULTS").value_or("");
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find(';', start);
-      if (end == std::string::npos) end = text.size();
-      const std::string item = text.substr(start, end - start);
-      const std::size_t colon = item.find(':');
-      if (colon != std::string::npos) {
-        Fault fault{item.substr(0, colon), item.substr(colon + 1)};
-        const std::size_t count = fault.Suffix.find(':');
-        if (count != std::string::npos) {
-          fault.From = std::atoi(fault.Suffix.c_str() + count + 1);
-          fault.Suffix.resize(count);
-        }
-        parsed.push_back(fault);
-      }
-      start = end + 1;
-    }
-    return parsed;
-  }();
-  return faults;
-}
-
-bool Strikes(std::string_view kind, const std::string& name, bool once = false) {
-  for (Fault& fault : Faults()) {
-    if (fault.Kind != kind || name.size() < fault.Suffix.size()) continue;
-    if (!EqualIgnoringCase(std::string_view(name).substr(name.size() - fault.Suffix.size()),
-                           fault.Suffix)) {
-      continue;
-    }
-    ++fault.Seen;
-    if (once ? fault.Seen == fault.From : fault.Seen >= fault.From) return true;
-  }
-  return false;
-}
-
-std::vector<std::pair<int, std::string>> open_names;  // what each open file is called
-
-const std::string& NameOf(int fd) {
-  static const std::string none;
-  for (const auto& [open, name] : open_names) {
-    if (open == fd) return name;
-  }
-  return none;
-}
+using namespace faults;
 #endif
 
 int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
@@ -244,8 +183,7 @@ int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
   }
   if (flags & O_CREAT) NoteChange(name, true);
 #ifdef ORVANEX_FAULT_INJECTION
-  std::erase_if(open_names, [fd](const auto& entry) { return entry.first == fd; });
-  open_names.emplace_back(fd, name);
+  NoteOpen(fd, name);
 #endif
   return fd;
 }
@@ -392,7 +330,7 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
 #ifdef ORVANEX_FAULT_INJECTION
-  if (size > 0 && Strikes("shortwrite", NameOf(Fd(file)))) size /= 2;
+  if (size > 0 && Strikes("shortwrite", NameOf(file.Handle))) size /= 2;
 #endif
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(data);

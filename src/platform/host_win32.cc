@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#ifdef ORVANEX_FAULT_INJECTION
+#include "platform/faults.h"
+#endif
 
 namespace orvanex::host {
 namespace {
@@ -30,9 +33,26 @@ const bool binary_console = [] {
 File Open(std::string_view dosName, DWORD access, DWORD disposition) {
   if (dosName.empty()) return File();
   const std::string name(dosName);
+#ifdef ORVANEX_FAULT_INJECTION
+  const bool creates = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  if (creates && faults::Strikes("failcreate", name)) return File();
+  if ((access & GENERIC_WRITE) && faults::Strikes("vanish", name)) ::DeleteFileA(name.c_str());
+  if (faults::Strikes("pause", name, true)) {
+    const std::string marker = name + ".pause";
+    ::CloseHandle(::CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    for (int wait = 0;
+         wait < 1000 && ::GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) {
+      ::Sleep(10);
+    }
+  }
+#endif
   HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return File();
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::NoteOpen(reinterpret_cast<std::intptr_t>(handle), name);
+#endif
   return File(reinterpret_cast<std::intptr_t>(handle));
 }
 
@@ -136,6 +156,9 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (size > 0 && faults::Strikes("shortwrite", faults::NameOf(file.Handle))) size /= 2;
+#endif
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(data);
   while (done < size) {
@@ -198,6 +221,9 @@ bool DeleteFile(std::string_view dosName) {
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (faults::Strikes("failrename", std::string(to))) return false;
+#endif
   return ::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING) != 0;
 }

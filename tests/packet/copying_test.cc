@@ -84,7 +84,7 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
 
   EXPECT_FALSE(CopyToWork(board.Context, "PCB\\MISSING", 0, 0));
   EXPECT_FALSE(CopyToWork(board.Context, "", 0, 0));
-  EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));         // source over 64
+  EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));     // source over 64
   EXPECT_FALSE(CopyToWork(board.Context, "PCB\\NEWS", 0, 0));  // read-only destination
   EXPECT_FALSE(CopyToWork(board.Context, "PCB\\FOLDER", 0, 0));
   board.Context.WorkDirectory = "WORK\\" + std::string(50, 'D') + "\\";

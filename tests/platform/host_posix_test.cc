@@ -1,10 +1,10 @@
-#include "platform/host.h"
+#include "platform/host_posix.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "platform/host_posix.h"
+#include "platform/host.h"
 #include "support/fixtures.h"
 
 namespace orvanex::host {

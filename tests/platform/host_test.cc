@@ -71,7 +71,8 @@ TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
   EXPECT_EQ(stamp->Hour, 8);
   EXPECT_EQ(stamp->Minute, 45);
   ASSERT_TRUE(SetFileStamp(OpenForReadWrite(dir / "B"), *stamp));
-  EXPECT_EQ(orvanex::testing::ModificationTime(dir / "B"), orvanex::testing::ModificationTime(dir / "A"));
+  EXPECT_EQ(orvanex::testing::ModificationTime(dir / "B"),
+            orvanex::testing::ModificationTime(dir / "A"));
 }
 
 }  // namespace

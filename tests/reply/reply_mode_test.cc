@@ -108,7 +108,6 @@ TEST(ReplyMode, DamagedUploadsEndWithTheFarewell) {
   }
 }
 
-#ifndef _WIN32  // the test build that pauses on demand is the POSIX one
 // The board keeps using USERS.SYS on other nodes. Between reading it and
 // writing it back, another process changes every byte outside the two
 // regions reply mode writes; afterwards those bytes are still what the other
@@ -154,8 +153,6 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
   EXPECT_TRUE(board.Get("USERS.SYS") == expected);
   EXPECT_EQ(board.Get("USERS.SYS").size(), original.size());
 }
-
-#endif
 
 }  // namespace
 }  // namespace orvanex

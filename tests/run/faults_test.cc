@@ -115,7 +115,7 @@ TEST(Faults, AShortWriteDuringACopyDeletesItAndListsNothing) {
   for (const char* when : {"1", "3"}) {
     Board board(ORVANEX_FAULTY_BINARY);
     FillBoard(board);
-    const auto run = RunWith(board, std::string("shortwrite:WORK/WELCOME:") + when, false);
+    const auto run = RunWith(board, std::string("shortwrite:WELCOME:") + when, false);
     ExpectFarewell(run);
     EXPECT_NE(run.Stdout.find("Copying Files ... GOODBYE ... \r\n"), std::string::npos)
         << run.Stdout;

@@ -103,7 +103,10 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
 
 TEST(Program, HelpAndVersionTouchNoFile) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"/?"}, "help"}, {{"-h"}, "help"}, {{"--HELP"}, "help"}, {{"--Version"}, "version"},
+      {{"/?"}, "help"},
+      {{"-h"}, "help"},
+      {{"--HELP"}, "help"},
+      {{"--Version"}, "version"},
 #ifndef _WIN32  // empty arguments join into blanks around the word
       {{"", "--help", ""}, "help"},
 #endif

@@ -66,7 +66,8 @@ bool FileExists(const std::string& path) { return fs::exists(path); }
 
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -252,7 +253,8 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
   for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
   // What the system needs to start a program, and the sanitizer settings of
   // the test run.
-  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ", "SystemRoot", "WINEPREFIX"}) {
+  for (const char* name :
+       {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TZ", "SystemRoot", "WINEPREFIX"}) {
     if (const char* value = std::getenv(name)) envText.push_back(std::string(name) + "=" + value);
   }
   RunResult result;
@@ -268,10 +270,10 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
   for (const auto& text : envText) block += text + '\0';
   block += '\0';
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -349,8 +351,9 @@ void SetLocalTime(const std::string& path, int year, int month, int day, int hou
   FILETIME time;
   ::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal);
   ::SystemTimeToFileTime(&universal, &time);
-  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ::SetFileTime(file, nullptr, &time, &time);
   ::CloseHandle(file);
 #else
