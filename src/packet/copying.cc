@@ -44,6 +44,12 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const std::s
                   std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
   const std::string to = CopyDestination(context, from, bulletinNumber, conferenceNumber);
   if (from.size() > kMaxCopyPath || to.size() > kMaxCopyPath || !in.IsOpen()) return false;
+  // A screen the board keeps in the work folder itself is there already:
+  // creating the copy would empty it.
+  if (host::IsSameFile(in, to)) {
+    if (context.List != nullptr) AddToFileList(*context.List, to);
+    return true;
+  }
   const auto stamp = host::GetFileStamp(in);
   host::File out = host::CreateFile(to);
   if (!out.IsOpen()) return false;

@@ -122,6 +122,10 @@ std::optional<FileStamp> GetFileStamp(const File& file);
 /// time, at full precision).
 bool SetFileStamp(const File& file, const FileStamp& stamp);
 
+/// True when `dosName` names the very file that `file` is open on (the same
+/// file reached by another name included).
+bool IsSameFile(const File& file, std::string_view dosName);
+
 /// Deletes a file.
 bool DeleteFile(std::string_view dosName);
 

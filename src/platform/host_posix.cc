@@ -368,6 +368,15 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
   return ::futimens(Fd(file), times) == 0;
 }
 
+bool IsSameFile(const File& file, std::string_view dosName) {
+  auto name = HostName(dosName);
+  struct stat open;
+  struct stat named;
+  return file.IsOpen() && name && ::fstat(Fd(file), &open) == 0 &&
+         ::stat(name->c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 bool DeleteFile(std::string_view dosName) {
   auto name = HostName(dosName);
   if (!name || ::unlink(name->c_str()) != 0) return false;

@@ -214,6 +214,21 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
   return ::SetFileTime(Native(file), nullptr, &time, &time) != 0;
 }
 
+bool IsSameFile(const File& file, std::string_view dosName) {
+  if (!file.IsOpen() || dosName.empty()) return false;
+  HANDLE other = ::CreateFileA(std::string(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  const bool same = ::GetFileInformationByHandle(Native(file), &a) &&
+                    ::GetFileInformationByHandle(other, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  ::CloseHandle(other);
+  return same;
+}
+
 bool DeleteFile(std::string_view dosName) {
   if (dosName.empty()) return false;
   return ::DeleteFileA(std::string(dosName).c_str()) != 0;

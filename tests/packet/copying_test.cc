@@ -95,6 +95,15 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
   EXPECT_EQ(board.Listed(), "");
 }
 
+TEST(CopyToWork, AScreenAlreadyInTheWorkFolderIsKeptAndListed) {
+  CopyBoard board;
+  WriteFile(board.Dir / "WORK/WELCOME", "the screen");
+  EXPECT_TRUE(CopyToWork(board.Context, "WORK\\WELCOME", 0, 0));
+  EXPECT_TRUE(CopyToWork(board.Context, "work\\welcome", 0, 0));
+  EXPECT_EQ(ReadFile(board.Dir / "WORK/WELCOME"), "the screen");
+  EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\nWORK\\welcome\r\n");
+}
+
 #ifndef _WIN32
 TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
   CopyBoard board;
