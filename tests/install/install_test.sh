@@ -37,6 +37,7 @@ fi
 if command -v dpkg-deb >/dev/null 2>&1; then
   (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null) || fail "cpack"
   deb=$(ls "$scratch"/package/*.deb)
+  [ "$(dpkg-deb -f "$deb" Package)" = orvanex ] || fail "the package is not named orvanex"
   dpkg-deb -c "$deb" >"$scratch/contents"
   grep -q './usr/bin/orvanex$' "$scratch/contents" || fail "package holds no /usr/bin/orvanex"
   dpkg-deb -x "$deb" "$scratch/root"
