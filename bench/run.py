@@ -26,21 +26,9 @@ SAFE_REPLACE = "cp WORK/BENCH.MSG WORK/copy.MSG && mv WORK/copy.MSG WORK/BENCH.M
 MEMORY_LIMIT_KIB = 4096
 
 
-def field(text, width, pad=b" "):
-    data = text.encode("latin-1")[:width]
-    return data + pad * (width - len(data))
-
-
-def crlf(lines):
-    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
-
-
-def day_number(year, month, day):
-    starts = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334]
-    l = 36525 * year
-    if l % 100 == 0 and month < 3:
-        l -= 1
-    return starts[month - 1] + day + (l - 36525 * 1900) // 100
+# The sample board's generator knows the board's day count and text fields.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "board"))
+from make_board import crlf, day_number, field  # noqa: E402
 
 
 def users_sys(conferences, selected=()):

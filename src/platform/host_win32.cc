@@ -58,6 +58,18 @@ File Open(std::string_view dosName, DWORD access, DWORD disposition) {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
 
+// The position of a read or write `done` bytes past `offset`.
+OVERLAPPED At(std::int64_t offset, std::size_t done) {
+  OVERLAPPED at{};
+  const std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
+  at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return at;
+}
+
+// One call moves at most 1 GiB.
+DWORD Piece(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
+
 }  // namespace
 
 std::string CommandTail(int, const char* const[]) {
@@ -138,11 +150,8 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < size) {
-    OVERLAPPED at{};
-    const std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    OVERLAPPED at = At(offset, done);
+    const DWORD piece = Piece(size - done);
     DWORD got = 0;
     if (!::ReadFile(Native(file), bytes + done, piece, &got, &at)) {
       if (::GetLastError() == ERROR_HANDLE_EOF) break;
@@ -162,11 +171,8 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(data);
   while (done < size) {
-    OVERLAPPED at{};
-    const std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    OVERLAPPED at = At(offset, done);
+    const DWORD piece = Piece(size - done);
     DWORD put = 0;
     if (!::WriteFile(Native(file), bytes + done, piece, &put, &at)) {
       return done > 0 ? static_cast<std::int64_t>(done) : -1;
