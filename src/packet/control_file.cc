@@ -82,17 +82,17 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   const std::int32_t minutesUsed = MinutesUsed(door);
   const std::int32_t minutesAllowed = MinutesAllowed(door);
   const std::string& packetDate = InputLine(carried, 6);
-  lines.push_back("0");                                                        // T+4
-  lines.push_back(Number(ByteField(user, kPageLengthOffset)));                 // T+5
-  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, 26)));          // T+6
-  lines.push_back(TrimRight(FirstName(door)));                                 // T+7
-  lines.push_back(TrimRight(TextField(user, kCityOffset, 25)));                // T+8
-  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, 14)));           // T+9
-  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, 14)));       // T+10
-  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));               // T+11
-  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));         // T+12
-  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));       // T+13
-  lines.push_back(TextField(user, kLastCallTimeOffset, 6));                    // T+14, untrimmed
+  lines.push_back("0");                                                              // T+4
+  lines.push_back(Number(ByteField(user, kPageLengthOffset)));                       // T+5
+  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, kCallerNameWidth)));  // T+6
+  lines.push_back(TrimRight(FirstName(door)));                                       // T+7
+  lines.push_back(TrimRight(TextField(user, kCityOffset, kCityWidth)));              // T+8
+  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, kPhoneWidth)));        // T+9
+  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, kPhoneWidth)));    // T+10
+  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));                     // T+11
+  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));               // T+12
+  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));             // T+13
+  lines.push_back(TextField(user, kLastCallTimeOffset, kLastCallTimeWidth));   // T+14, untrimmed
   lines.push_back(Number(I16Field(user, kTimesOnOffset)));                     // T+15
   lines.push_back(Number(I16Field(user, kLastConferenceOffset)));              // T+16
   lines.push_back(Number(KValue(I32Field(user, kTotalDownloadBytesOffset))));  // T+17

@@ -46,7 +46,7 @@ void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
   CopyContext context;
   context.WorkDirectory = line.WorkDirectory;
   context.LastCallDate = U16Field(user, kLastCallDateOffset);
-  context.LastCallTime = TextField(user, kLastCallTimeOffset, 6);
+  context.LastCallTime = TextField(user, kLastCallTimeOffset, kLastCallTimeWidth);
   context.List = &list;
   CopyPacketFiles(context, config, hostConfig, table, line.NewFilesPath);
   if (HasOption(config, 'B')) ScanBulletins(context, config.BulletinFlags, table.MainBulletinList);
