@@ -304,10 +304,19 @@ File CreateFile(std::string_view dosName) {
   if (!name) return File();
   // DOS will not replace a read-only file; neither do we, even as root.
   struct stat info;
-  if (::stat(name->c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return File();
+  const bool existed = ::stat(name->c_str(), &info) == 0;
+  if (existed && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return File();
+  File file(OpenHost(O_RDWR | O_CREAT | O_TRUNC, *name, 0666));
+  // A file made anew over an old one gets the normal attributes too.
+  if (existed && file.IsOpen()) {
+    static const mode_t mask = [] {
+      const mode_t current = ::umask(0);
+      ::umask(current);
+      return current;
+    }();
+    ::fchmod(Fd(file), 0666 & ~mask);
   }
-  return File(OpenHost(O_RDWR | O_CREAT | O_TRUNC, *name, 0666));
+  return file;
 }
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {

@@ -58,8 +58,13 @@ TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);  // normal attributes
+  // A copy made over an older file of other attributes gets them too.
+  ::chmod((board.Dir / "WORK/WELCOME").c_str(), 0700);
+  EXPECT_TRUE(CopyToWork(board.Context, "PCB\\GEN\\WELCOME", 0, 0));
+  ::stat((board.Dir / "WORK/WELCOME").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 #endif
-  EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\n");
+  EXPECT_EQ(board.Listed().substr(0, 14), "WORK\\WELCOME\r\n");
 }
 
 TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
