@@ -44,14 +44,14 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const std::s
                   std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
   const std::string to = CopyDestination(context, from, bulletinNumber, conferenceNumber);
   if (from.size() > kMaxCopyPath || to.size() > kMaxCopyPath || !in.IsOpen()) return false;
-  // A screen the board keeps in the work folder itself is there already:
-  // creating the copy would empty it.
-  if (host::IsSameFile(in, to)) {
+  const auto stamp = host::GetFileStamp(in);
+  bool isSource = false;
+  host::File out = host::CreateCopyDestination(in, to, isSource);
+  // A screen the board keeps in the work folder itself is there already.
+  if (isSource) {
     if (context.List != nullptr) AddToFileList(*context.List, to);
     return true;
   }
-  const auto stamp = host::GetFileStamp(in);
-  host::File out = host::CreateFile(to);
   if (!out.IsOpen()) return false;
   bool copied = CopyBytes(in, out);
   if (copied && stamp) copied = host::SetFileStamp(out, *stamp);

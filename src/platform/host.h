@@ -122,9 +122,10 @@ std::optional<FileStamp> GetFileStamp(const File& file);
 /// time, at full precision).
 bool SetFileStamp(const File& file, const FileStamp& stamp);
 
-/// True when `dosName` names the very file that `file` is open on (the same
-/// file reached by another name included).
-bool IsSameFile(const File& file, std::string_view dosName);
+/// Creates the destination of a copy of the open `source` as CreateFile
+/// does, unless `dosName` names `source` itself (by any name): then nothing is
+/// created or emptied, the result is not open and `isSource` is set.
+File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource);
 
 /// Deletes a file.
 bool DeleteFile(std::string_view dosName);

@@ -299,16 +299,17 @@ File OpenOrCreate(std::string_view dosName) {
   return File(OpenFlags(O_RDWR | O_CREAT, dosName, 0666));
 }
 
-File CreateFile(std::string_view dosName) {
-  auto name = HostName(dosName);
-  if (!name) return File();
+namespace {
+
+// Creates `name`, or empties it when it exists (`existing` holds its state).
+File CreateHost(const std::string& name, const struct stat* existing) {
   // DOS will not replace a read-only file; neither do we, even as root.
-  struct stat info;
-  const bool existed = ::stat(name->c_str(), &info) == 0;
-  if (existed && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return File();
-  File file(OpenHost(O_RDWR | O_CREAT | O_TRUNC, *name, 0666));
+  if (existing != nullptr && (existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return File();
+  }
+  File file(OpenHost(O_RDWR | O_CREAT | O_TRUNC, name, 0666));
   // A file made anew over an old one gets the normal attributes too.
-  if (existed && file.IsOpen()) {
+  if (existing != nullptr && file.IsOpen()) {
     static const mode_t mask = [] {
       const mode_t current = ::umask(0);
       ::umask(current);
@@ -317,6 +318,30 @@ File CreateFile(std::string_view dosName) {
     ::fchmod(Fd(file), 0666 & ~mask);
   }
   return file;
+}
+
+}  // namespace
+
+File CreateFile(std::string_view dosName) {
+  auto name = HostName(dosName);
+  if (!name) return File();
+  struct stat info;
+  return CreateHost(*name, ::stat(name->c_str(), &info) == 0 ? &info : nullptr);
+}
+
+File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
+  isSource = false;
+  auto name = HostName(dosName);
+  if (!name) return File();
+  struct stat info;
+  struct stat from;
+  const bool exists = ::stat(name->c_str(), &info) == 0;
+  if (exists && source.IsOpen() && ::fstat(Fd(source), &from) == 0 && from.st_dev == info.st_dev &&
+      from.st_ino == info.st_ino) {
+    isSource = true;
+    return File();
+  }
+  return CreateHost(*name, exists ? &info : nullptr);
 }
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
@@ -375,15 +400,6 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
   times[0].tv_nsec = static_cast<long>(stamp.Nanoseconds);
   times[1] = times[0];
   return ::futimens(Fd(file), times) == 0;
-}
-
-bool IsSameFile(const File& file, std::string_view dosName) {
-  auto name = HostName(dosName);
-  struct stat open;
-  struct stat named;
-  return file.IsOpen() && name && ::fstat(Fd(file), &open) == 0 &&
-         ::stat(name->c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
 }
 
 bool DeleteFile(std::string_view dosName) {

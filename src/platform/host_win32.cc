@@ -220,19 +220,22 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
   return ::SetFileTime(Native(file), nullptr, &time, &time) != 0;
 }
 
-bool IsSameFile(const File& file, std::string_view dosName) {
-  if (!file.IsOpen() || dosName.empty()) return false;
+File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
+  isSource = false;
+  if (dosName.empty()) return File();
   HANDLE other = ::CreateFileA(std::string(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (other == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION a;
-  BY_HANDLE_FILE_INFORMATION b;
-  const bool same = ::GetFileInformationByHandle(Native(file), &a) &&
-                    ::GetFileInformationByHandle(other, &b) &&
-                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-  ::CloseHandle(other);
-  return same;
+  if (other != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    isSource = source.IsOpen() && ::GetFileInformationByHandle(Native(source), &a) &&
+               ::GetFileInformationByHandle(other, &b) &&
+               a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    ::CloseHandle(other);
+    if (isSource) return File();
+  }
+  return CreateFile(dosName);
 }
 
 bool DeleteFile(std::string_view dosName) {
