@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto user = ReadUserDoorFile("USERS.SYS");
   if (!user) fuzz::Broken("an existing user file was not read");
-  const ConferenceTable table = BuildConferenceTable(config, *user, 46377);
+  const host::File names = host::OpenForReading("NAMES.@@@");
+  const ConferenceTable table = BuildConferenceTable(names, config, *user, 46377);
   if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(*user)))
     fuzz::Broken("table size");
   if (!table.Entries[0].Accessible) fuzz::Broken("conference 0 not accessible");

@@ -1,10 +1,13 @@
 #include "inspect/inspect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/read_window.h"
+#include "platform/text_file.h"
 #include "reply/reply_scan.h"
 #include "run/door_record.h"
 #include "user/conference_table.h"
@@ -20,7 +23,8 @@ constexpr int kUsageError = 1;
 constexpr int kFileError = 2;
 
 constexpr std::string_view kUsage =
-    "usage: orvanex-inspect [--json] users USERS.SYS\n"
+    "usage: orvanex-inspect [--json] board [NODE-FOLDER]\n"
+    "       orvanex-inspect [--json] users USERS.SYS\n"
     "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
     "       orvanex-inspect [--json] reply FILE.MSG\n"
     "       orvanex-inspect [--json] door PCBOARD.SYS\n";
@@ -38,6 +42,7 @@ struct Report {
   Record Summary;
   std::string ListName;  // empty: no list
   std::vector<Record> List;
+  Record Top;  // JSON only: further members of the top-level object
 };
 
 void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -106,6 +111,9 @@ void PrintReport(const Report& report, bool json) {
       }
       Out(report.List.empty() ? "]" : "\n]");
     }
+    for (const Field& field : report.Top) {
+      Out(", " + Json(field.Key) + ": " + (field.Quoted ? Json(field.Value) : field.Value));
+    }
     Out("}\n");
     return;
   }
@@ -165,8 +173,10 @@ std::string ConferenceList(const BitField& bits, bool json) {
   return json ? "[" + list + "]" : (list.empty() ? "(none)" : list);
 }
 
-int FileError(const std::string& what, const std::string& name) {
-  std::fprintf(stderr, "orvanex-inspect: cannot read the %s \"%s\"\n", what.c_str(), name.c_str());
+int FileError(const std::string& what, const std::string& name, const host::File& file) {
+  const std::string reason = file.Error != 0 ? ": " + host::ErrorText(file.Error) : "";
+  std::fprintf(stderr, "orvanex-inspect: cannot read the %s \"%s\"%s\n", what.c_str(),
+               name.c_str(), reason.c_str());
   return kFileError;
 }
 
@@ -175,9 +185,14 @@ std::int32_t TodayNumber() {
   return DayNumberOfDate(today.Year, today.Month, today.Day);
 }
 
+// Without PCBOARD.DAT the board's subscription mode is unknown: the door reads
+// a missing line 81 as off.
+constexpr std::string_view kNoSubscriptionNote =
+    "without PCBOARD.DAT: as a board without subscription mode";
+
 int InspectUsers(const std::string& name, bool json) {
   const auto user = LoadUserDoorFile(name);
-  if (!user) return FileError("user door file", name);
+  if (!user) return FileError("user door file", name, host::OpenForReading(name));
   const auto date = [&](std::size_t offset) {
     const std::uint16_t n = U16Field(*user, offset);
     return DayNumberToDate(n) + " (day " + std::to_string(n) + ")";
@@ -198,8 +213,8 @@ int InspectUsers(const std::string& name, bool json) {
       Number("user flags", ByteField(*user, kUserFlagsOffset)),
       Number("security level", I16Field(*user, kSecurityLevelOffset)),
       Text("expiry date", date(kExpiryDateOffset)),
-      Flag("registration expired",
-           RegistrationHasExpired(TodayNumber(), U16Field(*user, kExpiryDateOffset))),
+      Flag("registration expired", StandingOf(*user, TodayNumber(), false).RegistrationExpired),
+      Text("expiry decided", std::string(kNoSubscriptionNote)),
       Number("expired security level", I16Field(*user, kExpiredSecurityLevelOffset)),
       Number("times on", I16Field(*user, kTimesOnOffset)),
       Number("page length", ByteField(*user, kPageLengthOffset)),
@@ -230,68 +245,159 @@ std::string AccessReason(const AccessFacts& facts) {
          std::to_string(facts.EffectiveLevel);
 }
 
+// The columns of one conference the caller's rule is shown for.
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
+                      const AccessFacts& facts, bool mayUse, std::string why) {
+  row.push_back(Flag("registered", facts.Registered));
+  row.push_back(Flag("expired", facts.Expired));
+  row.push_back(Flag("selected", TestBit(user.SelectedBits, k)));
+  row.push_back(Flag("may use", mayUse));
+  row.push_back(Text("why", std::move(why)));
+}
+
+Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {
+  return {Number("number", k), Text("name", TrimRight(UpToNul(record.Name))),
+          Flag("public", record.Public), Number("level", record.RequiredLevel)};
+}
+
 int InspectConferences(const std::string& namesName, const std::optional<std::string>& userName,
                        bool json) {
   const host::File names = host::OpenForReading(namesName);
-  if (!names.IsOpen()) return FileError("conference names file", namesName);
+  if (!names.IsOpen()) return FileError("conference names file", namesName, names);
   std::optional<UserDoorFile> user;
   if (userName) {
     user = LoadUserDoorFile(*userName);
-    if (!user) return FileError("user door file", *userName);
+    if (!user) return FileError("user door file", *userName, host::OpenForReading(*userName));
   }
-  unsigned char sizeBytes[2] = {0, 0};
-  host::ReadAt(names, 0, sizeBytes, 2);
-  const std::int64_t recordSize = GetI16(sizeBytes);
-  const std::int64_t fileSize = host::FileSize(names);
-  const std::int64_t count = recordSize > 0 && fileSize > 2 ? (fileSize - 2) / recordSize : 0;
-  std::string news(kMainNewsFileWidth, '\0');
-  std::string bulletins(kMainBulletinListWidth, '\0');
-  host::ReadAt(names, kMainNewsFileOffset, news.data(), news.size());
-  host::ReadAt(names, kMainBulletinListOffset, bulletins.data(), bulletins.size());
+  const std::int64_t recordSize = ConferenceRecordSize(names);
+  const std::int64_t count = ConferenceRecordCount(names, recordSize);
+  // The main conference's two names, as the door reads them.
+  HostConfiguration config;
+  const ConferenceTable main = BuildConferenceTable(names, config, UserDoorFile{}, 0);
 
   Report report;
   report.Summary = {Number("record size", recordSize), Number("conferences", count),
-                    Text("main news file", UpToNul(news)),
-                    Text("main bulletin list", UpToNul(bulletins))};
-  AccessFacts base;
+                    Text("main news file", UpToNul(main.MainNewsFile)),
+                    Text("main bulletin list", UpToNul(main.MainBulletinList)),
+                    Text("listed by the door",
+                         "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
+  CallerStanding standing;
   if (user) {
-    base.RegistrationExpired =
-        RegistrationHasExpired(TodayNumber(), U16Field(*user, kExpiryDateOffset));
-    base.EffectiveLevel = base.RegistrationExpired ? I16Field(*user, kExpiredSecurityLevelOffset)
-                                                   : I16Field(*user, kSecurityLevelOffset);
-    report.Summary.push_back(Flag("registration expired", base.RegistrationExpired));
-    report.Summary.push_back(Number("effective level", base.EffectiveLevel));
+    standing = StandingOf(*user, TodayNumber(), false);
+    report.Summary.push_back(Flag("registration expired", standing.RegistrationExpired));
+    report.Summary.push_back(Text("expiry decided", std::string(kNoSubscriptionNote)));
+    report.Summary.push_back(Number("effective level", standing.EffectiveLevel));
     report.Summary.push_back(Number("user file conferences", ConferenceCount(*user)));
   }
   report.ListName = "conferences";
+  host::ReadWindow window = host::MakeReadWindow(names, 256 * 1024);
   for (std::int64_t k = 0; k < count; ++k) {
-    unsigned char prefix[kConfPrefixSize] = {};
-    host::ReadAt(names, 2 + k * recordSize, prefix, sizeof prefix);
-    AccessFacts facts = base;
-    facts.Public = prefix[kPublicFlagOffset] != 0;
-    facts.RequiredLevel = GetI16(prefix + kRequiredLevelOffset);
-    Record row = {Number("number", k),
-                  Text("name", TrimRight(std::string_view(reinterpret_cast<const char*>(prefix),
-                                                          kConfNameWidth))),
-                  Flag("public", facts.Public), Number("level", facts.RequiredLevel)};
+    const ConferenceRecord record = ReadConferenceRecord(window, recordSize, k).value_or(
+        ConferenceRecord{});
+    Record row = ConferenceColumns(k, record);
     if (user) {
-      facts.Registered = TestBit(user->RegisteredBits, k);
-      facts.Expired = TestBit(user->ExpiredBits, k);
-      bool accessible = MayUseConference(facts);
-      std::string reason = AccessReason(facts);
+      const AccessFacts facts = FactsOf(*user, standing, record, k);
+      bool mayUse = MayUseConference(facts);
+      std::string why = AccessReason(facts);
       if (k == 0) {
-        accessible = true;
-        reason = "main conference: always";
+        mayUse = true;
+        why = "main conference: always";
       } else if (k >= ConferenceCount(*user)) {
-        accessible = false;
-        reason = "not in the user file's conferences";
+        mayUse = false;
+        why = "not in the user file's conferences";
       }
-      row.push_back(Flag("registered", facts.Registered));
-      row.push_back(Flag("expired", facts.Expired));
-      row.push_back(Flag("selected", TestBit(user->SelectedBits, k)));
-      row.push_back(Flag("may use", accessible));
-      row.push_back(Text("why", reason));
+      AddCallerColumns(row, *user, k, facts, mayUse, std::move(why));
     }
+    report.List.push_back(std::move(row));
+  }
+  PrintReport(report, json);
+  return kDone;
+}
+
+// A name of PCBOARD.DAT as the door resolves it: the host path, and whether
+// it opens.
+std::string Resolved(std::string_view dosName) {
+  if (dosName.empty()) return "(no name)";
+  const host::File file = host::OpenForReading(dosName);
+  if (file.HostPath.empty()) return std::string(dosName) + " (refers to no file: drive not mapped)";
+  return std::string(dosName) + " -> " + file.HostPath +
+         (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(file.Error) + ")");
+}
+
+int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
+  if (nodeFolder && !host::SetCurrentFolder(*nodeFolder)) {
+    std::fprintf(stderr, "orvanex-inspect: cannot change to the node folder \"%s\"\n",
+                 nodeFolder->c_str());
+    return kFileError;
+  }
+  // The same readers, in the same order, as the door's packet mode.
+  host::TextReader reader = host::OpenTextFile(kHostConfigurationFile);
+  const bool hostOpened = reader.Source.IsOpen();
+  const HostConfiguration config = LoadHostConfiguration(reader);
+  const auto door = LoadDoorRecord(kDoorRecordFile);
+  if (!door) {
+    return FileError("door record", std::string(kDoorRecordFile),
+                     host::OpenForReading(kDoorRecordFile));
+  }
+  const auto user = LoadUserDoorFile("USERS.SYS");
+  if (!user) return FileError("user door file", "USERS.SYS", host::OpenForReading("USERS.SYS"));
+  const std::string namesFile = ConferenceNamesPath(config);
+  const host::File names = host::OpenForReading(namesFile);
+  const std::int32_t today = TodayNumber();
+  const ConferenceTable table = BuildConferenceTable(names, config, *user, today);
+  const std::vector<std::int64_t> listed = ListedConferences(table, config.HighestConference);
+  const CallerStanding standing = StandingOf(*user, today, config.SubscriptionMode);
+
+  Report report;
+  std::string pcboard = hostOpened ? "read" : "does not open: every value is empty";
+  if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
+  report.Summary = {
+      Text("PCBOARD.DAT", pcboard),
+      Text("line 31 names file", Resolved(namesFile)),
+      Text("line 36 welcome", Resolved(config.WelcomeFile)),
+      Text("line 47 goodbye", Resolved(config.GoodbyeFile)),
+      Flag("line 81 subscription mode", config.SubscriptionMode),
+      Number("line 108 highest conference", config.HighestConference),
+      Text("line 251 packet name", Resolved(config.PacketName)),
+      Text("caller", TrimRight(UpToNul(TextField(*user, kCallerNameOffset, kCallerNameWidth)))),
+      Number("security level", I16Field(*user, kSecurityLevelOffset)),
+      Text("expiry date", DayNumberToDate(U16Field(*user, kExpiryDateOffset))),
+      Flag("registration expired", standing.RegistrationExpired),
+      Number("effective level", standing.EffectiveLevel),
+      Number("user file conferences", ConferenceCount(*user)),
+      Number("names file records", ConferenceRecordCount(names, ConferenceRecordSize(names))),
+  };
+  std::string accessible;
+  for (const std::int64_t k : listed) {
+    accessible += (accessible.empty() ? "" : json ? ", " : " ") + std::to_string(k);
+  }
+  report.Summary.push_back({"listed in CONTROL.DAT", json ? "[" + accessible + "]" : accessible,
+                            !json});
+  report.Top.push_back({"accessible", "[" + accessible + "]", false});
+
+  report.ListName = "conferences";
+  const std::int64_t recordSize = ConferenceRecordSize(names);
+  const std::int64_t rows =
+      std::max<std::int64_t>(ConferenceRecordCount(names, recordSize), config.HighestConference + 1);
+  host::ReadWindow window = host::MakeReadWindow(names, 256 * 1024);
+  for (std::int64_t k = 0; k < rows; ++k) {
+    const auto record = ReadConferenceRecord(window, recordSize, k);
+    Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
+    const AccessFacts facts = FactsOf(*user, standing, record.value_or(ConferenceRecord{}), k);
+    const bool isListed = std::find(listed.begin(), listed.end(), k) != listed.end();
+    std::string why;
+    if (k == 0) {
+      why = "main conference: always";
+    } else if (k > config.HighestConference) {
+      why = "above the highest conference (line 108)";
+    } else if (k >= static_cast<std::int64_t>(table.Entries.size())) {
+      why = "not in the user file's conferences";
+    } else if (!record || recordSize <= 0) {
+      why = "no record in the names file";
+    } else {
+      why = AccessReason(facts);
+    }
+    AddCallerColumns(row, *user, k, facts, isListed, std::move(why));
     report.List.push_back(std::move(row));
   }
   PrintReport(report, json);
@@ -300,7 +406,7 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
 
 int InspectReply(const std::string& name, bool json) {
   const host::File reply = host::OpenForReading(name);
-  if (!reply.IsOpen()) return FileError("reply file", name);
+  if (!reply.IsOpen()) return FileError("reply file", name, reply);
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   std::string block(kBlockSize, ' ');
@@ -346,9 +452,9 @@ int InspectReply(const std::string& name, bool json) {
 
 int InspectDoor(const std::string& name, bool json) {
   const host::File file = host::OpenForReading(name);
-  if (!file.IsOpen()) return FileError("door record", name);
-  DoorRecord door;
-  const std::int64_t got = host::ReadAt(file, 0, door.Bytes.data(), door.Bytes.size());
+  if (!file.IsOpen()) return FileError("door record", name, file);
+  const std::int64_t got = std::min<std::int64_t>(host::FileSize(file), kDoorRecordSize);
+  const DoorRecord door = LoadDoorRecord(name).value_or(DoorRecord{});
   Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),
                     Text("first name", TrimRight(FirstName(door))),
@@ -390,9 +496,13 @@ int RunInspect(const std::vector<std::string>& args) {
     return InspectConferences(words[1], operands == 2 ? std::optional(words[2]) : std::nullopt,
                               json);
   }
+  if (command == "board" && operands <= 1) {
+    return InspectBoard(operands == 1 ? std::optional(words[1]) : std::nullopt, json);
+  }
   if (command == "reply" && operands == 1) return InspectReply(words[1], json);
   if (command == "door" && operands == 1) return InspectDoor(words[1], json);
-  if (command == "users" || command == "conferences" || command == "reply" || command == "door") {
+  if (command == "board" || command == "users" || command == "conferences" ||
+      command == "reply" || command == "door") {
     return Usage("wrong number of files for \"" + command + "\"");
   }
   return Usage("unknown command \"" + command + "\"");

@@ -24,10 +24,14 @@ std::int64_t KValue(std::int32_t bytes) { return bytes / 1024; }
 
 std::string Number(std::int64_t n) { return std::to_string(n); }
 
+// A text field of a record cut at its first NUL, then trimmed.
+std::string TrimmedField(std::string_view field) { return TrimRight(UpToNul(field)); }
+
 }  // namespace
 
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
   host::TextReader reader = host::OpenTextFile(controlFilePath);
+  host::ReportCannotOpen(controlFilePath, reader.Source);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(host::ReadLine(reader));
   // Line 11 counts the listed conferences less one; each takes two lines.
@@ -56,22 +60,18 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   lines.push_back("ORVANEX" +
                   (comma == std::string::npos ? std::string() : registration.substr(comma)));
   lines.push_back(InputLine(carried, 6));  // 6: packet date and time
-  lines.push_back(FullName(door));         // 7: the caller, all 25 bytes
+  lines.push_back(UpToNul(FullName(door)));  // 7: the caller, up to a NUL, blanks kept
   lines.push_back(InputLine(carried, 8));
   lines.push_back(InputLine(carried, 9));
   lines.push_back(InputLine(carried, 10));         // 10: messages in the packet
   lines.push_back(Number(table.AccessibleCount));  // 11: listed conferences less one
 
-  // 12 to T: the conferences the caller may use. Conference 0 always heads the
-  // list, and the list ends at the last conference the table holds.
-  const std::int64_t lastConference =
-      std::min<std::int64_t>(std::max<std::int64_t>(0, highestConference),
-                             static_cast<std::int64_t>(table.Entries.size()) - 1);
-  for (std::int64_t k = 0; k <= lastConference; ++k) {
-    const ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
-    if (!entry.Accessible) continue;
+  // 12 to T: the conferences the caller may use, conference 0 first. A name
+  // ends at its first NUL: the board pads names with NULs, and a NUL in the
+  // list throws a reader's conference list out of step.
+  for (const std::int64_t k : ListedConferences(table, highestConference)) {
     lines.push_back(Number(k));
-    lines.push_back(NameOf(entry));
+    lines.push_back(UpToNul(NameOf(table.Entries[static_cast<std::size_t>(k)])));
   }
 
   for (std::size_t i = 1; i <= kScreenLines; ++i) {
@@ -84,15 +84,16 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   const std::string& packetDate = InputLine(carried, 6);
   lines.push_back("0");                                                              // T+4
   lines.push_back(Number(ByteField(user, kPageLengthOffset)));                       // T+5
-  lines.push_back(TrimRight(TextField(user, kCallerNameOffset, kCallerNameWidth)));  // T+6
-  lines.push_back(TrimRight(FirstName(door)));                                       // T+7
-  lines.push_back(TrimRight(TextField(user, kCityOffset, kCityWidth)));              // T+8
-  lines.push_back(TrimRight(TextField(user, kHomePhoneOffset, kPhoneWidth)));        // T+9
-  lines.push_back(TrimRight(TextField(user, kBusinessPhoneOffset, kPhoneWidth)));    // T+10
+  // T+6 to T+10 end at their first NUL, then lose their trailing blanks.
+  lines.push_back(TrimmedField(TextField(user, kCallerNameOffset, kCallerNameWidth)));  // T+6
+  lines.push_back(TrimmedField(FirstName(door)));                                       // T+7
+  lines.push_back(TrimmedField(TextField(user, kCityOffset, kCityWidth)));              // T+8
+  lines.push_back(TrimmedField(TextField(user, kHomePhoneOffset, kPhoneWidth)));        // T+9
+  lines.push_back(TrimmedField(TextField(user, kBusinessPhoneOffset, kPhoneWidth)));    // T+10
   lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));                     // T+11
   lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));               // T+12
   lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));             // T+13
-  lines.push_back(TextField(user, kLastCallTimeOffset, kLastCallTimeWidth));   // T+14, untrimmed
+  lines.push_back(UpToNul(TextField(user, kLastCallTimeOffset, kLastCallTimeWidth)));  // T+14
   lines.push_back(Number(I16Field(user, kTimesOnOffset)));                     // T+15
   lines.push_back(Number(I16Field(user, kLastConferenceOffset)));              // T+16
   lines.push_back(Number(KValue(I32Field(user, kTotalDownloadBytesOffset))));  // T+17
@@ -124,9 +125,9 @@ void WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
   host::TextWriter writer = host::CreateTextFile(tempPath);
   for (const std::string& line : lines) host::WriteLine(writer, line);
-  if (host::CloseTextFile(writer)) {
-    host::ReplaceFile(tempPath, controlFilePath);
-  } else {
+  // Nothing of the run stays behind when the new file cannot take the old
+  // one's place.
+  if (!host::CloseTextFile(writer) || !host::ReplaceFile(tempPath, controlFilePath)) {
     host::DeleteFile(tempPath);
   }
 }

@@ -71,6 +71,7 @@ bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_
   const std::string from = UpToNul(source);
   if (from.size() > kMaxCopyPath) return false;
   const host::File in = host::OpenForReading(from);
+  host::ReportCannotOpen(from, in);
   return CopyOpenFile(context, in, from, bulletinNumber, conferenceNumber);
 }
 
@@ -87,7 +88,9 @@ bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stam
 
 bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
   const std::string from = UpToNul(source);
+  if (from.size() > kMaxCopyPath) return false;
   const host::File in = host::OpenForReading(from);
+  host::ReportCannotOpen(from, in);
   const auto stamp = host::GetFileStamp(in);
   if (!stamp || !IsNewerThanLastCall(context, *stamp)) return false;
   return CopyOpenFile(context, in, from, bulletinNumber, 0);

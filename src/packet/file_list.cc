@@ -34,6 +34,7 @@ std::int64_t AppendOffset(const host::File& file) {
 FileList OpenFileList(std::string_view name) {
   FileList list;
   list.File = host::OpenOrCreate(name);
+  host::ReportCannotOpen(name, list.File);
   list.Offset = AppendOffset(list.File);
   return list;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvanex::host {
 
@@ -30,6 +31,10 @@ std::string ExecutablePath();
 /// byte for byte, case included), the first in the environment's order; none
 /// when no string matches.
 std::optional<std::string> EnvironmentValue(std::string_view name);
+
+/// Makes the host folder `hostPath` the current folder (for the inspect tool,
+/// which reads a node's files as if run there). True when done.
+bool SetCurrentFolder(std::string_view hostPath);
 
 // --- The console ----------------------------------------------------------
 
@@ -74,7 +79,10 @@ struct FileStamp {
 struct File {
   File() = default;
   explicit File(std::intptr_t handle) : Handle(handle) {}
-  File(File&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
+  File(File&& other) noexcept
+      : Handle(other.Handle), HostPath(std::move(other.HostPath)), Error(other.Error) {
+    other.Handle = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -85,6 +93,11 @@ struct File {
   bool Close();
 
   std::intptr_t Handle = -1;
+  /// The host name the DOS name was looked up as (empty when it refers to no
+  /// file: the empty name, or an unmapped drive).
+  std::string HostPath;
+  /// When the open failed at the system: its error code, else 0.
+  int Error = 0;
 };
 
 /// Opens an existing file for reading. Folders are not files.
@@ -126,6 +139,19 @@ bool SetFileStamp(const File& file, const FileStamp& stamp);
 /// does, unless `dosName` names `source` itself (by any name): then nothing is
 /// created or emptied, the result is not open and `isSource` is set.
 File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource);
+
+/// Says on standard error, once per DOS name and run, that `dosName` could
+/// not be opened, with the host name looked up and the system's reason:
+/// "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing when
+/// `file` is open or the name refers to no file (the empty name, an unmapped
+/// drive, which has its own line).
+void ReportCannotOpen(std::string_view dosName, const File& file);
+
+/// Prints a line for a person on standard error, ended as the host ends lines.
+void PrintDiagnostic(std::string_view text);
+
+/// The system's message for an error code of File::Error.
+std::string ErrorText(int error);
 
 /// Deletes a file.
 bool DeleteFile(std::string_view dosName);

@@ -1,8 +1,11 @@
 // The services of the host layer that are the same on every system.
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/padding.h"
 
 namespace orvanex::host {
 
@@ -21,11 +24,51 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     Handle = other.Handle;
+    HostPath = std::move(other.HostPath);
+    Error = other.Error;
     other.Handle = -1;
   }
   return *this;
 }
 
+std::string DropPadding(std::string_view part) {
+  std::string text(part);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::size_t dot = text.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    std::size_t end = dot;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    text.erase(end, dot - end);
+  }
+  return text;
+}
+
+std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separators) {
+  std::string result;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = name.find_first_of(separators, start);
+    result += DropPadding(name.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return result;
+    result += name[end];
+    start = end + 1;
+  }
+}
+
 bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
+
+void PrintDiagnostic(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);  // a text stream: CR LF on Windows
+}
+
+void ReportCannotOpen(std::string_view dosName, const File& file) {
+  if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
+  // Like the line for an unmapped drive, each name is reported once a run.
+  static std::vector<std::string> reported;
+  if (std::find(reported.begin(), reported.end(), dosName) != reported.end()) return;
+  reported.emplace_back(dosName);
+  PrintDiagnostic("orvanex: cannot open " + std::string(dosName) + " (" + file.HostPath +
+                  "): " + ErrorText(file.Error));
+}
 
 }  // namespace orvanex::host

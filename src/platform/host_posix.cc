@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/padding.h"
 #ifdef ORVANEX_FAULT_INJECTION
 #include "platform/faults.h"
 #endif
@@ -33,21 +35,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
-}
-
-// DOS pads both parts of an 8.3 name with blanks, and ignores them: drop the
-// blanks at the end of the part, and at the end of what stands before its
-// last dot.
-std::string DropPadding(std::string_view part) {
-  std::string text(part);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  const std::size_t dot = text.rfind('.');
-  if (dot != std::string::npos && dot > 0) {
-    std::size_t end = dot;
-    while (end > 0 && text[end - 1] == ' ') --end;
-    text.erase(end, dot - end);
-  }
-  return text;
 }
 
 bool Exists(const std::string& path) {
@@ -161,9 +148,13 @@ std::array<bool, 26> drive_reported{};
 using namespace faults;
 #endif
 
+// Opens the host file `name`; -1 on failure, with errno saying why.
 int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
 #ifdef ORVANEX_FAULT_INJECTION
-  if ((flags & O_CREAT) && Strikes("failcreate", name)) return -1;
+  if ((flags & O_CREAT) && Strikes("failcreate", name)) {
+    errno = EIO;
+    return -1;
+  }
   if ((flags & O_RDWR) && Strikes("vanish", name)) ::unlink(name.c_str());
   if (Strikes("pause", name, true)) {
     const std::string marker = name + ".pause";
@@ -177,8 +168,11 @@ int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
   } while (fd == -1 && errno == EINTR);
   if (fd == -1) return -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const bool stated = ::fstat(fd, &info) == 0;
+  if (!stated || S_ISDIR(info.st_mode)) {
+    const int error = stated ? EISDIR : errno;
     ::close(fd);
+    errno = error;
     return -1;
   }
   if (flags & O_CREAT) NoteChange(name, true);
@@ -188,9 +182,19 @@ int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
   return fd;
 }
 
-int OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
+// A file opened by host name, carrying the name and, on failure, the reason.
+File OpenedFile(int fd, std::string hostPath) {
+  File file(fd);
+  file.HostPath = std::move(hostPath);
+  if (fd == -1) file.Error = errno != 0 ? errno : ENOENT;
+  return file;
+}
+
+File OpenFlags(int flags, std::string_view dosName, mode_t mode = 0) {
   auto name = HostName(dosName);
-  return name ? OpenHost(flags, *name, mode) : -1;
+  if (!name) return File();
+  const int fd = OpenHost(flags, *name, mode);
+  return OpenedFile(fd, std::move(*name));
 }
 
 int Fd(const File& file) { return static_cast<int>(file.Handle); }
@@ -277,6 +281,10 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return std::nullopt;
 }
 
+bool SetCurrentFolder(std::string_view hostPath) {
+  return ::chdir(std::string(hostPath).c_str()) == 0;
+}
+
 Date Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -291,13 +299,13 @@ bool File::Close() {
   return result == 0;
 }
 
-File OpenForReading(std::string_view dosName) { return File(OpenFlags(O_RDONLY, dosName)); }
+File OpenForReading(std::string_view dosName) { return OpenFlags(O_RDONLY, dosName); }
 
-File OpenForReadWrite(std::string_view dosName) { return File(OpenFlags(O_RDWR, dosName)); }
+File OpenForReadWrite(std::string_view dosName) { return OpenFlags(O_RDWR, dosName); }
 
-File OpenOrCreate(std::string_view dosName) {
-  return File(OpenFlags(O_RDWR | O_CREAT, dosName, 0666));
-}
+File OpenOrCreate(std::string_view dosName) { return OpenFlags(O_RDWR | O_CREAT, dosName, 0666); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 namespace {
 
@@ -305,9 +313,10 @@ namespace {
 File CreateHost(const std::string& name, const struct stat* existing) {
   // DOS will not replace a read-only file; neither do we, even as root.
   if (existing != nullptr && (existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return File();
+    errno = EACCES;
+    return OpenedFile(-1, name);
   }
-  File file(OpenHost(O_RDWR | O_CREAT | O_TRUNC, name, 0666));
+  File file = OpenedFile(OpenHost(O_RDWR | O_CREAT | O_TRUNC, name, 0666), name);
   // A file made anew over an old one gets the normal attributes too.
   if (existing != nullptr && file.IsOpen()) {
     static const mode_t mask = [] {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/padding.h"
 #ifdef ORVANEX_FAULT_INJECTION
 #include "platform/faults.h"
 #endif
@@ -30,12 +31,24 @@ const bool binary_console = [] {
   return true;
 }();
 
+// The name Windows is given: the DOS name without the blanks DOS pads its
+// parts with, which Windows would keep as part of the name.
+std::string HostNameOf(std::string_view dosName) { return DropPaddingOfEveryPart(dosName, "\\/"); }
+
+// A file that could not be opened, and why.
+File Failed(std::string name, DWORD error) {
+  File file;
+  file.HostPath = std::move(name);
+  file.Error = static_cast<int>(error != 0 ? error : ERROR_FILE_NOT_FOUND);
+  return file;
+}
+
 File Open(std::string_view dosName, DWORD access, DWORD disposition) {
   if (dosName.empty()) return File();
-  const std::string name(dosName);
+  const std::string name = HostNameOf(dosName);
 #ifdef ORVANEX_FAULT_INJECTION
   const bool creates = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-  if (creates && faults::Strikes("failcreate", name)) return File();
+  if (creates && faults::Strikes("failcreate", name)) return Failed(name, ERROR_WRITE_FAULT);
   if ((access & GENERIC_WRITE) && faults::Strikes("vanish", name)) ::DeleteFileA(name.c_str());
   if (faults::Strikes("pause", name, true)) {
     const std::string marker = name + ".pause";
@@ -49,11 +62,13 @@ File Open(std::string_view dosName, DWORD access, DWORD disposition) {
 #endif
   HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return File();
+  if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
 #ifdef ORVANEX_FAULT_INJECTION
   faults::NoteOpen(reinterpret_cast<std::intptr_t>(handle), name);
 #endif
-  return File(reinterpret_cast<std::intptr_t>(handle));
+  File file(reinterpret_cast<std::intptr_t>(handle));
+  file.HostPath = name;
+  return file;
 }
 
 constexpr std::int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
@@ -113,6 +128,10 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return value;
 }
 
+bool SetCurrentFolder(std::string_view hostPath) {
+  return ::SetCurrentDirectoryA(std::string(hostPath).c_str()) != 0;
+}
+
 Date Today() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
@@ -139,9 +158,11 @@ File OpenOrCreate(std::string_view dosName) {
 File CreateFile(std::string_view dosName) {
   // A read-only file of that name makes the create fail, as on DOS (the check
   // is made here too, for systems that let a privileged user write it).
-  const DWORD attributes = ::GetFileAttributesA(std::string(dosName).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return File();
+  const std::string name = HostNameOf(dosName);
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (!dosName.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY))
+    return Failed(name, ERROR_ACCESS_DENIED);
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
 }
 
@@ -193,9 +214,12 @@ std::optional<FileStamp> GetFileStamp(const File& file) {
   FILETIME written;
   if (!file.IsOpen() || !::GetFileTime(Native(file), nullptr, nullptr, &written))
     return std::nullopt;
-  FILETIME local;
+  // Local time with the daylight-saving offset of the file's own date, not of
+  // today's (as FileTimeToLocalFileTime would give).
+  SYSTEMTIME universal;
   SYSTEMTIME parts;
-  if (!::FileTimeToLocalFileTime(&written, &local) || !::FileTimeToSystemTime(&local, &parts)) {
+  if (!::FileTimeToSystemTime(&written, &universal) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &parts)) {
     return std::nullopt;
   }
   const std::int64_t ticks =
@@ -223,7 +247,7 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
 File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
   isSource = false;
   if (dosName.empty()) return File();
-  HANDLE other = ::CreateFileA(std::string(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE other = ::CreateFileA(HostNameOf(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (other != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION a;
@@ -238,18 +262,31 @@ File CreateCopyDestination(const File& source, std::string_view dosName, bool& i
   return CreateFile(dosName);
 }
 
+std::string ErrorText(int error) {
+  char text[512];
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
+  // The system's message ends with a line end and often a full stop.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "error " + std::to_string(error);
+  return std::string(text, length);
+}
+
 bool DeleteFile(std::string_view dosName) {
   if (dosName.empty()) return false;
-  return ::DeleteFileA(std::string(dosName).c_str()) != 0;
+  return ::DeleteFileA(HostNameOf(dosName).c_str()) != 0;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
+  const std::string target = HostNameOf(to);
 #ifdef ORVANEX_FAULT_INJECTION
-  if (faults::Strikes("failrename", std::string(to))) return false;
+  if (faults::Strikes("failrename", target)) return false;
 #endif
-  return ::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+  return ::MoveFileExA(HostNameOf(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace orvanex::host

@@ -50,8 +50,9 @@ void Flush(TextWriter& writer) {
 
 }  // namespace
 
-TextReader OpenTextFile(std::string_view dosName) {
+TextReader OpenTextFile(std::string_view dosName, LineEnds ends) {
   TextReader reader;
+  reader.Ends = ends;
   reader.Source = OpenForReading(dosName);
   reader.AtEnd = !reader.Source.IsOpen();
   return reader;
@@ -64,14 +65,19 @@ std::string ReadLine(TextReader& reader) {
     if (!Fill(reader)) return line;
     const char* start = reader.Buffer.data() + reader.Position;
     const char* end = reader.Buffer.data() + reader.Filled;
+    const bool lfEnds = reader.Ends == LineEnds::CrOrLf;
     const char* stop = start;
-    while (stop < end && *stop != '\r' && *stop != kEndOfData) ++stop;
+    while (stop < end && *stop != '\r' && *stop != kEndOfData && !(lfEnds && *stop == '\n')) {
+      ++stop;
+    }
     line.append(start, stop);
     reader.Position += static_cast<std::size_t>(stop - start);
     if (stop == end) continue;
     const int c = Next(reader);
     if (c == -1) return line;  // byte 26
+    if (c == '\n') return line;  // a LF alone, where it ends a line
     // A CR ends the line; a LF right after it belongs to the line end.
+    reader.SawCr = true;
     if (Fill(reader) && reader.Buffer[reader.Position] == '\n') ++reader.Position;
     return line;
   }

@@ -18,17 +18,27 @@
 
 namespace orvanex::host {
 
+/// Which bytes end a line. The board's files end lines at CR; the program's
+/// own configuration file may come from an editor that ends them with LF.
+enum class LineEnds {
+  Cr,       // a CR ends a line, with a LF right after it; any other LF is text
+  CrOrLf,   // a CR LF pair is one line end; every other CR or LF ends a line too
+};
+
 struct TextReader {
   File Source;
+  LineEnds Ends = LineEnds::Cr;
   std::vector<char> Buffer;
   std::size_t Position = 0;  // next byte of Buffer to hand out
   std::size_t Filled = 0;    // bytes of Buffer that hold data
   std::int64_t FileOffset = 0;
   bool AtEnd = false;  // the data has ended (end of file, byte 26 or an error)
+  bool SawCr = false;  // a line has ended at a CR
 };
 
-/// Opens a text file for reading; a file that cannot be opened reads as empty.
-TextReader OpenTextFile(std::string_view dosName);
+/// Opens a text file for reading; a file that cannot be opened reads as empty
+/// (its Source says why).
+TextReader OpenTextFile(std::string_view dosName, LineEnds ends = LineEnds::Cr);
 
 /// The next line, without its line end; the empty text after the end.
 std::string ReadLine(TextReader& reader);

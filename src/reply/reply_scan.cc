@@ -102,7 +102,12 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   host::PrintLine();
   host::PrintLine("Processing " + result.ReplyFilePath + " ... ");
 
-  const host::File reply = host::OpenOrCreate(result.ReplyFilePath);
+  // A missing reply file is created empty, and said so.
+  host::File reply = host::OpenForReadWrite(result.ReplyFilePath);
+  if (!reply.IsOpen()) {
+    host::ReportCannotOpen(result.ReplyFilePath, reply);
+    reply = host::OpenOrCreate(result.ReplyFilePath);
+  }
   host::File temp = host::CreateFile(result.TempReplyPath);
   host::TextWriter report = host::CreateTextFile(kReportFile);
 

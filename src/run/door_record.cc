@@ -28,19 +28,23 @@ std::int16_t DownloadKLimit(const DoorRecord& record) {
   return GetI16(&record.Bytes[kDownloadKLimitOffset]);
 }
 
-std::optional<DoorRecord> ReadDoorRecord() {
-  constexpr const char* kName = "PCBOARD.SYS";
-  host::File file = host::OpenForReading(kName);
-  if (!file.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine(std::string("\"") + kName + "\" not found in Current Directory");
-    return std::nullopt;
-  }
-  host::Print(kName);
-  host::Print(" ... ");
+std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
+  const host::File file = host::OpenForReading(name);
+  if (!file.IsOpen()) return std::nullopt;
   DoorRecord record;
   host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
   return record;
+}
+
+std::optional<DoorRecord> ReadDoorRecord() {
+  if (!host::CanOpenForReading(kDoorRecordFile)) {
+    host::PrintLine();
+    host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+    return std::nullopt;
+  }
+  host::Print(kDoorRecordFile);
+  host::Print(" ... ");
+  return LoadDoorRecord(kDoorRecordFile).value_or(DoorRecord{});
 }
 
 }  // namespace orvanex

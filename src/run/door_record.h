@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvanex {
 
@@ -30,6 +31,12 @@ std::string FullName(const DoorRecord& record);   // all 25 bytes
 std::int16_t MinutesUsed(const DoorRecord& record);
 std::int16_t MinutesAllowed(const DoorRecord& record);
 std::int16_t DownloadKLimit(const DoorRecord& record);
+
+constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
+
+/// Reads the first 144 bytes of a door record without a word on the console;
+/// none when it cannot be opened.
+std::optional<DoorRecord> LoadDoorRecord(std::string_view name);
 
 /// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ". A
 /// missing file prints its message and gives none: the run ends.

@@ -5,23 +5,13 @@
 #include "util/text.h"
 
 namespace orvanex {
-namespace {
 
-constexpr int kConferenceNamesLine = 31;
-constexpr int kWelcomeLine = 36;
-constexpr int kGoodbyeLine = 47;
-constexpr int kHighestConferenceLine = 108;
-constexpr int kPacketNameLine = 251;  // the last line read
-
-}  // namespace
-
-HostConfiguration ReadHostConfiguration() {
-  host::Print("PCBOARD.DAT");
-  host::Print(" ... ");
+HostConfiguration LoadHostConfiguration(host::TextReader& reader) {
   HostConfiguration config;
-  host::TextReader reader = host::OpenTextFile("PCBOARD.DAT");
+  bool sawLf = false;
   for (int line = 1; line <= kPacketNameLine && !host::AtEndOfText(reader); ++line) {
     std::string text = host::ReadLine(reader);
+    if (text.find('\n') != std::string::npos) sawLf = true;
     switch (line) {
       case kConferenceNamesLine:
         config.ConferenceNamesFile = std::move(text);
@@ -32,6 +22,9 @@ HostConfiguration ReadHostConfiguration() {
       case kGoodbyeLine:
         config.GoodbyeFile = std::move(text);
         break;
+      case kSubscriptionModeLine:
+        config.SubscriptionMode = ReadInteger16(text, " ") != 0;
+        break;
       case kHighestConferenceLine:
         config.HighestConference = ReadInteger16(text, " ");
         break;
@@ -41,6 +34,22 @@ HostConfiguration ReadHostConfiguration() {
       default:
         break;
     }
+  }
+  // Without a CR the first line took the whole file.
+  config.LfWithoutCr = sawLf && !reader.SawCr;
+  return config;
+}
+
+HostConfiguration ReadHostConfiguration() {
+  host::Print(kHostConfigurationFile);
+  host::Print(" ... ");
+  host::TextReader reader = host::OpenTextFile(kHostConfigurationFile);
+  host::ReportCannotOpen(kHostConfigurationFile, reader.Source);
+  const HostConfiguration config = LoadHostConfiguration(reader);
+  if (config.LfWithoutCr) {
+    host::PrintDiagnostic("orvanex: " + std::string(kHostConfigurationFile) + " (" +
+                          reader.Source.HostPath +
+                          ") has LF line ends without CR; every value reads empty");
   }
   return config;
 }

@@ -4,19 +4,42 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
 
 namespace orvanex {
+
+// The lines of PCBOARD.DAT that are used.
+constexpr int kConferenceNamesLine = 31;
+constexpr int kWelcomeLine = 36;
+constexpr int kGoodbyeLine = 47;
+constexpr int kSubscriptionModeLine = 81;
+constexpr int kHighestConferenceLine = 108;
+constexpr int kPacketNameLine = 251;  // the last line read
+
+constexpr std::string_view kHostConfigurationFile = "PCBOARD.DAT";
 
 struct HostConfiguration {
   std::string ConferenceNamesFile;     // line 31; opened with the extension @@@
   std::string WelcomeFile;             // line 36
   std::string GoodbyeFile;             // line 47
+  bool SubscriptionMode = false;       // line 81, "Enable Subscription Mode": not 0
   std::int16_t HighestConference = 0;  // line 108
   std::string PacketName;              // line 251; the reply file is its name + ".MSG"
+
+  // Not a setting: the file holds LF line ends and no CR at all, so it reads
+  // as one line and every value is empty.
+  bool LfWithoutCr = false;
 };
 
-/// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder. A
-/// missing or short file gives empty texts and a highest conference of 0.
+/// Reads the settings from PCBOARD.DAT open in `reader`, printing nothing. A
+/// missing or short file gives empty texts, no subscription mode and a highest
+/// conference of 0.
+HostConfiguration LoadHostConfiguration(host::TextReader& reader);
+
+/// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;
+/// says on standard error when it cannot be opened or has LF line ends only.
 HostConfiguration ReadHostConfiguration();
 
 }  // namespace orvanex

@@ -32,7 +32,8 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocatio
       return std::nullopt;
     }
   }
-  host::TextReader reader = host::OpenTextFile(name);
+  // Written by the sysop, perhaps with an editor that ends lines with LF.
+  host::TextReader reader = host::OpenTextFile(name, host::LineEnds::CrOrLf);
   ProgramConfiguration config;
   config.BoardLocation = host::ReadLine(reader);
   config.BoardPhone = host::ReadLine(reader);

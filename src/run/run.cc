@@ -113,8 +113,12 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   auto user = ReadUserDoorFile(line.UserFileName);
   if (!user) return 0;
   const host::Date today = host::Today();
-  const ConferenceTable table =
-      BuildConferenceTable(hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
+  const std::string namesFile = ConferenceNamesPath(hostConfig);
+  host::Print("Reading " + namesFile + " ... ");
+  const host::File names = host::OpenForReading(namesFile);
+  host::ReportCannotOpen(namesFile, names);
+  const ConferenceTable table = BuildConferenceTable(
+      names, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
 
   if (line.ReplyModePosition != 0) {
     RunReplyMode(line, hostConfig, table, *user);

@@ -11,6 +11,8 @@
 namespace orvanex {
 namespace {
 
+constexpr std::size_t kNamesReadWindow = 256 * 1024;
+
 std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width) {
   std::string text(width, '\0');
   host::ReadAt(file, offset, text.data(), width);
@@ -35,59 +37,110 @@ bool MayUseConference(const AccessFacts& facts) {
   return !barred && (open || member);
 }
 
-bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate) {
-  return today >= static_cast<std::int32_t>(expiryDate);
+bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool subscriptionMode) {
+  return subscriptionMode && expiryDate != 0 && today >= static_cast<std::int32_t>(expiryDate);
+}
+
+CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool subscriptionMode) {
+  CallerStanding standing;
+  standing.RegistrationExpired =
+      RegistrationHasExpired(today, U16Field(user, kExpiryDateOffset), subscriptionMode);
+  standing.EffectiveLevel = standing.RegistrationExpired
+                                ? I16Field(user, kExpiredSecurityLevelOffset)
+                                : I16Field(user, kSecurityLevelOffset);
+  return standing;
 }
 
 std::string ConferenceNamesPath(const HostConfiguration& config) {
   return ChangeExtension(config.ConferenceNamesFile, "@@@");
 }
 
-ConferenceTable BuildConferenceTable(const HostConfiguration& config, const UserDoorFile& user,
-                                     std::int32_t today) {
+std::int64_t ConferenceRecordSize(const host::File& names) {
+  std::array<unsigned char, 2> sizeBytes{};
+  host::ReadAt(names, 0, sizeBytes.data(), sizeBytes.size());
+  return GetI16(sizeBytes.data());
+}
+
+std::int64_t ConferenceRecordCount(const host::File& names, std::int64_t recordSize) {
+  const std::int64_t fileSize = host::FileSize(names);
+  if (recordSize <= 0 || fileSize <= kRecordsOffset) return 0;
+  return (fileSize - kRecordsOffset) / recordSize;
+}
+
+AccessFacts FactsOf(const UserDoorFile& user, const CallerStanding& standing,
+                    const ConferenceRecord& record, std::int64_t k) {
+  AccessFacts facts;
+  facts.Registered = TestBit(user.RegisteredBits, k);
+  facts.Expired = TestBit(user.ExpiredBits, k);
+  facts.RegistrationExpired = standing.RegistrationExpired;
+  facts.Public = record.Public;
+  facts.RequiredLevel = record.RequiredLevel;
+  facts.EffectiveLevel = standing.EffectiveLevel;
+  return facts;
+}
+
+namespace {
+
+ConferenceRecord RecordOf(const unsigned char* prefix) {
+  ConferenceRecord record;
+  record.Name.assign(reinterpret_cast<const char*>(prefix), kConfNameWidth);
+  record.Public = prefix[kPublicFlagOffset] != 0;
+  record.RequiredLevel = GetI16(&prefix[kRequiredLevelOffset]);
+  return record;
+}
+
+}  // namespace
+
+std::optional<ConferenceRecord> ReadConferenceRecord(host::ReadWindow& window,
+                                                     std::int64_t recordSize, std::int64_t k) {
+  std::array<unsigned char, kConfPrefixSize> prefix{};
+  const std::int64_t got =
+      host::ReadThrough(window, kRecordsOffset + k * recordSize, prefix.data(), prefix.size());
+  if (got != static_cast<std::int64_t>(prefix.size())) return std::nullopt;
+  return RecordOf(prefix.data());
+}
+
+ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
+                                     const UserDoorFile& user, std::int32_t today) {
   ConferenceTable table;
-  table.RegistrationExpired = RegistrationHasExpired(today, U16Field(user, kExpiryDateOffset));
-  table.EffectiveLevel = table.RegistrationExpired ? I16Field(user, kExpiredSecurityLevelOffset)
-                                                   : I16Field(user, kSecurityLevelOffset);
+  const CallerStanding standing = StandingOf(user, today, config.SubscriptionMode);
+  table.RegistrationExpired = standing.RegistrationExpired;
+  table.EffectiveLevel = standing.EffectiveLevel;
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
 
-  const std::string namesFile = ConferenceNamesPath(config);
-  host::Print("Reading " + namesFile + " ... ");
-  host::File file = host::OpenForReading(namesFile);
   // The records lie one after another: read them in large pieces.
-  host::ReadWindow window = host::MakeReadWindow(file, 256 * 1024);
+  host::ReadWindow window = host::MakeReadWindow(names, kNamesReadWindow);
+  const std::int64_t recordSize = ConferenceRecordSize(names);
 
-  std::array<unsigned char, 2> sizeBytes{};
-  host::ReadAt(file, 0, sizeBytes.data(), sizeBytes.size());
-  const std::int64_t recordSize = GetI16(sizeBytes.data());
-
-  SetName(table.Entries[0], ReadText(file, 2, kConfNameWidth));
+  SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth));
   table.Entries[0].Accessible = true;
-  table.MainNewsFile = ReadText(file, kMainNewsFileOffset, kMainNewsFileWidth);
-  table.MainBulletinList = ReadText(file, kMainBulletinListOffset, kMainBulletinListWidth);
+  table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth);
+  table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth);
 
   // A record size of 0 or less holds no conference beyond the main one.
   const std::int64_t last = std::min<std::int64_t>(
       config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
   for (std::int64_t k = 1; k <= last && recordSize > 0; ++k) {
-    std::array<unsigned char, kConfPrefixSize> prefix{};
-    const std::int64_t got =
-        host::ReadThrough(window, 2 + k * recordSize, prefix.data(), prefix.size());
-    if (got != static_cast<std::int64_t>(prefix.size()))
-      continue;  // the board has no such conference
+    const auto record = ReadConferenceRecord(window, recordSize, k);
+    if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
-    SetName(entry, std::string_view(reinterpret_cast<const char*>(prefix.data()), kConfNameWidth));
-    AccessFacts facts;
-    facts.Registered = TestBit(user.RegisteredBits, k);
-    facts.Expired = TestBit(user.ExpiredBits, k);
-    facts.RegistrationExpired = table.RegistrationExpired;
-    facts.Public = prefix[kPublicFlagOffset] != 0;
-    facts.RequiredLevel = GetI16(&prefix[kRequiredLevelOffset]);
-    facts.EffectiveLevel = table.EffectiveLevel;
-    entry.Accessible = MayUseConference(facts);
+    SetName(entry, record->Name);
+    entry.Accessible = MayUseConference(FactsOf(user, standing, *record, k));
     if (entry.Accessible) ++table.AccessibleCount;
   }
   return table;
+}
+
+std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
+                                            std::int16_t highestConference) {
+  const std::int64_t last =
+      std::min<std::int64_t>(std::max<std::int64_t>(0, highestConference),
+                             static_cast<std::int64_t>(table.Entries.size()) - 1);
+  std::vector<std::int64_t> listed;
+  for (std::int64_t k = 0; k <= last; ++k) {
+    if (table.Entries[static_cast<std::size_t>(k)].Accessible) listed.push_back(k);
+  }
+  return listed;
 }
 
 }  // namespace orvanex

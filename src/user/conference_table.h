@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+#include "platform/read_window.h"
 #include "run/host_config.h"
 #include "user/user_file.h"
 
@@ -16,6 +19,7 @@ namespace orvanex {
 
 // The conference names file: a 16-bit record size at offset 0, then one record
 // per conference from offset 2. Of each record the first 22 bytes are read.
+constexpr std::int64_t kRecordsOffset = 2;  // after the i16 record size
 constexpr std::size_t kConfPrefixSize = 22;
 constexpr std::size_t kConfNameWidth = 14;        // record offset 0: the name
 constexpr std::size_t kPublicFlagOffset = 14;     // record offset 14: nonzero when public
@@ -61,19 +65,56 @@ struct AccessFacts {
 /// registered bit, or the expired bit once the registration has expired).
 bool MayUseConference(const AccessFacts& facts);
 
-/// True when the registration has expired on `today` (a day number): on the
-/// expiry day and after, and always for an expiry date of 0.
-bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate);
+/// True when the registration has expired on `today` (a day number). Only a
+/// board in subscription mode lets registrations expire, and an expiry date
+/// of 0 means none: then it is the expiry day or later.
+bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool subscriptionMode);
+
+/// The caller's registration state and the level that goes with it.
+struct CallerStanding {
+  bool RegistrationExpired = false;
+  std::int16_t EffectiveLevel = 0;  // the expired level once expired, else the security level
+};
+CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool subscriptionMode);
 
 /// The conference names file of the board: its configured name given the
 /// extension @@@.
 std::string ConferenceNamesPath(const HostConfiguration& config);
 
-/// Prints "Reading " + names file + " ... " and builds the table for
-/// conferences 0 to the highest conference (no further than the table's
-/// last entry). A conference whose record cannot be read whole is not
-/// accessible; conference 0 always is.
-ConferenceTable BuildConferenceTable(const HostConfiguration& config, const UserDoorFile& user,
-                                     std::int32_t today);
+/// The first 22 bytes of one conference record.
+struct ConferenceRecord {
+  std::string Name;  // all 14 bytes, as stored
+  bool Public = false;
+  std::int16_t RequiredLevel = 0;
+};
+
+/// Reads the 22 bytes of conference k's record; none when the file does not
+/// hold them whole.
+std::optional<ConferenceRecord> ReadConferenceRecord(host::ReadWindow& window,
+                                                     std::int64_t recordSize, std::int64_t k);
+
+/// The record size at the start of the names file (0 when it cannot be read).
+std::int64_t ConferenceRecordSize(const host::File& names);
+
+/// The number of whole records the names file holds, by its size; 0 for a
+/// record size of 0 or less.
+std::int64_t ConferenceRecordCount(const host::File& names, std::int64_t recordSize);
+
+/// What the access rule looks at for conference k, given its record.
+AccessFacts FactsOf(const UserDoorFile& user, const CallerStanding& standing,
+                    const ConferenceRecord& record, std::int64_t k);
+
+/// Builds the table for conferences 0 to the highest conference (no further
+/// than the table's last entry) from the open names file `names`, printing
+/// nothing. A conference whose record cannot be read whole is not accessible;
+/// conference 0 always is.
+ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
+                                     const UserDoorFile& user, std::int32_t today);
+
+/// The conferences packet mode lists in CONTROL.DAT, ascending: those the
+/// caller may use from 0 to the highest conference, within the table.
+/// Conference 0 always heads the list.
+std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
+                                            std::int16_t highestConference);
 
 }  // namespace orvanex

@@ -12,8 +12,12 @@ std::string AddSeparator(std::string_view text, std::string_view separator) {
 }
 
 std::string ChangeExtension(std::string_view name, std::string_view extension) {
+  // Only the last part of the name can hold the extension: a dot in a folder's
+  // name (C:\PCB.V15\ORVANEX) is not one.
+  const std::size_t lastSeparator = name.find_last_of("\\/");
+  const std::size_t partStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
   const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos) {
+  if (dot != std::string_view::npos && dot >= partStart) {
     return std::string(name.substr(0, dot + 1)) + std::string(extension);
   }
   return TrimRight(name) + "." + std::string(extension);

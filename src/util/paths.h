@@ -1,5 +1,6 @@
-// Operations on DOS path names as plain bytes: no file is touched, no case is
-// changed, and "\" is the only separator ("/" and ":" are not).
+// Operations on DOS path names as plain bytes: no file is touched and no case
+// is changed. "\" separates folders; ChangeExtension takes "/" as one too,
+// since the program's own path is a host path. ":" never separates.
 #pragma once
 
 #include <string>
@@ -11,8 +12,9 @@ namespace orvanex {
 /// the empty text stays empty.
 std::string AddSeparator(std::string_view text, std::string_view separator);
 
-/// The name with `extension` after its last dot (directories included in the
-/// search); a name without a dot is trimmed and gets "." and the extension.
+/// The name with `extension` after the last dot of its last part (after the
+/// last "\" or "/"); a name without a dot there is trimmed and gets "." and
+/// the extension.
 std::string ChangeExtension(std::string_view name, std::string_view extension);
 
 /// The part of the name after its last "\", untrimmed; a name without one is

@@ -9,8 +9,9 @@ namespace {
 
 using orvanex::testing::TempDir;
 
-std::vector<std::string> ReadLines(const std::string& path, int count) {
-  TextReader reader = OpenTextFile(path);
+std::vector<std::string> ReadLines(const std::string& path, int count,
+                                   LineEnds ends = LineEnds::Cr) {
+  TextReader reader = OpenTextFile(path, ends);
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) lines.push_back(ReadLine(reader));
   return lines;
@@ -41,6 +42,31 @@ TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
     orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
     EXPECT_EQ(ReadLines(dir / "T.TXT", 4), c.Lines) << c.Bytes;
   }
+}
+
+TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
+  struct Case {
+    std::string Bytes;
+    std::vector<std::string> Lines;  // the first four lines read
+  };
+  const Case cases[] = {
+      {"A\r\nB\nC", {"A", "B", "C", ""}},
+      {"A\nB\n", {"A", "B", "", ""}},
+      {"A\n\rB", {"A", "", "B", ""}},  // LF CR: an empty line between
+      {"A\rB\r\n\nC", {"A", "B", "", "C"}},
+      {"A\nB\x1a"
+       "C\n",
+       {"A", "B", "", ""}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
+    EXPECT_EQ(ReadLines(dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
+  }
+  // A CR LF pair split over two read pieces is still one line end.
+  orvanex::testing::WriteFile(dir / "T.TXT", std::string(16383, 'x') + "\r\nB\n");
+  EXPECT_EQ(ReadLines(dir / "T.TXT", 3, LineEnds::CrOrLf),
+            (std::vector<std::string>{std::string(16383, 'x'), "B", ""}));
 }
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {

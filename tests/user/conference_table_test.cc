@@ -60,28 +60,37 @@ TEST(AccessRule, OpenNeedsPublicAndTheLevel) {
   EXPECT_FALSE(MayUseConference(facts));
 }
 
-TEST(AccessRule, RegistrationExpiresOnItsDay) {
-  EXPECT_FALSE(RegistrationHasExpired(kToday, kToday + 1));
-  EXPECT_TRUE(RegistrationHasExpired(kToday, kToday));
-  EXPECT_TRUE(RegistrationHasExpired(kToday, kToday - 1));
-  EXPECT_TRUE(RegistrationHasExpired(kToday, 0));
+TEST(AccessRule, RegistrationExpiresOnItsDayAndOnlyInSubscriptionMode) {
+  struct Row {
+    std::uint16_t ExpiryDate;
+    bool SubscriptionMode;
+    bool Expired;
+  };
+  const Row rows[] = {
+      {kToday + 1, true, false}, {kToday, true, true}, {kToday - 1, true, true},
+      {0, true, false},  // no expiry date
+      {kToday + 1, false, false}, {kToday, false, false}, {kToday - 1, false, false},
+      {0, false, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(RegistrationHasExpired(kToday, row.ExpiryDate, row.SubscriptionMode), row.Expired)
+        << row.ExpiryDate << " " << row.SubscriptionMode;
+  }
 }
 
 // Builds the table over a names file and a user file in a temporary folder.
+// The board is in subscription mode unless `subscription` says otherwise.
 ConferenceTable Build(const TempDir& dir, const std::string& names, const UserFields& fields,
-                      std::int16_t highest, std::string* printed = nullptr) {
+                      std::int16_t highest, bool subscription = true) {
   if (!names.empty()) testing::WriteFile(dir / "CNAMES.@@@", names);
   testing::WriteFile(dir / "USERS.SYS", testing::UsersSys(fields));
   HostConfiguration config;
   config.ConferenceNamesFile = "CNAMES.DAT";
   config.HighestConference = highest;
-  ConferenceTable table;
-  const std::string console = testing::CaptureConsole(dir.Path(), [&] {
-    const auto user = ReadUserDoorFile("USERS.SYS");
-    table = BuildConferenceTable(config, *user, kToday);
-  });
-  if (printed) *printed = console.substr(console.find("\r\n") + 2);
-  return table;
+  config.SubscriptionMode = subscription;
+  const auto user = LoadUserDoorFile(dir / "USERS.SYS");
+  const host::File file = host::OpenForReading(dir / ConferenceNamesPath(config));
+  return BuildConferenceTable(file, config, *user, kToday);
 }
 
 const std::vector<Conference> kFive = {{"MAIN", true, 0},
@@ -92,11 +101,9 @@ const std::vector<Conference> kFive = {{"MAIN", true, 0},
 
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   TempDir dir;
-  std::string printed;
   const ConferenceTable table =
       Build(dir, testing::NamesFile(kFive),
-            {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4, &printed);
-  EXPECT_EQ(printed, "Reading CNAMES.@@@ ... ");
+            {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4);
   ASSERT_EQ(table.Entries.size(), 40u);
   EXPECT_FALSE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 20);
@@ -122,6 +129,41 @@ TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
   UserFields kept = fields;
   kept.Expired = {3};
   EXPECT_TRUE(Build(dir, testing::NamesFile(kFive), kept, 4).Entries[3].Accessible);
+}
+
+TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
+  struct Case {
+    const char* What;
+    std::uint16_t ExpiryDate;
+    bool Subscription;
+    bool KeepsPrivate;  // conference 3, registered, not public
+  };
+  const Case cases[] = {
+      {"no expiry date, subscription mode", 0, true, true},
+      {"expired, no subscription mode", kToday - 1, false, true},
+      {"no expiry date, no subscription mode", 0, false, true},
+      {"expired, subscription mode", kToday - 1, true, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const UserFields fields{.SecurityLevel = 20,
+                            .ExpiryDate = c.ExpiryDate,
+                            .ExpiredSecurityLevel = 10,
+                            .Registered = {3}};
+    const ConferenceTable table = Build(dir, testing::NamesFile(kFive), fields, 4, c.Subscription);
+    EXPECT_EQ(table.Entries[3].Accessible, c.KeepsPrivate) << c.What;
+    EXPECT_EQ(table.RegistrationExpired, !c.KeepsPrivate) << c.What;
+    EXPECT_EQ(table.EffectiveLevel, c.KeepsPrivate ? 20 : 10) << c.What;
+  }
+}
+
+TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable) {
+  TempDir dir;
+  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), {.Registered = {3}}, 4);
+  EXPECT_EQ(ListedConferences(table, 4), (std::vector<std::int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(ListedConferences(table, 2), (std::vector<std::int64_t>{0, 1, 2}));
+  EXPECT_EQ(ListedConferences(table, -1), (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(ListedConferences(table, 32767), (std::vector<std::int64_t>{0, 1, 2, 3}));
 }
 
 TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
