@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/text_file.h"
+#include "util/text.h"
 #include "support/fixtures.h"
 
 namespace orvanex {
@@ -185,6 +186,41 @@ TEST(ControlFile, TrimsTextFieldsButNotTheFullName) {
   EXPECT_EQ(lines[13 + 27], "SHORT");
 }
 
+TEST(ControlFile, FieldsOfTheBoardsRecordsEndAtTheirFirstNul) {
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string Field;    // as the record holds it
+    std::string Trimmed;  // T+6 to T+10: cut at the NUL, then trimmed
+    std::string Whole;    // a 14-byte name: cut at the NUL only
+  };
+  const Case cases[] = {
+      {"MAIN" + std::string(10, '\0'), "MAIN", "MAIN"},
+      {"MAIN" + std::string(10, ' '), "MAIN", "MAIN          "},
+      {"MAIN  " + nul + "JUNK", "MAIN", "MAIN  "},
+      {nul + "HIDDEN", "", ""},
+  };
+  for (const auto& c : cases) {
+    ConferenceTable table = Table({1});
+    SetName(table.Entries[1], c.Field);
+    const auto lines = BuildControlLines(
+        Carried(), kConfig, MakeDoor({.FirstName = c.Field, .FullName = c.Field}),
+        MakeUser({.CallerName = c.Field, .City = c.Field, .BusinessPhone = c.Field,
+                  .HomePhone = c.Field, .LastCallTime = c.Field.substr(0, 6)}),
+        table, 9);
+    // The fixtures fill a field out to its width with blanks.
+    const auto whole = [&](std::size_t width) {
+      std::string field = c.Field.substr(0, width);
+      field.resize(width, ' ');
+      return UpToNul(field);
+    };
+    EXPECT_EQ(lines[6], whole(25)) << c.Field;  // line 7
+    EXPECT_EQ(lines[14], c.Whole) << c.Field;   // the name of conference 1, 14 bytes
+    const std::size_t t = 15;                   // line T + n is lines[T + n - 1]
+    for (std::size_t n = 6; n <= 10; ++n) EXPECT_EQ(lines[t + n - 1], c.Trimmed) << c.Field;
+    EXPECT_EQ(lines[t + 13], whole(6)) << c.Field;  // T+14
+  }
+}
+
 TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
   const std::pair<std::int16_t, std::vector<std::string>> cases[] = {
       {-1, {"0", "C0            "}},
@@ -268,6 +304,17 @@ TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
     WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
+}
+
+TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
+  TempDir dir;
+  // A folder of that name: the new file is written, but cannot be renamed.
+  std::filesystem::create_directories(dir / "CONTROL.DAT");
+  testing::CaptureConsole(dir.Path(), [] {
+    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  });
+  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "CONTROL.DAT"));
 }
 
 }  // namespace

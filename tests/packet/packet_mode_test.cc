@@ -140,6 +140,131 @@ TEST(PacketMode, ControlFileAlone) {
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "");  // the control file is not listed
 }
 
+// A text field as the board writes it: the text, then NUL bytes to its width.
+std::string Nul(const std::string& text, std::size_t width) {
+  return text + std::string(width - text.size(), '\0');
+}
+
+TEST(PacketMode, TheNulBytesOfTheBoardsRecordsNeverReachTheControlFile) {
+  Board board;
+  FillPacketBoard(board, "C");
+  board.Put("CNAMES.@@@", testing::NamesFile({{Nul("MAIN BOARD", 14), true, 0},
+                                              {Nul("PUBLIC", 14), true, 0},
+                                              {"PADDED BLANKS", true, 0},
+                                              {Nul("", 14), true, 90}},
+                                             400));
+  UserFields caller = kCaller;
+  caller.CallerName = Nul("JOHN Q PUBLIC", 26);
+  caller.City = Nul("SPRINGFIELD, IL", 25);
+  caller.HomePhone = Nul("555-0199", 14);
+  caller.BusinessPhone = Nul("", 14);
+  caller.LastCallTime = Nul("14:30", 6);
+  caller.Registered = {};
+  board.Put("USERS.SYS", testing::UsersSys(caller));
+  board.Put("PCBOARD.SYS", testing::PcboardSys({.FirstName = Nul("JOHN", 15),
+                                                .FullName = Nul("JOHN Q PUBLIC", 25)}));
+  // Line 6 as the board writes it.
+  board.Put("WORK/CONTROL.DAT",
+            CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS", "12-22-26,16:49:07",
+                  "OLD NAME", "0", "0", "5", "0", "0", Nul("MAIN BOARD", 14), "WELCOME", "NEWS",
+                  "GOODBYE"}));
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.Stderr, "");
+  const std::string expected = CrLf({"MY BBS",
+                                     "Springfield, IL",
+                                     "217-555-0100",
+                                     "SYSOP",
+                                     "ORVANEX,MYBBS",
+                                     "12-22-26,16:49:07",
+                                     "JOHN Q PUBLIC",
+                                     "0",
+                                     "0",
+                                     "5",
+                                     "2",
+                                     "0",
+                                     "MAIN BOARD",
+                                     "1",
+                                     "PUBLIC",
+                                     "2",
+                                     "PADDED BLANKS ",  // blank-padded: kept whole
+                                     "WELCOME",
+                                     "NEWS",
+                                     "GOODBYE",
+                                     "0",
+                                     "23",
+                                     "JOHN Q PUBLIC",
+                                     "JOHN",
+                                     "SPRINGFIELD, IL",
+                                     "555-0199",
+                                     "",
+                                     "20",
+                                     "06-05-79",
+                                     "12-20-26",
+                                     "14:30",
+                                     "7",
+                                     "0",
+                                     "0",
+                                     "3",
+                                     "0",
+                                     "2",
+                                     "60",
+                                     "35",
+                                     "25",
+                                     "100",
+                                     "100",
+                                     "0",
+                                     "16:49:07",
+                                     "12-22-26",
+                                     "",
+                                     "0"});
+  const std::string written = board.Get("WORK/CONTROL.DAT");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+}
+
+TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
+  Board board;
+  FillPacketBoard(board, "CDWNFG");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "NONAMES"},
+                                                {36, "GEN\\NOWELCOME"},
+                                                {47, ""},  // an empty name: no line
+                                                {108, "4"}}));
+  std::filesystem::remove(board.Node("WORK/CONTROL.DAT"));
+  const auto run = board.Run({"WORK", "NOFOLDER\\FILES.LST"});
+  EXPECT_NE(run.Stdout.find(kFarewell), std::string::npos);
+  // One line each, in the order the run meets them; the reason is the system's.
+  const std::vector<std::string> expected = {
+      "orvanex: cannot open NONAMES.@@@ (NONAMES.@@@): ",
+      "orvanex: cannot open WORK\\CONTROL.DAT (WORK/CONTROL.DAT): ",
+      "orvanex: cannot open NOFOLDER\\FILES.LST (NOFOLDER/FILES.LST): ",
+      "orvanex: cannot open GEN\\NOWELCOME (GEN/NOWELCOME): ",
+  };
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.Stderr.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(run.Stderr.substr(start, end - start));
+  ASSERT_EQ(lines.size(), expected.size()) << run.Stderr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+#ifdef _WIN32
+    std::string want = expected[i];
+    for (char& c : want) c = c == '/' ? '\\' : c;  // Windows looks the DOS name up as it is
+#else
+    const std::string& want = expected[i];
+#endif
+    EXPECT_EQ(lines[i].substr(0, want.size()), want) << lines[i];
+    EXPECT_GT(lines[i].size(), want.size()) << "no reason given: " << lines[i];
+  }
+}
+
+TEST(PacketMode, AMissingNewsFileIsNamedOnceThoughOfferedTwice) {
+  Board board;
+  FillPacketBoard(board, "NF");
+  std::filesystem::remove(board.Node("GEN/NEWS"));
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.Stderr.find("orvanex: cannot open GEN\\NEWS ("), 0u) << run.Stderr;
+  EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
+}
+
 TEST(PacketMode, DoorIdAlone) {
   Board board;
   FillPacketBoard(board, "D");

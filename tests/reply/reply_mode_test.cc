@@ -91,6 +91,21 @@ TEST(ReplyMode, ARequestTheCallerMayNotMakeIsStillRemoved) {
   EXPECT_EQ(board.Get("USERS.SYS"), expected);
 }
 
+TEST(ReplyMode, AMissingReplyFileIsCreatedEmptyAndSaidSo) {
+  Board board;
+  FillReplyBoard(board);
+  const auto run = board.Run({"WORK", "LIST", "/I"});
+  EXPECT_EQ(run.Stdout, kHead + kFarewell);
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), "");
+#ifdef _WIN32
+  const std::string line = "orvanex: cannot open WORK\\DEMOBBS.MSG (WORK\\DEMOBBS.MSG): ";
+#else
+  const std::string line = "orvanex: cannot open WORK\\DEMOBBS.MSG (WORK/DEMOBBS.MSG): ";
+#endif
+  EXPECT_EQ(run.Stderr.substr(0, line.size()), line) << run.Stderr;
+  EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
+}
+
 TEST(ReplyMode, DamagedUploadsEndWithTheFarewell) {
   const std::string upload = testing::ReplyFile({Message{.To = "All"}});
   const std::string cases[] = {"", std::string(127, 'x'), std::string(129, '\0'),

@@ -157,6 +157,20 @@ TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
   }
 }
 
+TEST(ReplyScan, TheBlockCountIsReadInFull) {
+  // 65537 cut to 16 bits would be 1: the walk would go on to the control
+  // message and take it out. Read in full, the message reaches past the end.
+  TempDir dir;
+  BitField bits(3, 0);
+  const Message huge{.To = "All", .Subject = "Hi", .BlockCount = "65537", .TextBlocks = 0};
+  const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
+  const std::string reply = ReplyFile({huge, add});
+  const Scanned scanned = Scan(dir, reply, bits);
+  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(huge, 1) + reply.substr(256));
+  EXPECT_EQ(bits, BitField(3, 0));
+  EXPECT_FALSE(scanned.Result.ChangesMade);
+}
+
 TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
   TempDir dir;
   BitField bits(3, 0);

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "platform/host.h"
 #include "support/fixtures.h"
+#include "util/dates.h"
 
 namespace orvanex {
 namespace {
@@ -46,6 +48,89 @@ TEST(Program, ConfigurationFoundThroughTheCfgVariableOrInAnyCase) {
   EXPECT_NE(run.Stdout.find("Thank-you"), std::string::npos) << run.Stdout;
 #endif
 }
+
+TEST(Program, AProgramInAFolderWithADotReadsAnEditorsConfigurationBesideIt) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  // Installed as ~/.local/bin/orvanex, with a configuration file whose lines
+  // end in LF alone.
+  const std::string folder = board.Root() + "/home.v1/.local/bin";
+  std::filesystem::create_directories(folder);
+  const std::string program = folder + "/" + testing::kProgramFile;
+  std::filesystem::copy_file(board.Program(), program);
+  std::string name = testing::kProgramFile;
+  name = name.substr(0, name.find('.'));
+  testing::WriteFile(folder + "/" + name + ".CFG", "Springfield, IL\n217-555-0100\nd\n\n");
+  const auto run = testing::RunProcess(program, {"WORK", "WORK\\FILES.LST"}, board.Node(""));
+  EXPECT_NE(run.Stdout.find("Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"),
+            std::string::npos)
+      << run.Stdout;
+  EXPECT_TRUE(testing::FileExists(board.Node("WORK/DOOR.ID")));
+}
+
+TEST(Program, ExpiryFollowsSubscriptionModeAndTodaysDate) {
+  const host::Date now = host::Today();
+  const std::int32_t today = DayNumberOfDate(now.Year, now.Month, now.Day);
+  struct Case {
+    const char* What;
+    std::string Line81;
+    std::int32_t ExpiryDate;
+    bool KeepsPrivate;  // conference 2, registered and not public
+  };
+  const Case cases[] = {
+      {"subscription mode, expires today", "-1", today, false},
+      {"subscription mode, expires tomorrow", "-1", today + 1, true},
+      {"subscription mode, no expiry date", "-1", 0, true},
+      {"no subscription mode, expired", "0", today - 1, true},
+      {"line 81 empty, expired", "", today - 1, true},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    testing::FillStandardBoard(board, "C");
+    board.Put("PCBOARD.DAT",
+              testing::PcboardDat({{31, "CNAMES"}, {81, c.Line81}, {108, "2"}, {251, "MYBBS"}}));
+    board.Put("USERS.SYS",
+              testing::UsersSys({.ExpiryDate = static_cast<std::uint16_t>(c.ExpiryDate),
+                                 .Registered = {2}}));
+    board.Run({"WORK", "WORK\\FILES.LST"});
+    const std::string control = board.Get("WORK/CONTROL.DAT");
+    EXPECT_EQ(control.find("\r\n2\r\nPRIVATE       \r\n") != std::string::npos, c.KeepsPrivate)
+        << c.What;
+  }
+}
+
+TEST(Program, APcboardDatWithLfLineEndsIsSaidToReadEmpty) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  std::string lf = testing::PcboardDat({{31, "CNAMES"}, {108, "2"}});
+  std::string text;
+  for (char c : lf) {
+    if (c != '\r') text += c;
+  }
+  board.Put("PCBOARD.DAT", text);
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_NE(run.Stderr.find("orvanex: PCBOARD.DAT ("), std::string::npos) << run.Stderr;
+  EXPECT_NE(run.Stderr.find(") has LF line ends without CR; every value reads empty\n"),
+            std::string::npos)
+      << run.Stderr;
+  // Its names file is then ".@@@", which cannot be opened either.
+  EXPECT_NE(run.Stderr.find("orvanex: cannot open .@@@ ("), std::string::npos) << run.Stderr;
+}
+
+#ifndef _WIN32
+TEST(Program, ARelativeDriveFolderIsTakenFromTheCurrentFolder) {
+  Board board;
+  testing::FillStandardBoard(board, "C");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}, {108, "2"}}));
+  board.Put("DRIVE-C/PCB/CNAMES.@@@", board.Get("CNAMES.@@@"));
+  board.Put("DRIVE-C/WORK/CONTROL.DAT", "");
+  const auto run = board.Run({"C:\\WORK", "C:\\WORK\\FILES.LST"}, {{"ORVANEX_DRIVE_C", "DRIVE-C"}});
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_NE(board.Get("DRIVE-C/WORK/CONTROL.DAT").find("\r\n1\r\nPUBLIC        \r\n"),
+            std::string::npos);
+  EXPECT_TRUE(testing::FileExists(board.Node("DRIVE-C/WORK/FILES.LST")));
+}
+#endif
 
 TEST(Program, MissingDoorRecordEndsTheRun) {
   Board board;
