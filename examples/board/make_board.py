@@ -62,7 +62,7 @@ def names_file():
     data = bytearray(struct.pack("<h", RECORD_SIZE))
     for name, public, level in CONFERENCES:
         record = bytearray(RECORD_SIZE)
-        record[0:14] = field(name, 14)
+        record[0:14] = field(name, 14, b"\0")  # the board pads names with NULs
         record[14] = 1 if public else 0
         record[20:22] = struct.pack("<h", level)
         data += record
@@ -101,14 +101,14 @@ def users_sys():
     record[78:92] = field("217-555-0199", 14)
     year, month, day, time = LAST_CALL
     record[92:94] = struct.pack("<H", day_number(year, month, day))
-    record[94:100] = field(time, 6)
+    record[94:100] = field(time, 6, b"\0")              # HH:MM, NUL-terminated
     record[105:107] = struct.pack("<h", 20)             # security level
     record[107:109] = struct.pack("<h", 142)            # times on
     record[109] = 23                                    # page length
     record[110:112] = struct.pack("<h", 12)             # uploads
     record[112:114] = struct.pack("<h", 85)             # downloads
     record[114:118] = struct.pack("<i", 150 * 1024)     # bytes downloaded today
-    record[182:184] = struct.pack("<H", day_number(2030, 12, 31))  # registration expires
+    record[182:184] = struct.pack("<H", 0)              # no expiry date
     record[184:186] = struct.pack("<h", 10)             # security level after expiry
     record[186:188] = struct.pack("<h", 7)              # last conference
     record[188:192] = struct.pack("<i", 48 * 1024 * 1024)  # total downloaded
@@ -133,6 +133,7 @@ def pcboard_dat():
     lines[30] = "C:\\PCB\\CNAMES"
     lines[35] = "C:\\PCB\\GEN\\WELCOME"
     lines[46] = "C:\\PCB\\GEN\\GOODBYE"
+    lines[80] = "-1"                        # subscription mode on
     lines[107] = str(len(CONFERENCES) - 1)   # highest conference number
     lines[250] = "DEMOBBS"                  # the packet's base name
     return crlf(lines)
@@ -140,7 +141,7 @@ def pcboard_dat():
 
 def control_dat():
     lines = ["DEMO BBS", "Anytown, USA", "555-555-0000", "SYSOP", "0,DEMOBBS",
-             "12-22-2026,16:49:07", "JOHN Q PUBLIC", "", "0", "3", str(len(CONFERENCES) - 1)]
+             "12-22-26,16:49:07", "JOHN Q PUBLIC", "", "0", "3", str(len(CONFERENCES) - 1)]
     for number, (name, _, _) in enumerate(CONFERENCES):
         lines += [str(number), name]
     lines += ["WELCOME", "NEWS", "GOODBYE"]

@@ -358,7 +358,9 @@ int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
       Text("line 47 goodbye", Resolved(config.GoodbyeFile)),
       Flag("line 81 subscription mode", config.SubscriptionMode),
       Number("line 108 highest conference", config.HighestConference),
-      Text("line 251 packet name", Resolved(config.PacketName)),
+      Text("line 251 packet name",
+           config.PacketName + " (the reply file is the work folder + " + config.PacketName +
+               ".MSG)"),
       Text("caller", TrimRight(UpToNul(TextField(*user, kCallerNameOffset, kCallerNameWidth)))),
       Number("security level", I16Field(*user, kSecurityLevelOffset)),
       Text("expiry date", DayNumberToDate(U16Field(*user, kExpiryDateOffset))),

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 
+#include "platform/host.h"
 #include "support/fixtures.h"
+#include "util/dates.h"
 
 namespace orvanex {
 namespace {
 
+using testing::Conference;
 using testing::RunResult;
 
 const std::string kBoard = ORVANEX_SAMPLE_BOARD;
@@ -42,6 +45,7 @@ TEST(Inspect, ConferencesSayWhichRuleDecides) {
                           "false    closed: needs level 50, caller has 20\n"}) {
     EXPECT_NE(run.Stdout.find(row), std::string::npos) << row << run.Stdout;
   }
+  EXPECT_NE(run.Stdout.find("unknown without PCBOARD.DAT"), std::string::npos);
   const RunResult names = Inspect({"--json", "conferences", "PCB/CNAMES.@@@"});
   EXPECT_NE(
       names.Stdout.find("{\"number\": 3, \"name\": \"SYSOPS\", \"public\": false, \"level\": 100}"),
@@ -86,6 +90,110 @@ TEST(Inspect, MissingFilesExitTwoAndUsageErrorsOne) {
   }
 }
 
+// The conference numbers a CONTROL.DAT lists: line 11 counts the pairs less one.
+std::vector<std::int64_t> ListedIn(const std::string& control) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = control.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(control.substr(start, end - start));
+  std::vector<std::int64_t> listed;
+  if (lines.size() < 11) return listed;
+  const long pairs = std::stol(lines[10]) + 1;
+  for (long i = 0; i < pairs && 11 + 2 * static_cast<std::size_t>(i) < lines.size(); ++i)
+    listed.push_back(std::stol(lines[11 + 2 * static_cast<std::size_t>(i)]));
+  return listed;
+}
+
+// The numbers of the JSON member `"accessible": [...]`.
+std::vector<std::int64_t> AccessibleIn(const std::string& json) {
+  std::vector<std::int64_t> numbers;
+  const std::size_t at = json.find("\"accessible\": [");
+  if (at == std::string::npos) return {-1};
+  std::string list = json.substr(at + 15, json.find(']', at) - at - 15);
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    numbers.push_back(std::stol(list.substr(start, end - start)));
+    start = end + 1;
+  }
+  return numbers;
+}
+
+TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
+  const host::Date now = host::Today();
+  const auto today = static_cast<std::uint16_t>(DayNumberOfDate(now.Year, now.Month, now.Day));
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* What;
+    std::string Line81;
+    std::string Line108;
+    testing::UserFields User;
+    std::int16_t RecordSize;
+  };
+  const Case cases[] = {
+      {"registered, not expired", "-1", "6", {.ExpiryDate = 0, .Registered = {2, 5}}, 400},
+      {"registration expired", "-1", "6",
+       {.ExpiryDate = today, .ExpiredSecurityLevel = 0, .Registered = {2}, .Expired = {5}}, 400},
+      {"no subscription mode", "0", "6", {.ExpiryDate = today, .Registered = {2}}, 400},
+      {"highest beyond the user file", "", "60", {.ConferenceCount = 4, .Registered = {2}}, 400},
+      {"highest beyond the names file", "", "20", {.Registered = {2}}, 700},
+      {"record size 0", "", "6", {.Registered = {2}}, 0},
+      {"barred and levels", "-1", "6", {.SecurityLevel = 30, .Expired = {1}}, 400},
+  };
+  for (const auto& c : cases) {
+    testing::Board board;
+    testing::FillStandardBoard(board, "C");
+    board.Put("PCBOARD.DAT", testing::PcboardDat(
+                                 {{31, "CNAMES"}, {81, c.Line81}, {108, c.Line108}, {251, "MYBBS"}}));
+    std::vector<Conference> conferences = {{"MAIN" + std::string(10, '\0'), true, 0},
+                                           {"PUBLIC", true, 0},
+                                           {"PRIVATE", false, 0},
+                                           {"LEVEL30", true, 30},
+                                           {"SECRET", false, 0},
+                                           {"CLUB" + nul, false, 10},
+                                           {"OPEN", true, 10}};
+    std::string names = testing::NamesFile(conferences, c.RecordSize > 0 ? c.RecordSize : 400);
+    testing::PutI16(names, 0, c.RecordSize);
+    board.Put("CNAMES.@@@", names);
+    board.Put("USERS.SYS", testing::UsersSys(c.User));
+    board.Run({"WORK", "WORK\\FILES.LST"});
+    const auto listed = ListedIn(board.Get("WORK/CONTROL.DAT"));
+    const RunResult json =
+        testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", board.Node("")}, board.Root());
+    EXPECT_EQ(json.ExitCode, 0) << c.What << json.Stderr;
+    EXPECT_EQ(AccessibleIn(json.Stdout), listed) << c.What << "\n" << json.Stdout;
+    ASSERT_FALSE(listed.empty()) << c.What;
+    EXPECT_EQ(listed.front(), 0) << c.What;
+  }
+}
+
+TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
+#ifndef _WIN32  // the sample board's drive C: is mapped the POSIX way
+  const RunResult run =
+      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard, {{"ORVANEX_DRIVE_C", ".."}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  for (const char* line :
+       {"line 31 names file           C:\\PCB\\CNAMES.@@@ -> ../PCB/CNAMES.@@@ (opens)\n",
+        "line 81 subscription mode    true\n", "line 108 highest conference  12\n",
+        "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10\n"}) {
+    EXPECT_NE(run.Stdout.find(line), std::string::npos) << line << run.Stdout;
+  }
+  EXPECT_NE(run.Stdout.find("barred: expired bit without registration"), std::string::npos);
+#endif
+  // Without the door record or the user file there is no caller to show.
+  testing::TempDir empty;
+  for (const char* file : {"PCBOARD.SYS", "USERS.SYS"}) {
+    testing::TempDir node;
+    std::filesystem::copy(kBoard + "/NODE", node.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(node / file);
+    const RunResult missing =
+        testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", node.Path()}, empty.Path());
+    EXPECT_EQ(missing.ExitCode, 2) << file;
+    EXPECT_EQ(missing.Stdout, "") << file;
+    EXPECT_NE(missing.Stderr.find(file), std::string::npos) << missing.Stderr;
+  }
+}
+
 #ifndef _WIN32  // its drive C: is mapped the POSIX way
 // The sample board, run as the demo runs it: packet mode, then reply mode.
 TEST(SampleBoard, PacketThenReplyMode) {
@@ -102,7 +210,7 @@ TEST(SampleBoard, PacketThenReplyMode) {
             std::string::npos)
       << packet.Stdout;
   EXPECT_NE(
-      testing::ReadFile(dir / "WORK/CONTROL.DAT").find("\r\n8\r\n0\r\nMAIN BOARD    \r\n1\r\n"),
+      testing::ReadFile(dir / "WORK/CONTROL.DAT").find("\r\n8\r\n0\r\nMAIN BOARD\r\n1\r\n"),
       std::string::npos);
 
   const RunResult reply = testing::RunProcess(
