@@ -27,7 +27,9 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 cmake --build build-windows -j "$jobs"
 
 # A wine of our own, kept alive for the whole run: a cold start costs seconds.
-export WINEPREFIX="$top/build-windows/wine" WINEDEBUG=-all
+# Its time zone has daylight saving time, so that the tests of file times
+# see a summer and a winter offset.
+export WINEPREFIX="$top/build-windows/wine" WINEDEBUG=-all TZ=Europe/Berlin
 # Wine's own services start with the first program; start them here, away
 # from the test runner's output, which they would otherwise keep open.
 mkdir -p "$WINEPREFIX"

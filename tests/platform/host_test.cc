@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "support/fixtures.h"
@@ -73,6 +75,36 @@ TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
   ASSERT_TRUE(SetFileStamp(OpenForReadWrite(dir / "B"), *stamp));
   EXPECT_EQ(orvanex::testing::ModificationTime(dir / "B"),
             orvanex::testing::ModificationTime(dir / "A"));
+}
+
+// A news file written on a summer day reads with that day's offset, not
+// today's: in a zone with daylight saving time both read as written. (The
+// Windows test run sets such a zone for wine; here the test sets one itself.)
+TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
+#ifndef _WIN32
+  const char* old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TZ", "Europe/Berlin", 1);
+  ::tzset();
+#endif
+  TempDir dir;
+  WriteFile(dir / "NEWS", "news");
+  for (const int month : {1, 7}) {
+    orvanex::testing::SetLocalTime(dir / "NEWS", 2026, month, 15, 13, 46);
+    const auto stamp = GetFileStamp(OpenForReading(dir / "NEWS"));
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->Month, month);
+    EXPECT_EQ(stamp->Hour, 13) << "month " << month;
+    EXPECT_EQ(stamp->Minute, 46) << "month " << month;
+  }
+#ifndef _WIN32
+  if (old != nullptr) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+#endif
 }
 
 }  // namespace

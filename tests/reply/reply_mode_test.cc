@@ -106,6 +106,21 @@ TEST(ReplyMode, AMissingReplyFileIsCreatedEmptyAndSaidSo) {
   EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
 }
 
+TEST(ReplyMode, APacketNamePaddedWithBlanksFindsTheUpload) {
+  Board board;
+  FillReplyBoard(board);
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}, {108, "7"}, {251, "DEMOBBS "}}));
+  board.Put("WORK/DEMOBBS.MSG",
+            testing::ReplyFile({Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
+  const auto run = board.Run({"WORK", "LIST", "/I"});
+  EXPECT_NE(run.Stdout.find("Processing WORK\\DEMOBBS .MSG ... \r\nWriting USERS.SYS\r\n"),
+            std::string::npos)
+      << run.Stdout;
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), testing::ReplyFile({}));
+  EXPECT_EQ(board.Get("ORVANEX.TXT"), "Added Conference 3 \r\n");
+  EXPECT_EQ(testing::ListFolder(board.Node("WORK")), std::vector<std::string>{"DEMOBBS.MSG"});
+}
+
 TEST(ReplyMode, DamagedUploadsEndWithTheFarewell) {
   const std::string upload = testing::ReplyFile({Message{.To = "All"}});
   const std::string cases[] = {"", std::string(127, 'x'), std::string(129, '\0'),
