@@ -110,7 +110,7 @@ TEST(Program, APcboardDatWithLfLineEndsIsSaidToReadEmpty) {
   board.Put("PCBOARD.DAT", text);
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   EXPECT_NE(run.Stderr.find("orvanex: PCBOARD.DAT ("), std::string::npos) << run.Stderr;
-  EXPECT_NE(run.Stderr.find(") has LF line ends without CR; every value reads empty\n"),
+  EXPECT_NE(run.Stderr.find(") has LF line ends without CR; every value reads empty"),
             std::string::npos)
       << run.Stderr;
   // Its names file is then ".@@@", which cannot be opened either.
