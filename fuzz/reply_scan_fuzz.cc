@@ -2,9 +2,10 @@
 // choose the conference access table and the selection bit field; the rest is
 // the reply file.
 //
-// Checked beyond "no crash": the temporary reply file holds the packet header
-// and every ordinary message of the upload, byte for byte but for the logical
-// number; no bit of a conference the caller may not use changes.
+// Checked beyond "no crash": with a control message, the temporary reply file
+// holds the packet header and every ordinary message of the upload, byte for
+// byte but for the logical number; without one, nothing is written; no bit of
+// a conference the caller may not use changes.
 
 #include <sys/stat.h>
 
@@ -92,9 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteBytes("WORK/F.MSG", reply);
   const ReplyScanResult result = ScanReplyFile("WORK\\", "F", table, bits);
   const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
+  struct stat info;
+  const bool tempExists = ::stat("WORK/F.!!!", &info) == 0;
 
-  if (!result.CopyComplete) fuzz::Broken("the copy of an intact file is incomplete");
-  if (temp != Expected(reply)) fuzz::Broken("ordinary messages not kept whole");
+  if (result.ChangesMade) {
+    if (!result.CopyComplete) fuzz::Broken("the copy of an intact file is incomplete");
+    if (temp != Expected(reply)) fuzz::Broken("ordinary messages not kept whole");
+  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0) {
+    fuzz::Broken("a reply without control messages was written");
+  }
   if (fuzz::ReadBytes("WORK/F.MSG") != reply) fuzz::Broken("the upload changed during the scan");
   if (bits.size() != before.size()) fuzz::Broken("the selection changed size");
   for (std::size_t k = 0; k < bits.size() * 8; ++k) {

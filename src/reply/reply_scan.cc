@@ -1,6 +1,8 @@
 #include "reply/reply_scan.h"
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/host.h"
@@ -23,7 +25,7 @@ std::int64_t BlockOffset(std::int64_t number) { return (number - 1) * std::int64
 
 // Appends to the temporary reply file, a piece at a time.
 struct BlockWriter {
-  const host::File& File;
+  const host::File* File = nullptr;
   std::vector<unsigned char> Pending;
   std::int64_t Offset = 0;
   bool Failed = false;
@@ -32,7 +34,7 @@ struct BlockWriter {
 void Flush(BlockWriter& writer) {
   if (writer.Pending.empty()) return;
   const std::int64_t put =
-      host::WriteAt(writer.File, writer.Offset, writer.Pending.data(), writer.Pending.size());
+      host::WriteAt(*writer.File, writer.Offset, writer.Pending.data(), writer.Pending.size());
   if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
   writer.Offset += static_cast<std::int64_t>(writer.Pending.size());
   writer.Pending.clear();
@@ -62,6 +64,12 @@ void CopyBlocks(host::ReadWindow& reader, BlockWriter& writer, std::int64_t firs
   }
 }
 
+// The block count a header that cannot be read gets: it ends the walk.
+constexpr std::int64_t kUnreadable = std::numeric_limits<std::int64_t>::min();
+
+MessageHeader ReadHeaderAt(host::ReadWindow& reader, std::int64_t number,
+                           std::array<unsigned char, kBlockSize>& block);
+
 // Acts on an ADD or DROP. A conference outside the table or outside the
 // selection bit field has no flag to consult and no bit to change: nothing
 // happens, and nothing is reported.
@@ -89,9 +97,64 @@ MessageHeader ReadMessageHeader(const unsigned char* block) {
   return header;
 }
 
+namespace {
+
+MessageHeader ReadHeaderAt(host::ReadWindow& reader, std::int64_t number,
+                           std::array<unsigned char, kBlockSize>& block) {
+  if (host::ReadThrough(reader, BlockOffset(number), block.data(), kBlockSize) !=
+      std::int64_t{kBlockSize}) {
+    return MessageHeader{{}, {}, 0, kUnreadable};
+  }
+  return ReadMessageHeader(block.data());
+}
+
+}  // namespace
+
 bool IsControlMessage(const MessageHeader& header) {
   return header.Addressee == "ORVANEX" || header.Addressee == "PCBOARD";
 }
+
+namespace {
+
+// What the scan writes once it has met a control message: the temporary reply
+// file and the report.
+struct ScanOutput {
+  host::File Temp;
+  BlockWriter Writer;
+  host::TextWriter Report;
+};
+
+// Starts the output at the first control message, which stands at block
+// `current`: creates the temporary reply file and the report, and writes block
+// 1 and the ordinary messages before it (read again), renumbered from 1.
+void StartOutput(std::optional<ScanOutput>& output, host::ReadWindow& reader,
+                 const ReplyScanResult& result, std::int64_t current) {
+  output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
+  output->Writer.File = &output->Temp;
+  output->Writer.Failed = !output->Temp.IsOpen();
+  output->Writer.Pending.reserve(kPieceSize);
+  output->Report = host::CreateTextFile(kReportFile);
+
+  BlockWriter& writer = output->Writer;
+  CopyBlocks(reader, writer, 1, 1);
+  std::uint16_t kept = 0;
+  for (std::int64_t block = 2; block < current && !writer.Failed;) {
+    std::array<unsigned char, kBlockSize> header;
+    const MessageHeader fields = ReadHeaderAt(reader, block, header);
+    // Every message here was whole when it was first read: anything else
+    // means the file changed under us, and the copy is not to be trusted.
+    if (fields.BlockCount < 1 || fields.BlockCount > current - block) {
+      writer.Failed = true;
+      break;
+    }
+    PutU16(&header[kLogicalNumberOffset], ++kept);
+    Write(writer, header.data(), kBlockSize);
+    CopyBlocks(reader, writer, block + 1, block + fields.BlockCount - 1);
+    block += fields.BlockCount;
+  }
+}
+
+}  // namespace
 
 ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
                               const ConferenceTable& table, BitField& selectedBits) {
@@ -108,33 +171,27 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     host::ReportCannotOpen(result.ReplyFilePath, reply);
     reply = host::OpenOrCreate(result.ReplyFilePath);
   }
-  host::File temp = host::CreateFile(result.TempReplyPath);
-  host::TextWriter report = host::CreateTextFile(kReportFile);
 
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blockCount = size > 0 ? size / std::int64_t{kBlockSize} : 0;
   host::ReadWindow reader = host::MakeReadWindow(reply, kPieceSize);
-  BlockWriter writer{temp, {}, 0, !temp.IsOpen()};
-  writer.Pending.reserve(kPieceSize);
 
-  // Block 1, the packet header, is carried over unchanged.
-  CopyBlocks(reader, writer, 1, blockCount < 1 ? 0 : 1);
-
+  // Most replies hold no control message and change nothing: until the first
+  // one, the scan only reads.
+  std::optional<ScanOutput> output;
   std::uint16_t keptCount = 0;
   std::int64_t current = 2;
   while (current <= blockCount) {
     std::array<unsigned char, kBlockSize> headerBlock;
-    if (host::ReadThrough(reader, BlockOffset(current), headerBlock.data(), kBlockSize) !=
-        std::int64_t{kBlockSize}) {
-      writer.Failed = true;
+    const MessageHeader header = ReadHeaderAt(reader, current, headerBlock);
+    if (header.BlockCount == kUnreadable) {
+      if (output) output->Writer.Failed = true;
       break;
     }
-    const MessageHeader header = ReadMessageHeader(headerBlock.data());
-
     // A damaged header gives no way to the next message: keep everything from
     // it to the end of the file as it stands.
     if (header.BlockCount < 1) {
-      CopyBlocks(reader, writer, current, blockCount);
+      if (output) CopyBlocks(reader, output->Writer, current, blockCount);
       break;
     }
     // A message that reaches past the end of the file ends the walk with the
@@ -143,20 +200,25 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
         header.BlockCount > blockCount - current ? blockCount : current + header.BlockCount - 1;
 
     if (IsControlMessage(header)) {
+      if (!output) StartOutput(output, reader, result, current);
       result.ChangesMade = true;
-      ApplyRequest(header, table, selectedBits, report);
+      ApplyRequest(header, table, selectedBits, output->Report);
     } else {
       ++keptCount;
-      PutU16(&headerBlock[kLogicalNumberOffset], keptCount);
-      Write(writer, headerBlock.data(), kBlockSize);
-      CopyBlocks(reader, writer, current + 1, last);
+      if (output) {
+        PutU16(&headerBlock[kLogicalNumberOffset], keptCount);
+        Write(output->Writer, headerBlock.data(), kBlockSize);
+        CopyBlocks(reader, output->Writer, current + 1, last);
+      }
     }
     current = last + 1;
   }
 
-  Flush(writer);
-  host::CloseTextFile(report);
-  result.CopyComplete = temp.Close() && !writer.Failed;
+  if (output) {
+    Flush(output->Writer);
+    host::CloseTextFile(output->Report);
+    result.CopyComplete = output->Temp.Close() && !output->Writer.Failed;
+  }
   return result;
 }
 

@@ -60,10 +60,11 @@ TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
   EXPECT_EQ(scanned.Result.ReplyFilePath, "WORK\\MYBBS.MSG");
   EXPECT_EQ(scanned.Result.TempReplyPath, "WORK\\MYBBS.!!!");
   EXPECT_EQ(scanned.Console, "\r\nProcessing WORK\\MYBBS.MSG ... \r\n");
-  EXPECT_EQ(scanned.Temp, kPacketHeader);
   EXPECT_FALSE(scanned.Result.ChangesMade);
-  EXPECT_TRUE(scanned.Result.CopyComplete);
   EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), kPacketHeader);  // only read
+  // Without a control message nothing is written at all.
+  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"WORK"});
+  EXPECT_EQ(testing::ListFolder(dir / "WORK"), std::vector<std::string>{"MYBBS.MSG"});
 }
 
 TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
@@ -95,6 +96,12 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
        "Added Conference 3 \r\n",
        {3}},
       {"drop conference 0", {drop0}, {0, 1}, "", "Dropped Conference 0 \r\n", {1}},
+      {"ordinary messages before the first control message",
+       {kHello, kThanks, notControl1, add3, kHello},
+       {},
+       Kept(kHello, 1) + Kept(kThanks, 2) + Kept(notControl1, 3) + Kept(kHello, 4),
+       "Added Conference 3 \r\n",
+       {3}},
       {"other subject: removed, nothing done", {hello, kHello}, {}, Kept(kHello, 1), "", {}},
       {"add then drop",
        {add3, drop3},
@@ -119,13 +126,16 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
     BitField bits(3, 0);
     for (int k : c.SelectedBefore) SetBit(bits, k, true);
     const Scanned scanned = Scan(dir, ReplyFile(c.Messages), bits);
-    EXPECT_EQ(scanned.Temp, kPacketHeader + c.Temp) << c.What;
+    const bool anyControl = c.Temp.size() + 128 != ReplyFile(c.Messages).size();
+    // The temporary reply file exists only when there was a control message.
+    EXPECT_EQ(testing::FileExists(dir / "WORK/MYBBS.!!!"), anyControl) << c.What;
+    EXPECT_EQ(scanned.Temp, anyControl ? kPacketHeader + c.Temp : "") << c.What;
     EXPECT_EQ(scanned.Report, c.Report) << c.What;
     BitField expected(3, 0);
     for (int k : c.SelectedAfter) SetBit(expected, k, true);
     EXPECT_EQ(bits, expected) << c.What;
-    const bool anyControl = c.Temp.size() + 128 != ReplyFile(c.Messages).size();
     EXPECT_EQ(scanned.Result.ChangesMade, anyControl) << c.What;
+    EXPECT_EQ(scanned.Result.CopyComplete, anyControl) << c.What;
   }
 }
 
@@ -144,16 +154,22 @@ TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
 }
 
 TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
+  const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const char* count : {"0", "      ", "-3", "ABC", "+"}) {
+    const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
     TempDir dir;
     BitField bits(3, 0);
-    const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
-    const std::string reply = ReplyFile({kHello, damaged, kThanks});
-    const Scanned scanned = Scan(dir, reply, bits);
-    // The damaged header and all after it, as uploaded.
-    EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + reply.substr(128 + 3 * 128)) << count;
-    EXPECT_EQ(bits, BitField(3, 0)) << count;
+    // Alone, the damaged header ends a walk that has changed nothing.
+    Scanned scanned = Scan(dir, ReplyFile({kHello, damaged, kThanks}), bits);
+    EXPECT_FALSE(testing::FileExists(dir / "WORK/MYBBS.!!!")) << count;
     EXPECT_FALSE(scanned.Result.ChangesMade) << count;
+    // After a control message: the damaged header and all after it, as uploaded.
+    bits = BitField{0x02, 0, 0};
+    const std::string reply = ReplyFile({drop1, kHello, damaged, kThanks});
+    scanned = Scan(dir, reply, bits);
+    EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + reply.substr(128 + 5 * 128)) << count;
+    EXPECT_EQ(bits, BitField(3, 0)) << count;
+    EXPECT_TRUE(scanned.Result.ChangesMade) << count;
   }
 }
 
@@ -166,7 +182,6 @@ TEST(ReplyScan, TheBlockCountIsReadInFull) {
   const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
   const std::string reply = ReplyFile({huge, add});
   const Scanned scanned = Scan(dir, reply, bits);
-  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(huge, 1) + reply.substr(256));
   EXPECT_EQ(bits, BitField(3, 0));
   EXPECT_FALSE(scanned.Result.ChangesMade);
 }
@@ -175,10 +190,9 @@ TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
   TempDir dir;
   BitField bits(3, 0);
   const Message longHello{.To = "All", .Subject = "Hi", .BlockCount = "999999", .TextBlocks = 2};
-  const std::string reply = ReplyFile({kHello, longHello});
-  Scanned scanned = Scan(dir, reply, bits);
-  Message cut = longHello;
-  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + Kept(cut, 2));
+  const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
+  Scanned scanned = Scan(dir, ReplyFile({kHello, drop1, longHello}), bits);
+  EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + Kept(longHello, 2));
 
   const Message longAdd{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "40"};
   scanned = Scan(dir, ReplyFile({kHello, longAdd}), bits);
@@ -201,13 +215,18 @@ TEST(ReplyScan, PartialBlocksAreNeitherReadNorCopied) {
       {kPacketHeader + "x", kPacketHeader},
       {reply + std::string(50, 'z'), kPacketHeader + Kept(kHello, 1)},
   };
+  const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const auto& c : cases) {
     TempDir dir;
     BitField bits(3, 0);
     const Scanned scanned = Scan(dir, c.Reply, bits);
-    EXPECT_EQ(scanned.Temp, c.Temp) << c.Reply.size();
     EXPECT_FALSE(scanned.Result.ChangesMade) << c.Reply.size();
     EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), c.Reply);
+    // With a control message in front, the copy shows what was read.
+    if (c.Reply.size() < 128) continue;
+    const std::string withControl = c.Reply.substr(0, 128) + ReplyFile({drop1}).substr(128) +
+                                    c.Reply.substr(128);
+    EXPECT_EQ(Scan(dir, withControl, bits).Temp, c.Temp) << c.Reply.size();
   }
 }
 

@@ -84,6 +84,31 @@ TEST(Faults, AFailedCreateOfTheTemporaryReplyLeavesTheUploadAsItWas) {
   EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload);
 }
 
+// The temporary reply file is made at the first control message: when it
+// cannot be made then, or its first piece is stored short, the upload stays
+// whole, the report stays, and the selection is still saved.
+TEST(Faults, AFailureAtTheFirstControlMessageKeepsTheUploadAndSavesTheSelection) {
+  const Message add2{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"};
+  const std::vector<Message> early = {Message{.To = "All"}, add2,
+                                      Message{.To = "Sysop", .TextBlocks = 3000}};
+  const std::vector<Message> late = {Message{.To = "All", .TextBlocks = 3000},
+                                     Message{.To = "Sysop", .TextBlocks = 40}, add2};
+  for (const auto& [where, messages] : {std::pair{"early", early}, std::pair{"late", late}}) {
+    for (const char* fault : {"failcreate:MYBBS.!!!", "shortwrite:MYBBS.!!!:1"}) {
+      Board board(ORVANEX_FAULTY_BINARY);
+      FillBoard(board);
+      const std::string upload = testing::ReplyFile(messages);
+      board.Put("WORK/MYBBS.MSG", upload);
+      const auto run = RunWith(board, fault, true);
+      ExpectFarewell(run);
+      EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload) << where << " " << fault;
+      EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!"))) << where << " " << fault;
+      EXPECT_EQ(board.Get("ORVANEX.TXT"), "Added Conference 2 \r\n") << where << " " << fault;
+      EXPECT_EQ(SelectedByte(board), "\x06") << where << " " << fault;
+    }
+  }
+}
+
 TEST(Faults, AVanishedUserFileIsNotMadeAgain) {
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
