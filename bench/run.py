@@ -19,11 +19,25 @@ import sys
 import tempfile
 import time
 
-TARGETS = {"reply 4 MiB": 1.3, "reply 64 MiB": 1.3, "packet": 1.3, "conference table": 1.5}
-# Shown beside the targets: reply mode against copying the file and renaming
-# the copy over the upload, the replacement that keeps a caller's upload safe.
-SAFE_REPLACE = "cp WORK/BENCH.MSG WORK/copy.MSG && mv WORK/copy.MSG WORK/BENCH.MSG"
-MEMORY_LIMIT_KIB = 4096
+TARGETS = {
+    "reply, no control, 4 MiB": 1.5,
+    "reply, no control, 64 MiB": 1.3,
+    "reply, spread, 4 MiB": 1.2,
+    "reply, spread, 64 MiB": 1.2,
+    "reply, last only, 4 MiB": 1.3,
+    "reply, last only, 64 MiB": 1.3,
+    "packet": 1.3,
+    "conference table": 1.5,
+}
+# A reply without control messages changes nothing: its floor is reading it.
+READ_ONLY = ["cat", "WORK/BENCH.MSG"]  # its output goes to /dev/null
+# A reply with control messages is replaced: its floor is the same safe
+# replacement done by shell tools, a copy renamed over the upload.
+SAFE_REPLACE = ["sh", "-c", "cp WORK/BENCH.MSG WORK/copy.MSG && mv WORK/copy.MSG WORK/BENCH.MSG"]
+MEMORY_LIMIT_KIB = 2048
+# Reply mode's peak memory does not grow with the file: 4 MiB and 64 MiB
+# runs stay within this share of each other.
+MEMORY_SPREAD = 0.10
 
 
 # The sample board's generator knows the board's day count and text fields.
@@ -81,16 +95,26 @@ def pcboard_sys():
     return bytes(data)
 
 
-def reply_file(blocks, rng):
-    """A reply of `blocks` blocks: ordinary messages of 1 to 40 blocks, and
-    every tenth message an ADD or DROP."""
+def reply_file(blocks, rng, controls):
+    """A reply of `blocks` blocks: ordinary messages of 1 to 40 blocks, with
+    control messages (ADD or DROP) as `controls` says: "none"; "spread", one
+    in about a thousand messages, the first within the first tenth of the file;
+    or "last", a single one as the last message."""
     out = bytearray(field("BENCH", 128))
     left = blocks - 1
     count = 0
+    first = rng.randint(50, 150)  # messages average 20 blocks: well inside the first tenth
     while left > 0:
         count += 1
-        control = count % 10 == 0
+        if controls == "spread":
+            control = count == first or (count > first and rng.randrange(1000) == 0)
+        elif controls == "last":
+            control = left <= 2
+        else:
+            control = False
         length = min(left, 2 if control else rng.randint(1, 40))
+        if controls == "last" and not control and left - length < 2:
+            length = max(1, left - 2)
         header = bytearray(b" " * 128)
         header[1:8] = field(" %d" % rng.randint(0, 99), 7)
         header[21:46] = field("ORVANEX" if control else "ALL", 25)
@@ -168,23 +192,25 @@ def main():
         write(os.path.join(node, "USERS.SYS.orig"), users_sys(100, selected=range(0, 100, 3)))
         write(os.path.join(node, "CNAMES.@@@"), names_file(100, 400))
         write(config, crlf(["Bench", "555", "", ""]))
-        for name, blocks in (("reply 4 MiB", 32767), ("reply 64 MiB", 64 * 1024 * 1024 // 128)):
-            original = os.path.join(node, "upload.MSG")
-            write(original, reply_file(blocks, rng))
-            reply = os.path.join(node, "WORK", "BENCH.MSG")
-            os.makedirs(os.path.dirname(reply), exist_ok=True)
+        reply_cases = [("no control", "none", READ_ONLY), ("spread", "spread", SAFE_REPLACE),
+                       ("last only", "last", SAFE_REPLACE)]
+        for size, blocks in (("4 MiB", 32767), ("64 MiB", 64 * 1024 * 1024 // 128)):
+            for label, controls, floor in reply_cases:
+                original = os.path.join(node, "upload.MSG")
+                write(original, reply_file(blocks, rng, controls))
+                reply = os.path.join(node, "WORK", "BENCH.MSG")
+                os.makedirs(os.path.dirname(reply), exist_ok=True)
 
-            def prepare():
-                shutil.copyfile(original, reply)
-                shutil.copyfile(os.path.join(node, "USERS.SYS.orig"), os.path.join(node, "USERS.SYS"))
-                for leftover in ("WORK/copy.MSG", "ORVANEX.TXT"):
-                    if os.path.exists(os.path.join(node, leftover)):
-                        os.remove(os.path.join(node, leftover))
+                # Both sides start from the same upload, put back untimed.
+                def prepare():
+                    shutil.copyfile(original, reply)
+                    shutil.copyfile(os.path.join(node, "USERS.SYS.orig"), os.path.join(node, "USERS.SYS"))
+                    for leftover in ("WORK/copy.MSG", "ORVANEX.TXT"):
+                        if os.path.exists(os.path.join(node, leftover)):
+                            os.remove(os.path.join(node, leftover))
 
-            results.append(measure(name, [binary, "WORK", "LIST", "/I"],
-                                   ["cp", "WORK/BENCH.MSG", "WORK/copy.MSG"], prepare, node, env, args.runs))
-            results.append(measure(name + ", cp+mv", [binary, "WORK", "LIST", "/I"],
-                                   ["sh", "-c", SAFE_REPLACE], prepare, node, env, args.runs))
+                results.append(measure("reply, %s, %s" % (label, size), [binary, "WORK", "LIST", "/I"],
+                                       floor, prepare, node, env, args.runs))
 
         # Packet mode: every option, 4096 conferences, 200 bulletins of 64 KiB.
         node = os.path.join(scratch, "packet")
@@ -236,16 +262,26 @@ def main():
         else:
             shutil.rmtree(scratch, ignore_errors=True)
 
-    print("%-24s %12s %12s %7s %8s %12s" % ("case", "orvanex ms", "floor ms", "ratio", "target", "peak KiB"))
+    print("%-28s %12s %12s %7s %8s %10s" % ("case", "orvanex ms", "floor ms", "ratio", "target", "peak KiB"))
     failed = False
     for r in results:
         target = TARGETS.get(r["name"])
         ok = (target is None or r["ratio"] <= target) and r["memory"] < MEMORY_LIMIT_KIB
         failed |= not ok
-        print("%-24s %12.2f %12.2f %7.2f %8s %12d %s" % (
+        print("%-28s %12.2f %12.2f %7.2f %8s %10d %s" % (
             r["name"], r["program"] * 1000, r["floor"] * 1000, r["ratio"],
             "%.2f" % target if target else "-", r["memory"], "" if ok else "OVER"))
-    print("(median of %d runs each, run alternately; peak memory limit %d KiB)" % (args.runs, MEMORY_LIMIT_KIB))
+    memory = {r["name"]: r["memory"] for r in results}
+    for label in ("no control", "spread", "last only"):
+        small, large = memory["reply, %s, 4 MiB" % label], memory["reply, %s, 64 MiB" % label]
+        spread = abs(large - small) / small
+        ok = spread <= MEMORY_SPREAD
+        failed |= not ok
+        print("peak memory, reply %s: 4 MiB %d KiB, 64 MiB %d KiB, %.1f%% apart %s" % (
+            label, small, large, 100 * spread, "" if ok else "OVER"))
+    print("(median of %d runs each, run alternately; floors: cat > /dev/null for a reply without control "
+          "messages, cp + mv otherwise, cp -p for packet mode, cat for the table; peak memory limit %d KiB)"
+          % (args.runs, MEMORY_LIMIT_KIB))
     return 1 if failed else 0
 
 

@@ -11,15 +11,17 @@ ReadWindow MakeReadWindow(const File& file, std::size_t size) {
   return window;
 }
 
-const unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
-                          std::size_t& available) {
+bool Holds(const ReadWindow& window, std::int64_t offset) {
+  return offset >= window.Start && offset < window.Start + static_cast<std::int64_t>(window.Filled);
+}
+
+unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
+                    std::size_t& available) {
   available = 0;
   if (offset < 0) return nullptr;
-  const bool inside =
-      offset >= window.Start && offset < window.Start + static_cast<std::int64_t>(window.Filled);
-  const bool whole = inside && offset + static_cast<std::int64_t>(size) <=
-                                   window.Start + static_cast<std::int64_t>(window.Filled);
-  if (!whole) {
+  // Bytes the window holds are handed out from it, as many as it has; only an
+  // offset outside it reads the file again, so every byte is read once.
+  if (!Holds(window, offset)) {
     const std::int64_t got =
         ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;

@@ -20,11 +20,16 @@ struct ReadWindow {
 /// A window of `size` bytes over `file`.
 ReadWindow MakeReadWindow(const File& file, std::size_t size);
 
+/// True when the window holds the byte at `offset`: a View of it reads
+/// nothing and leaves every pointer into the window valid.
+bool Holds(const ReadWindow& window, std::int64_t offset);
+
 /// The bytes at `offset`, as many of `size` as the file and the window hold
 /// in one piece (fewer at the end of the file, none past it or on an error).
-/// Valid until the next call.
-const unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
-                          std::size_t& available);
+/// They are the caller's copy, to change if it likes, until the window reads
+/// again: a View of an offset it does not hold.
+unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
+                    std::size_t& available);
 
 /// Copies `size` bytes at `offset` into `buffer`, as ReadAt does: gives the
 /// bytes read, fewer only at the end of the file, or -1 on an error.

@@ -17,32 +17,77 @@ namespace {
 constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
 constexpr std::string_view kReportFile = "ORVANEX.TXT";
 
-std::string Field(const unsigned char* block, std::size_t offset, std::size_t width) {
-  return std::string(reinterpret_cast<const char*>(block) + offset, width);
+std::string_view Field(const unsigned char* block, std::size_t offset, std::size_t width) {
+  return std::string_view(reinterpret_cast<const char*>(block) + offset, width);
+}
+
+constexpr std::string_view kNumberPadding(" \0", 2);  // skipped before a number
+
+bool IsPadding(char c) { return c == ' ' || c == '\0'; }
+
+// The field without the blanks and NUL bytes at its ends, as a view.
+std::string_view TrimmedView(std::string_view field) {
+  while (!field.empty() && IsPadding(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsPadding(field.back())) field.remove_suffix(1);
+  return field;
+}
+
+// True when `text` upper-cased (a to z only) is `upper`.
+bool EqualsUpperCased(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+bool IsControlAddressee(std::string_view to) {
+  const std::string_view name = TrimmedView(to);
+  return EqualsUpperCased(name, "ORVANEX") || EqualsUpperCased(name, "PCBOARD");
 }
 
 std::int64_t BlockOffset(std::int64_t number) { return (number - 1) * std::int64_t{kBlockSize}; }
 
-// Appends to the temporary reply file, a piece at a time.
+// Writes the temporary reply file straight from the reply file's read window:
+// blocks are handed over as bytes of the window, and while they lie one after
+// another there they make one span, written in one go before the window moves
+// on (see ViewBlocks).
 struct BlockWriter {
   const host::File* File = nullptr;
-  std::vector<unsigned char> Pending;
-  std::int64_t Offset = 0;
+  const unsigned char* Span = nullptr;  // bytes of the window not yet written
+  std::size_t SpanSize = 0;
+  std::int64_t Offset = 0;  // where the span goes in the temporary reply file
   bool Failed = false;
 };
 
 void Flush(BlockWriter& writer) {
-  if (writer.Pending.empty()) return;
-  const std::int64_t put =
-      host::WriteAt(*writer.File, writer.Offset, writer.Pending.data(), writer.Pending.size());
-  if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
-  writer.Offset += static_cast<std::int64_t>(writer.Pending.size());
-  writer.Pending.clear();
+  if (writer.SpanSize == 0) return;
+  if (!writer.Failed && host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize) !=
+                            static_cast<std::int64_t>(writer.SpanSize)) {
+    writer.Failed = true;
+  }
+  writer.Offset += static_cast<std::int64_t>(writer.SpanSize);
+  writer.Span = nullptr;
+  writer.SpanSize = 0;
 }
 
 void Write(BlockWriter& writer, const unsigned char* bytes, std::size_t size) {
-  if (writer.Pending.size() + size > kPieceSize) Flush(writer);
-  writer.Pending.insert(writer.Pending.end(), bytes, bytes + size);
+  if (writer.SpanSize > 0 && writer.Span + writer.SpanSize == bytes) {
+    writer.SpanSize += size;
+    return;
+  }
+  Flush(writer);
+  writer.Span = bytes;
+  writer.SpanSize = size;
+}
+
+// The bytes at `offset` through the window. When the window must read to
+// give them, the writer's span of it goes out first.
+unsigned char* ViewBlocks(host::ReadWindow& reader, BlockWriter* writer, std::int64_t offset,
+                          std::size_t size, std::size_t& available) {
+  if (writer != nullptr && !host::Holds(reader, offset)) Flush(*writer);
+  return host::View(reader, offset, size, available);
 }
 
 // Copies blocks `first` to `last` of the reply file unchanged.
@@ -53,7 +98,7 @@ void CopyBlocks(host::ReadWindow& reader, BlockWriter& writer, std::int64_t firs
   while (offset < end) {
     std::size_t available = 0;
     const unsigned char* bytes =
-        host::View(reader, offset, static_cast<std::size_t>(end - offset), available);
+        ViewBlocks(reader, &writer, offset, static_cast<std::size_t>(end - offset), available);
     available -= available % kBlockSize;
     if (bytes == nullptr || available == 0) {
       writer.Failed = true;  // the file shrank under us: the copy is not whole
@@ -67,8 +112,30 @@ void CopyBlocks(host::ReadWindow& reader, BlockWriter& writer, std::int64_t firs
 // The block count a header that cannot be read gets: it ends the walk.
 constexpr std::int64_t kUnreadable = std::numeric_limits<std::int64_t>::min();
 
-MessageHeader ReadHeaderAt(host::ReadWindow& reader, std::int64_t number,
-                           std::array<unsigned char, kBlockSize>& block);
+// What the walk needs of every header block; most are read no further.
+struct HeaderGlance {
+  unsigned char* Block = nullptr;  // in the window, until it moves
+  std::int64_t BlockCount = kUnreadable;
+  bool Control = false;
+};
+
+HeaderGlance ReadHeaderAt(host::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
+  std::size_t available = 0;
+  unsigned char* block = ViewBlocks(reader, writer, BlockOffset(number), kBlockSize, available);
+  if (block == nullptr || available < kBlockSize) return HeaderGlance{};
+  HeaderGlance glance;
+  glance.Block = block;
+  glance.BlockCount =
+      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+  glance.Control = IsControlAddressee(Field(block, kToOffset, kToWidth));
+  return glance;
+}
+
+// Numbers a kept message's header (in the window) and hands it to the writer.
+void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t number) {
+  PutU16(&header[kLogicalNumberOffset], number);
+  Write(writer, header, kBlockSize);
+}
 
 // Acts on an ADD or DROP. A conference outside the table or outside the
 // selection bit field has no flag to consult and no bit to change: nothing
@@ -88,31 +155,15 @@ void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, Bit
 
 MessageHeader ReadMessageHeader(const unsigned char* block) {
   MessageHeader header;
-  header.Addressee = UpperCase(TrimBoth(Field(block, kToOffset, kToWidth)));
-  header.Request = UpperCase(TrimBoth(Field(block, kSubjectOffset, kSubjectWidth)));
-  header.Conference =
-      ReadInteger(Field(block, kMsgNumberOffset, kMsgNumberWidth), std::string_view(" \0", 2));
-  header.BlockCount =
-      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), std::string_view(" \0", 2));
+  header.Addressee = UpperCase(TrimmedView(Field(block, kToOffset, kToWidth)));
+  header.Request = UpperCase(TrimmedView(Field(block, kSubjectOffset, kSubjectWidth)));
+  header.Conference = ReadInteger(Field(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
+  header.BlockCount = ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
   return header;
 }
 
-namespace {
 
-MessageHeader ReadHeaderAt(host::ReadWindow& reader, std::int64_t number,
-                           std::array<unsigned char, kBlockSize>& block) {
-  if (host::ReadThrough(reader, BlockOffset(number), block.data(), kBlockSize) !=
-      std::int64_t{kBlockSize}) {
-    return MessageHeader{{}, {}, 0, kUnreadable};
-  }
-  return ReadMessageHeader(block.data());
-}
-
-}  // namespace
-
-bool IsControlMessage(const MessageHeader& header) {
-  return header.Addressee == "ORVANEX" || header.Addressee == "PCBOARD";
-}
+bool IsControlMessage(const MessageHeader& header) { return IsControlAddressee(header.Addressee); }
 
 namespace {
 
@@ -132,25 +183,22 @@ void StartOutput(std::optional<ScanOutput>& output, host::ReadWindow& reader,
   output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
   output->Writer.Failed = !output->Temp.IsOpen();
-  output->Writer.Pending.reserve(kPieceSize);
   output->Report = host::CreateTextFile(kReportFile);
 
   BlockWriter& writer = output->Writer;
   CopyBlocks(reader, writer, 1, 1);
   std::uint16_t kept = 0;
   for (std::int64_t block = 2; block < current && !writer.Failed;) {
-    std::array<unsigned char, kBlockSize> header;
-    const MessageHeader fields = ReadHeaderAt(reader, block, header);
+    const HeaderGlance header = ReadHeaderAt(reader, &writer, block);
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
-    if (fields.BlockCount < 1 || fields.BlockCount > current - block) {
+    if (header.BlockCount < 1 || header.BlockCount > current - block) {
       writer.Failed = true;
       break;
     }
-    PutU16(&header[kLogicalNumberOffset], ++kept);
-    Write(writer, header.data(), kBlockSize);
-    CopyBlocks(reader, writer, block + 1, block + fields.BlockCount - 1);
-    block += fields.BlockCount;
+    WriteKeptHeader(writer, header.Block, ++kept);
+    CopyBlocks(reader, writer, block + 1, block + header.BlockCount - 1);
+    block += header.BlockCount;
   }
 }
 
@@ -182,8 +230,8 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   std::uint16_t keptCount = 0;
   std::int64_t current = 2;
   while (current <= blockCount) {
-    std::array<unsigned char, kBlockSize> headerBlock;
-    const MessageHeader header = ReadHeaderAt(reader, current, headerBlock);
+    const HeaderGlance header =
+        ReadHeaderAt(reader, output ? &output->Writer : nullptr, current);
     if (header.BlockCount == kUnreadable) {
       if (output) output->Writer.Failed = true;
       break;
@@ -199,15 +247,16 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     const std::int64_t last =
         header.BlockCount > blockCount - current ? blockCount : current + header.BlockCount - 1;
 
-    if (IsControlMessage(header)) {
+    if (header.Control) {
+      // Read before the first one starts the output, which moves the window.
+      const MessageHeader request = ReadMessageHeader(header.Block);
       if (!output) StartOutput(output, reader, result, current);
       result.ChangesMade = true;
-      ApplyRequest(header, table, selectedBits, output->Report);
+      ApplyRequest(request, table, selectedBits, output->Report);
     } else {
       ++keptCount;
       if (output) {
-        PutU16(&headerBlock[kLogicalNumberOffset], keptCount);
-        Write(output->Writer, headerBlock.data(), kBlockSize);
+        WriteKeptHeader(output->Writer, header.Block, keptCount);
         CopyBlocks(reader, output->Writer, current + 1, last);
       }
     }
