@@ -1,32 +1,11 @@
 #include "packet/copying.h"
 
-#include <vector>
-
 #include "platform/host.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace orvanex {
-namespace {
-
-constexpr std::size_t kCopyPiece = 64 * 1024;
-
-// Moves the bytes; false when any piece could not be read or stored whole.
-bool CopyBytes(const host::File& from, const host::File& to) {
-  std::vector<char> buffer(kCopyPiece);
-  std::int64_t offset = 0;
-  for (;;) {
-    const std::int64_t got = host::ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (host::WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got)
-      return false;
-    offset += got;
-  }
-}
-
-}  // namespace
 
 std::string CopyDestination(const CopyContext& context, std::string_view source,
                             std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
@@ -53,7 +32,7 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const std::s
     return true;
   }
   if (!out.IsOpen()) return false;
-  bool copied = CopyBytes(in, out);
+  bool copied = host::CopyContents(in, out);
   if (copied && stamp) copied = host::SetFileStamp(out, *stamp);
   copied = out.Close() && copied;
   if (!copied) {

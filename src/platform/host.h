@@ -125,6 +125,10 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 /// when the disk is full, or -1 on an error (a negative offset included).
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
 
+/// Copies every byte of `from`, from its start, to `to` at offset 0, as the
+/// system copies files fastest. True when every byte was read and stored.
+bool CopyContents(const File& from, const File& to);
+
 /// The file's size in bytes, or -1 on an error.
 std::int64_t FileSize(const File& file);
 

@@ -56,6 +56,18 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
 
 bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
 
+bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset) {
+  constexpr std::size_t kCopyPiece = 64 * 1024;
+  std::vector<char> buffer(kCopyPiece);
+  for (;;) {
+    const std::int64_t got = ReadAt(from, offset, buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    offset += got;
+  }
+}
+
 void PrintDiagnostic(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);  // a text stream: CR LF on Windows

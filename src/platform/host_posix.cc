@@ -390,6 +390,30 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
   return static_cast<std::int64_t>(done);
 }
 
+bool CopyContents(const File& from, const File& to) {
+  if (!from.IsOpen() || !to.IsOpen()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  // The faults strike the plain reads and writes.
+  return CopyContentsByPieces(from, to, 0);
+#endif
+  // The kernel copies between the two files itself, without the bytes
+  // passing through the program; where it cannot, they go the plain way.
+  off_t in = 0;
+  off_t out = 0;
+  for (;;) {
+    const ssize_t moved = ::copy_file_range(Fd(from), &in, Fd(to), &out, 1 << 30, 0);
+    if (moved == 0) return true;
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+          errno == EBADF) {
+        return CopyContentsByPieces(from, to, in);
+      }
+      return false;
+    }
+  }
+}
+
 std::int64_t FileSize(const File& file) {
   struct stat info;
   if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return -1;

@@ -204,6 +204,11 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
   return static_cast<std::int64_t>(done);
 }
 
+bool CopyContents(const File& from, const File& to) {
+  if (!from.IsOpen() || !to.IsOpen()) return false;
+  return CopyContentsByPieces(from, to, 0);
+}
+
 std::int64_t FileSize(const File& file) {
   LARGE_INTEGER size;
   if (!file.IsOpen() || !::GetFileSizeEx(Native(file), &size)) return -1;

@@ -1,8 +1,11 @@
-// The blanks DOS pads names with, which it ignores: shared by the host layers.
+// What the two host layers share besides the interface: the blanks DOS pads
+// names with, and the plain way of copying a file.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/host.h"
 
 namespace orvanex::host {
 
@@ -14,5 +17,9 @@ std::string DropPadding(std::string_view part);
 /// DropPadding on every part of `name`, the parts divided by any byte of
 /// `separators`.
 std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separators);
+
+/// Copies `from` to `to` from `offset` on (the same offset in both) through a
+/// buffer, a piece at a time. True when every byte was read and stored.
+bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset);
 
 }  // namespace orvanex::host
