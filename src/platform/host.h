@@ -103,6 +103,14 @@ struct File {
 /// Opens an existing file for reading. Folders are not files.
 File OpenForReading(std::string_view dosName);
 
+/// Opens an existing file by its host name, used as it stands (no drive
+/// mapping, no case or padding rule): a name the sysop gave as a host path.
+File OpenHostPathForReading(std::string_view hostPath);
+
+/// The system-wide configuration file's host path, where the system has one
+/// (POSIX: /etc/orvanex/orvanex.CFG).
+std::optional<std::string> SystemConfigurationFile();
+
 /// Opens an existing file for reading and writing.
 File OpenForReadWrite(std::string_view dosName);
 

@@ -303,6 +303,14 @@ File OpenForReading(std::string_view dosName) { return OpenFlags(O_RDONLY, dosNa
 
 File OpenForReadWrite(std::string_view dosName) { return OpenFlags(O_RDWR, dosName); }
 
+File OpenHostPathForReading(std::string_view hostPath) {
+  if (hostPath.empty()) return File();
+  const std::string name(hostPath);
+  return OpenedFile(OpenHost(O_RDONLY, name), name);
+}
+
+std::optional<std::string> SystemConfigurationFile() { return "/etc/orvanex/orvanex.CFG"; }
+
 File OpenOrCreate(std::string_view dosName) { return OpenFlags(O_RDWR | O_CREAT, dosName, 0666); }
 
 std::string ErrorText(int error) { return std::strerror(error); }

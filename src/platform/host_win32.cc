@@ -147,6 +147,20 @@ bool File::Close() {
 
 File OpenForReading(std::string_view dosName) { return Open(dosName, GENERIC_READ, OPEN_EXISTING); }
 
+File OpenHostPathForReading(std::string_view hostPath) {
+  if (hostPath.empty()) return File();
+  const std::string name(hostPath);
+  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
+  File file(reinterpret_cast<std::intptr_t>(handle));
+  file.HostPath = name;
+  return file;
+}
+
+// Windows keeps no configuration in a fixed place of the system's.
+std::optional<std::string> SystemConfigurationFile() { return std::nullopt; }
+
 File OpenForReadWrite(std::string_view dosName) {
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
 }

@@ -50,12 +50,16 @@ void Flush(TextWriter& writer) {
 
 }  // namespace
 
-TextReader OpenTextFile(std::string_view dosName, LineEnds ends) {
+TextReader ReadTextFile(File file, LineEnds ends) {
   TextReader reader;
   reader.Ends = ends;
-  reader.Source = OpenForReading(dosName);
+  reader.Source = std::move(file);
   reader.AtEnd = !reader.Source.IsOpen();
   return reader;
+}
+
+TextReader OpenTextFile(std::string_view dosName, LineEnds ends) {
+  return ReadTextFile(OpenForReading(dosName), ends);
 }
 
 std::string ReadLine(TextReader& reader) {

@@ -40,6 +40,9 @@ struct TextReader {
 /// (its Source says why).
 TextReader OpenTextFile(std::string_view dosName, LineEnds ends = LineEnds::Cr);
 
+/// Reads the open `file` as text.
+TextReader ReadTextFile(File file, LineEnds ends = LineEnds::Cr);
+
 /// The next line, without its line end; the empty text after the end.
 std::string ReadLine(TextReader& reader);
 

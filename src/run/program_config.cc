@@ -8,12 +8,36 @@
 namespace orvanex {
 
 ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
-                                          const std::optional<std::string>& cfgVariable) {
+                                          const std::optional<std::string>& cfgVariable,
+                                          const std::optional<std::string>& orvanexCfg,
+                                          const std::optional<std::string>& systemFile) {
   ConfigLocation location;
+  if (orvanexCfg && !orvanexCfg->empty()) {
+    location.ConfigFileName = *orvanexCfg;
+    location.ExactHostPath = true;
+    return location;
+  }
   location.ConfigFileName = ChangeExtension(executablePath, "CFG");
   location.ConfigDirectory = AddSeparator(cfgVariable.value_or(std::string()), "\\");
+  location.LastResort = systemFile;
   return location;
 }
+
+namespace {
+
+// The configuration file, open; not open when no name finds one.
+host::File OpenProgramConfiguration(const ConfigLocation& location) {
+  if (location.ExactHostPath) return host::OpenHostPathForReading(location.ConfigFileName);
+  host::File file = host::OpenForReading(location.ConfigFileName);
+  // The two names are simply joined, also when the file name is a full path.
+  if (!file.IsOpen()) file = host::OpenForReading(location.ConfigDirectory + location.ConfigFileName);
+  if (!file.IsOpen() && location.LastResort) {
+    file = host::OpenHostPathForReading(*location.LastResort);
+  }
+  return file;
+}
+
+}  // namespace
 
 bool HasOption(const ProgramConfiguration& config, char letter) {
   return config.PacketOptions.find(letter) != std::string::npos;
@@ -21,19 +45,15 @@ bool HasOption(const ProgramConfiguration& config, char letter) {
 
 std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location) {
   host::Print("Reading Configuration File ... ");
-  // The two names are simply joined, also when the file name is a full path.
-  std::string name = location.ConfigFileName;
-  if (!host::CanOpenForReading(name)) {
-    name = location.ConfigDirectory + location.ConfigFileName;
-    if (!host::CanOpenForReading(name)) {
-      host::PrintLine();
-      host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
-      host::PrintLine("not found in Current Directory");
-      return std::nullopt;
-    }
+  host::File file = OpenProgramConfiguration(location);
+  if (!file.IsOpen()) {
+    host::PrintLine();
+    host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
+    host::PrintLine("not found in Current Directory");
+    return std::nullopt;
   }
   // Written by the sysop, perhaps with an editor that ends lines with LF.
-  host::TextReader reader = host::OpenTextFile(name, host::LineEnds::CrOrLf);
+  host::TextReader reader = host::ReadTextFile(std::move(file), host::LineEnds::CrOrLf);
   ProgramConfiguration config;
   config.BoardLocation = host::ReadLine(reader);
   config.BoardPhone = host::ReadLine(reader);

@@ -18,12 +18,19 @@ struct ProgramConfiguration {
 struct ConfigLocation {
   std::string ConfigFileName;   // the executable's path with the extension CFG
   std::string ConfigDirectory;  // the "*.CFG" environment value ending in "\", or empty
+  // ConfigFileName is the host path ORVANEX_CFG gave: used as it stands, and
+  // nothing else is tried.
+  bool ExactHostPath = false;
+  std::optional<std::string> LastResort;  // the system's own file, tried last
 };
 
-/// Where the configuration file is looked for: beside the executable, then in
-/// the folder that the environment string "*.CFG" names.
+/// Where the configuration file is looked for. ORVANEX_CFG, when set and not
+/// empty, names it alone. Else: beside the executable, then in the folder
+/// that the environment string "*.CFG" names, then `systemFile` (a host path).
 ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
-                                          const std::optional<std::string>& cfgVariable);
+                                          const std::optional<std::string>& cfgVariable,
+                                          const std::optional<std::string>& orvanexCfg = {},
+                                          const std::optional<std::string>& systemFile = {});
 
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);

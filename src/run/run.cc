@@ -102,7 +102,8 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   }
   const CommandLine line = ParseCommandLine(commandTail);
   const ConfigLocation location =
-      LocateProgramConfiguration(executablePath, host::EnvironmentValue("*.CFG"));
+      LocateProgramConfiguration(executablePath, host::EnvironmentValue("*.CFG"),
+                                 host::EnvironmentValue("ORVANEX_CFG"), host::SystemConfigurationFile());
   host::PrintLine(kBanner);
 
   const auto config = ReadProgramConfiguration(location);

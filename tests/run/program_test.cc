@@ -132,6 +132,18 @@ TEST(Program, ARelativeDriveFolderIsTakenFromTheCurrentFolder) {
 }
 #endif
 
+TEST(Program, OrvanexCfgNamesTheConfigurationFile) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  std::filesystem::rename(board.Bin("orvanex.CFG"), board.Root() + "/door.conf");
+  const auto run = board.Run({"WORK", "LIST"}, {{"ORVANEX_CFG", board.Root() + "/door.conf"}});
+  EXPECT_NE(run.Stdout.find("Thank-you"), std::string::npos) << run.Stdout;
+  const auto missing = board.Run({"WORK", "LIST"}, {{"ORVANEX_CFG", board.Root() + "/none.conf"}});
+  EXPECT_NE(missing.Stdout.find("Configuration file \"" + board.Root() + "/none.conf\"\r\n"),
+            std::string::npos)
+      << missing.Stdout;
+}
+
 TEST(Program, MissingDoorRecordEndsTheRun) {
   Board board;
   testing::FillStandardBoard(board);

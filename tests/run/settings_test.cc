@@ -27,6 +27,50 @@ TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
             "/opt/bbs/orvanex.CFG");
 }
 
+TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast) {
+  TempDir dir;
+  WriteFile(dir / "beside.CFG", CrLf({"BESIDE"}));
+  WriteFile(dir / "cfg" + dir.Path() + "/nowhere/beside.CFG", CrLf({"FALLBACK"}));
+  WriteFile(dir / "named.cfg", CrLf({"NAMED"}));
+  WriteFile(dir / "system.CFG", CrLf({"SYSTEM"}));
+  struct Case {
+    const char* What;
+    std::string Executable;
+    std::optional<std::string> CfgFolder;
+    std::optional<std::string> OrvanexCfg;
+    std::string Location;  // line 1 read, or "missing"
+    std::string Named;     // the name the "not found" message gives
+  };
+  const std::string beside = dir / "beside";
+  const Case cases[] = {
+      {"set", beside, std::nullopt, dir / "named.cfg", "NAMED", ""},
+      {"empty: as if not set", beside, std::nullopt, std::string(), "BESIDE", ""},
+      {"set to a missing file", beside, std::nullopt, dir / "NAMED.cfg", "missing",
+       dir / "NAMED.cfg"},
+#ifndef _WIN32  // the *.CFG folder joins a POSIX path the POSIX way
+      {"*.CFG not used when set", dir / "nowhere/beside", dir / "cfg", dir / "gone.cfg", "missing",
+       dir / "gone.cfg"},
+      {"*.CFG when not set", dir / "nowhere/beside", dir / "cfg", std::nullopt, "FALLBACK", ""},
+#endif
+      {"the system file last", dir / "nowhere/x", std::nullopt, std::nullopt, "SYSTEM", ""},
+  };
+  for (const auto& c : cases) {
+    std::optional<ProgramConfiguration> config;
+    const std::string printed = CaptureConsole(dir.Path(), [&] {
+      config = ReadProgramConfiguration(LocateProgramConfiguration(
+          c.Executable, c.CfgFolder, c.OrvanexCfg, std::string(dir / "system.CFG")));
+    });
+    if (c.Location == "missing") {
+      EXPECT_FALSE(config) << c.What;
+      EXPECT_NE(printed.find("Configuration file \"" + c.Named + "\"\r\n"), std::string::npos)
+          << c.What << printed;
+    } else {
+      ASSERT_TRUE(config) << c.What;
+      EXPECT_EQ(config->BoardLocation, c.Location) << c.What;
+    }
+  }
+}
+
 TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
