@@ -44,6 +44,18 @@ void Print(std::string_view text);
 /// Prints `text`, then the line end CR LF.
 void PrintLine(std::string_view text = {});
 
+/// Prints `text` and the line end of the host's own text (LF on POSIX, CR LF
+/// on Windows): for the program's own words, such as its help, which are not
+/// the door's console.
+void PrintHostLine(std::string_view text = {});
+
+/// The host's line end, as PrintHostLine ends lines.
+std::string_view HostLineEnd();
+
+/// True when DOS drive letters are mapped to host folders by ORVANEX_DRIVE_X
+/// variables (POSIX); a system with drives of its own (Windows) has none.
+bool MapsDrives();
+
 /// Writes whatever the console holds back to standard output.
 void FlushConsole();
 

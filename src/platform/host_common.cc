@@ -18,6 +18,11 @@ void PrintLine(std::string_view text) {
   Print("\r\n");
 }
 
+void PrintHostLine(std::string_view text) {
+  Print(text);
+  Print(HostLineEnd());
+}
+
 void FlushConsole() { std::fflush(stdout); }
 
 File& File::operator=(File&& other) noexcept {

@@ -281,6 +281,10 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view HostLineEnd() { return "\n"; }
+
+bool MapsDrives() { return true; }
+
 bool SetCurrentFolder(std::string_view hostPath) {
   return ::chdir(std::string(hostPath).c_str()) == 0;
 }

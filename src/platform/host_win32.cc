@@ -128,6 +128,10 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   return value;
 }
 
+std::string_view HostLineEnd() { return "\r\n"; }
+
+bool MapsDrives() { return false; }
+
 bool SetCurrentFolder(std::string_view hostPath) {
   return ::SetCurrentDirectoryA(std::string(hostPath).c_str()) != 0;
 }

@@ -69,6 +69,11 @@ constexpr std::string_view kUsage[] = {
     "  3  packet options: C control file, D DOOR.ID, W welcome screen,",
     "     N news when newer, F news always, G goodbye screen, B bulletins",
     "  4  one flag per bulletin: Y copy when newer, F copy always",
+    "The environment variable ORVANEX_CFG, when set, names the file instead.",
+};
+
+// Only where the host maps DOS drives to its own folders.
+constexpr std::string_view kDriveUsage[] = {
     "",
     "Drives: a DOS name C:\\... is looked up in the folder that the environment",
     "variable ORVANEX_DRIVE_C names; likewise for every drive letter.",
@@ -91,11 +96,14 @@ Request RequestOf(std::string_view tail) {
 int Run(std::string_view commandTail, std::string_view executablePath) {
   switch (RequestOf(commandTail)) {
     case Request::Version:
-      host::PrintLine(kVersion);
+      host::PrintHostLine(kVersion);
       return 0;
     case Request::Help:
-      host::PrintLine(kBanner);
-      for (std::string_view line : kUsage) host::PrintLine(line);
+      host::PrintHostLine(kBanner);
+      for (std::string_view line : kUsage) host::PrintHostLine(line);
+      if (host::MapsDrives()) {
+        for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
+      }
       return 0;
     case Request::Run:
       break;

@@ -24,7 +24,7 @@ for f in bin/orvanex bin/orvanex-inspect share/man/man1/orvanex.1 share/man/man1
          share/doc/orvanex/examples/orvanex.CFG; do
   [ -e "$scratch/prefix/$f" ] || fail "$f not installed"
 done
-[ "$("$scratch/prefix/bin/orvanex" --version)" = $'Orvanex Ver 1.00\r' ] || fail "installed --version"
+[ "$("$scratch/prefix/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "installed --version"
 # The sample configuration goes beside the program.
 cp "$scratch/prefix/share/doc/orvanex/examples/orvanex.CFG" "$scratch/prefix/bin/"
 mkdir "$scratch/board"

@@ -212,11 +212,26 @@ TEST(Program, HelpAndVersionTouchNoFile) {
     Board board;  // no configuration, no board files
     const auto run = board.Run(args);
     EXPECT_EQ(run.ExitCode, 0);
+    // The program's own text, not the door's console: lines end as the host
+    // ends them, and Windows, with drives of its own, hears nothing of drive
+    // variables.
+#ifdef _WIN32
+    const std::string end = "\r\n";
+    const bool drives = false;
+#else
+    const std::string end = "\n";
+    const bool drives = true;
+#endif
     if (kind == "version") {
-      EXPECT_EQ(run.Stdout, "Orvanex Ver 1.00\r\n");
+      EXPECT_EQ(run.Stdout, "Orvanex Ver 1.00" + end);
     } else {
-      EXPECT_EQ(run.Stdout.substr(0, kBanner.size()), kBanner);
-      EXPECT_NE(run.Stdout.find("ORVANEX_DRIVE_C"), std::string::npos);
+      const std::string banner = kBanner.substr(0, kBanner.size() - 2) + end;
+      EXPECT_EQ(run.Stdout.substr(0, banner.size()), banner);
+      EXPECT_EQ(run.Stdout.find("ORVANEX_DRIVE_C") != std::string::npos, drives);
+      EXPECT_NE(run.Stdout.find("ORVANEX_CFG"), std::string::npos);
+#ifndef _WIN32
+      EXPECT_EQ(run.Stdout.find('\r'), std::string::npos);
+#endif
     }
     EXPECT_EQ(testing::ListFolder(board.Node("")), std::vector<std::string>{"WORK"});
   }
