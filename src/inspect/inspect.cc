@@ -12,8 +12,10 @@
 #include "run/door_record.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
+#include "util/cp437.h"
 #include "util/dates.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace orvanex::inspect {
 namespace {
@@ -26,8 +28,9 @@ constexpr std::string_view kUsage =
     "usage: orvanex-inspect [--json] board [NODE-FOLDER]\n"
     "       orvanex-inspect [--json] users USERS.SYS\n"
     "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
-    "       orvanex-inspect [--json] reply FILE.MSG\n"
-    "       orvanex-inspect [--json] door PCBOARD.SYS\n";
+    "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
+    "       orvanex-inspect [--json] door PCBOARD.SYS\n"
+    "       orvanex-inspect --help | --version\n";
 
 // One value of a report: shown as "Key  value" in text, as "key": value in JSON.
 struct Field {
@@ -45,17 +48,31 @@ struct Report {
   Record Top;  // JSON only: further members of the top-level object
 };
 
-void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Standard output, its lines ended as the host ends lines.
+void Out(std::string_view text) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+    if (end == std::string_view::npos) break;
+    const std::string_view lineEnd = host::HostLineEnd();
+    std::fwrite(lineEnd.data(), 1, lineEnd.size(), stdout);
+    start = end + 1;
+  }
+}
 
-// JSON strings are UTF-8; the board's bytes above 127 are shown as the code
-// points of the same number.
+// A warning for a person on standard error; the figures are still shown.
+void Warn(const std::string& text) { host::PrintDiagnostic("orvanex-inspect: warning: " + text); }
+
+// JSON strings are UTF-8 (the board's text has been decoded from code page
+// 437); control bytes and DEL are escaped.
 std::string Json(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
+    } else if (c < 0x20 || c == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
@@ -66,13 +83,23 @@ std::string Json(std::string_view text) {
   return out + "\"";
 }
 
-// Text output shows bytes below 32 as "." so a NUL-padded field stays on its line.
+// Text output shows bytes below 32 as "." so a NUL-padded field stays on its
+// line; the rest is UTF-8.
 std::string Plain(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20) c = '.';
   }
   return out;
+}
+
+// Columns line up by characters, not bytes.
+std::size_t Width(std::string_view text) {
+  std::size_t width = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++width;
+  }
+  return width;
 }
 
 std::string ToKey(std::string_view label) {
@@ -133,14 +160,14 @@ void PrintReport(const Report& report, bool json) {
   for (const Field& field : report.List.front()) widths.push_back(field.Key.size());
   for (const Record& row : report.List) {
     for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], Plain(row[i].Value).size());
+      widths[i] = std::max(widths[i], Width(Plain(row[i].Value)));
     }
   }
   const auto line = [&](const std::vector<std::string>& cells) {
     std::string text;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       text += cells[i];
-      if (i + 1 < cells.size()) text += std::string(widths[i] + 2 - cells[i].size(), ' ');
+      if (i + 1 < cells.size()) text += std::string(widths[i] + 2 - Width(cells[i]), ' ');
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     Out(text + "\n");
@@ -155,7 +182,26 @@ void PrintReport(const Report& report, bool json) {
   }
 }
 
-Field Text(std::string key, std::string value) { return {std::move(key), std::move(value), true}; }
+// A text from the board's files (or of our own, which is ASCII): decoded from
+// code page 437.
+Field Text(std::string key, std::string_view value) {
+  return {std::move(key), Cp437ToUtf8(value), true};
+}
+Field Null(std::string key) { return {std::move(key), "null", false}; }
+
+// A date of the board's: in text its MM-DD-YY, the full date and the day
+// number; in JSON "YYYY-MM-DD" (null for no date) and the day number beside it.
+void AddDate(Record& record, const std::string& key, std::uint16_t n, bool json) {
+  if (!json) {
+    record.push_back(Text(key, DayNumberToDate(n) +
+                                   (n == 0 ? " (no date)"
+                                           : " (" + DayNumberToIsoDate(n) + ", day " +
+                                                 std::to_string(n) + ")")));
+    return;
+  }
+  record.push_back(n == 0 ? Null(key) : Text(key, DayNumberToIsoDate(n)));
+  record.push_back({key + " day", std::to_string(n), false});
+}
 Field Number(std::string key, std::int64_t value) {
   return {std::move(key), std::to_string(value), false};
 }
@@ -190,15 +236,30 @@ std::int32_t TodayNumber() {
 constexpr std::string_view kNoSubscriptionNote =
     "without PCBOARD.DAT: as a board without subscription mode";
 
+// Warns when the user door file's header does not fit the file: a record
+// shorter than the 218 bytes read, or a file too short for its bit fields.
+void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
+  const host::File file = host::OpenForReading(name);
+  const std::int64_t size = host::FileSize(file);
+  const std::int64_t needed =
+      BitFieldsOffset(user) + 3 * static_cast<std::int64_t>(BitFieldSize(user));
+  if (UserRecordSize(user) < static_cast<std::int64_t>(kHeldRecordSize)) {
+    Warn(name + ": its header gives a record size of " + std::to_string(UserRecordSize(user)) +
+         ", below the " + std::to_string(kHeldRecordSize) + " bytes of a user record");
+  }
+  if (size >= 0 && size < needed) {
+    Warn(name + ": " + std::to_string(size) + " bytes, shorter than the " +
+         std::to_string(needed) + " its header calls for");
+  }
+}
+
 int InspectUsers(const std::string& name, bool json) {
   const auto user = LoadUserDoorFile(name);
   if (!user) return FileError("user door file", name, host::OpenForReading(name));
-  const auto date = [&](std::size_t offset) {
-    const std::uint16_t n = U16Field(*user, offset);
-    return DayNumberToDate(n) + " (day " + std::to_string(n) + ")";
-  };
+  CheckUserFileHeader(name, *user);
   Report report;
-  report.Summary = {
+  Record& r = report.Summary;
+  r = {
       Number("record size", UserRecordSize(*user)),
       Number("conference count", ConferenceCount(*user)),
       Number("bit field size", BitFieldSize(*user)),
@@ -208,13 +269,16 @@ int InspectUsers(const std::string& name, bool json) {
       Text("city", TrimRight(TextField(*user, kCityOffset, kCityWidth))),
       Text("business phone", TrimRight(TextField(*user, kBusinessPhoneOffset, kPhoneWidth))),
       Text("home phone", TrimRight(TextField(*user, kHomePhoneOffset, kPhoneWidth))),
-      Text("last call date", date(kLastCallDateOffset)),
-      Text("last call time", TrimRight(TextField(*user, kLastCallTimeOffset, kLastCallTimeWidth))),
-      Number("user flags", ByteField(*user, kUserFlagsOffset)),
-      Number("security level", I16Field(*user, kSecurityLevelOffset)),
-      Text("expiry date", date(kExpiryDateOffset)),
+  };
+  AddDate(r, "last call date", U16Field(*user, kLastCallDateOffset), json);
+  r.push_back(
+      Text("last call time", TrimRight(TextField(*user, kLastCallTimeOffset, kLastCallTimeWidth))));
+  r.push_back(Number("user flags", ByteField(*user, kUserFlagsOffset)));
+  r.push_back(Number("security level", I16Field(*user, kSecurityLevelOffset)));
+  AddDate(r, "expiry date", U16Field(*user, kExpiryDateOffset), json);
+  r.insert(r.end(), {
       Flag("registration expired", StandingOf(*user, TodayNumber(), false).RegistrationExpired),
-      Text("expiry decided", std::string(kNoSubscriptionNote)),
+      Text("expiry decided", kNoSubscriptionNote),
       Number("expired security level", I16Field(*user, kExpiredSecurityLevelOffset)),
       Number("times on", I16Field(*user, kTimesOnOffset)),
       Number("page length", ByteField(*user, kPageLengthOffset)),
@@ -227,7 +291,7 @@ int InspectUsers(const std::string& name, bool json) {
       {"registered in", ConferenceList(user->RegisteredBits, json), !json},
       {"expired in", ConferenceList(user->ExpiredBits, json), !json},
       {"selected", ConferenceList(user->SelectedBits, json), !json},
-  };
+  });
   PrintReport(report, json);
   return kDone;
 }
@@ -324,93 +388,156 @@ std::string Resolved(std::string_view dosName) {
          (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(file.Error) + ")");
 }
 
-int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
+// A node's files, read as packet mode reads them.
+struct Node {
+  HostConfiguration Config;
+  bool HostOpened = false;
+  DoorRecord Door;
+  UserDoorFile User;
+  host::File Names;
+  ConferenceTable Table;
+  CallerStanding Standing;
+};
+
+// Reads the node in `nodeFolder` (the current folder when none), which it
+// makes the current folder; none, with the exit code in `code`, when the door
+// record or the user file is missing.
+std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& code) {
+  code = kDone;
   if (nodeFolder && !host::SetCurrentFolder(*nodeFolder)) {
     std::fprintf(stderr, "orvanex-inspect: cannot change to the node folder \"%s\"\n",
                  nodeFolder->c_str());
-    return kFileError;
+    code = kFileError;
+    return std::nullopt;
   }
   // The same readers, in the same order, as the door's packet mode.
+  Node node;
   host::TextReader reader = host::OpenTextFile(kHostConfigurationFile);
-  const bool hostOpened = reader.Source.IsOpen();
-  const HostConfiguration config = LoadHostConfiguration(reader);
+  node.HostOpened = reader.Source.IsOpen();
+  node.Config = LoadHostConfiguration(reader);
   const auto door = LoadDoorRecord(kDoorRecordFile);
   if (!door) {
-    return FileError("door record", std::string(kDoorRecordFile),
+    code = FileError("door record", std::string(kDoorRecordFile),
                      host::OpenForReading(kDoorRecordFile));
+    return std::nullopt;
   }
+  node.Door = *door;
   const auto user = LoadUserDoorFile("USERS.SYS");
-  if (!user) return FileError("user door file", "USERS.SYS", host::OpenForReading("USERS.SYS"));
-  const std::string namesFile = ConferenceNamesPath(config);
-  const host::File names = host::OpenForReading(namesFile);
+  if (!user) {
+    code = FileError("user door file", "USERS.SYS", host::OpenForReading("USERS.SYS"));
+    return std::nullopt;
+  }
+  node.User = *user;
+  CheckUserFileHeader("USERS.SYS", node.User);
+  node.Names = host::OpenForReading(ConferenceNamesPath(node.Config));
   const std::int32_t today = TodayNumber();
-  const ConferenceTable table = BuildConferenceTable(names, config, *user, today);
-  const std::vector<std::int64_t> listed = ListedConferences(table, config.HighestConference);
-  const CallerStanding standing = StandingOf(*user, today, config.SubscriptionMode);
+  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
+  return node;
+}
+
+int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
+  int code = kDone;
+  const std::optional<Node> loaded = LoadNode(nodeFolder, code);
+  if (!loaded) return code;
+  const Node& node = *loaded;
+  const HostConfiguration& config = node.Config;
+  const UserDoorFile& user = node.User;
+  const std::vector<std::int64_t> listed = ListedConferences(node.Table, config.HighestConference);
+  const std::int64_t recordSize = ConferenceRecordSize(node.Names);
 
   Report report;
-  std::string pcboard = hostOpened ? "read" : "does not open: every value is empty";
+  std::string pcboard = node.HostOpened ? "read" : "does not open: every value is empty";
   if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
-  report.Summary = {
+  Record& r = report.Summary;
+  r = {
       Text("PCBOARD.DAT", pcboard),
-      Text("line 31 names file", Resolved(namesFile)),
+      Text("line 31 names file", Resolved(ConferenceNamesPath(config))),
       Text("line 36 welcome", Resolved(config.WelcomeFile)),
       Text("line 47 goodbye", Resolved(config.GoodbyeFile)),
       Flag("line 81 subscription mode", config.SubscriptionMode),
       Number("line 108 highest conference", config.HighestConference),
-      Text("line 251 packet name",
-           config.PacketName + " (the reply file is the work folder + " + config.PacketName +
-               ".MSG)"),
-      Text("caller", TrimRight(UpToNul(TextField(*user, kCallerNameOffset, kCallerNameWidth)))),
-      Number("security level", I16Field(*user, kSecurityLevelOffset)),
-      Text("expiry date", DayNumberToDate(U16Field(*user, kExpiryDateOffset))),
-      Flag("registration expired", standing.RegistrationExpired),
-      Number("effective level", standing.EffectiveLevel),
-      Number("user file conferences", ConferenceCount(*user)),
-      Number("names file records", ConferenceRecordCount(names, ConferenceRecordSize(names))),
+      Text("line 251 packet name", config.PacketName + " (the reply file is the work folder + " +
+                                       config.PacketName + ".MSG)"),
+      Text("caller", TrimRight(UpToNul(TextField(user, kCallerNameOffset, kCallerNameWidth)))),
+      Number("security level", I16Field(user, kSecurityLevelOffset)),
   };
+  AddDate(r, "expiry date", U16Field(user, kExpiryDateOffset), json);
+  r.insert(r.end(), {
+      Flag("registration expired", node.Standing.RegistrationExpired),
+      Number("effective level", node.Standing.EffectiveLevel),
+      Number("user file conferences", ConferenceCount(user)),
+      Number("names file records", ConferenceRecordCount(node.Names, recordSize)),
+  });
   std::string accessible;
   for (const std::int64_t k : listed) {
     accessible += (accessible.empty() ? "" : json ? ", " : " ") + std::to_string(k);
   }
-  report.Summary.push_back({"listed in CONTROL.DAT", json ? "[" + accessible + "]" : accessible,
-                            !json});
+  r.push_back({"listed in CONTROL.DAT", json ? "[" + accessible + "]" : accessible, !json});
   report.Top.push_back({"accessible", "[" + accessible + "]", false});
 
   report.ListName = "conferences";
-  const std::int64_t recordSize = ConferenceRecordSize(names);
-  const std::int64_t rows =
-      std::max<std::int64_t>(ConferenceRecordCount(names, recordSize), config.HighestConference + 1);
-  host::ReadWindow window = host::MakeReadWindow(names, 256 * 1024);
+  const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                                   config.HighestConference + 1);
+  host::ReadWindow window = host::MakeReadWindow(node.Names, 256 * 1024);
   for (std::int64_t k = 0; k < rows; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
-    const AccessFacts facts = FactsOf(*user, standing, record.value_or(ConferenceRecord{}), k);
+    const AccessFacts facts = FactsOf(user, node.Standing, record.value_or(ConferenceRecord{}), k);
     const bool isListed = std::find(listed.begin(), listed.end(), k) != listed.end();
     std::string why;
     if (k == 0) {
       why = "main conference: always";
     } else if (k > config.HighestConference) {
       why = "above the highest conference (line 108)";
-    } else if (k >= static_cast<std::int64_t>(table.Entries.size())) {
+    } else if (k >= static_cast<std::int64_t>(node.Table.Entries.size())) {
       why = "not in the user file's conferences";
     } else if (!record || recordSize <= 0) {
       why = "no record in the names file";
     } else {
       why = AccessReason(facts);
     }
-    AddCallerColumns(row, *user, k, facts, isListed, std::move(why));
+    AddCallerColumns(row, user, k, facts, isListed, std::move(why));
     report.List.push_back(std::move(row));
   }
   PrintReport(report, json);
   return kDone;
 }
 
-int InspectReply(const std::string& name, bool json) {
+// Whether reply mode would act on a control message of the node's caller,
+// and why not.
+std::string WhyNotApplied(const MessageHeader& header, const Node& node) {
+  if (header.Request != "ADD" && header.Request != "DROP") return "no ADD or DROP";
+  const std::int64_t k = header.Conference;
+  if (k < 0 || k >= static_cast<std::int64_t>(node.Table.Entries.size())) {
+    return "no such conference in the user file";
+  }
+  if (!node.Table.Entries[static_cast<std::size_t>(k)].Accessible) {
+    return "a conference the caller may not use";
+  }
+  if (k >= static_cast<std::int64_t>(node.User.SelectedBits.size()) * 8) {
+    return "beyond the selection bit field";
+  }
+  return "";
+}
+
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder,
+                 bool json) {
   const host::File reply = host::OpenForReading(name);
   if (!reply.IsOpen()) return FileError("reply file", name, reply);
+  std::optional<Node> node;
+  if (nodeFolder) {
+    int code = kDone;
+    node = LoadNode(nodeFolder, code);
+    if (!node) return code;
+  }
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
+  if (size % std::int64_t{kBlockSize} != 0) {
+    Warn(name + ": " + std::to_string(size) + " bytes, not a whole number of " +
+         std::to_string(kBlockSize) + "-byte blocks; the last " +
+         std::to_string(size % std::int64_t{kBlockSize}) + " are not read");
+  }
   std::string block(kBlockSize, ' ');
   Report report;
   if (blocks >= 1) host::ReadAt(reply, 0, block.data(), block.size());
@@ -426,25 +553,44 @@ int InspectReply(const std::string& name, bool json) {
     const MessageHeader header =
         ReadMessageHeader(reinterpret_cast<const unsigned char*>(block.data()));
     std::string action;
+    std::string kind;
     std::int64_t length = header.BlockCount;
+    const bool request = header.Request == "ADD" || header.Request == "DROP";
     if (length < 1) {
+      kind = "damaged";
       action = "damaged length: kept unchanged with all that follows";
       length = blocks - current + 1;
     } else if (IsControlMessage(header)) {
-      if (header.Request == "ADD" || header.Request == "DROP") {
-        action = "control: " + header.Request + " conference " + std::to_string(header.Conference) +
-                 " if the caller may use it; removed";
-      } else {
-        action = "control: no request; removed";
-      }
+      kind = "control";
+      action = request ? "control: " + header.Request + " conference " +
+                             std::to_string(header.Conference) +
+                             " if the caller may use it; removed"
+                       : "control: no request; removed";
     } else {
+      kind = "ordinary";
       action = "kept as message " + std::to_string(++kept);
     }
     if (length > blocks - current + 1) action += " (reaches past the end of the file)";
-    report.List.push_back({Number("block", current), Number("conference", header.Conference),
-                           Text("to", TrimBoth(block.substr(kToOffset, kToWidth))),
-                           Text("subject", TrimBoth(block.substr(kSubjectOffset, kSubjectWidth))),
-                           Number("blocks", header.BlockCount), Text("action", action)});
+    Record row = {Number("block", current), Number("conference", header.Conference),
+                  Text("to", TrimBoth(block.substr(kToOffset, kToWidth))),
+                  Text("subject", TrimBoth(block.substr(kSubjectOffset, kSubjectWidth))),
+                  Number("blocks", header.BlockCount)};
+    if (json) {
+      row.push_back(Text("kind", kind));
+      row.push_back(kind == "control" && request ? Text("request", header.Request)
+                                                 : Null("request"));
+    }
+    if (node && kind == "control") {
+      const std::string why = WhyNotApplied(header, *node);
+      row.push_back(Flag("applies", why.empty()));
+      row.push_back(why.empty() ? (json ? Null("why not") : Text("why not", "-"))
+                                : Text("why not", why));
+    } else if (node) {
+      row.push_back(Flag("applies", false));
+      row.push_back(json ? Null("why not") : Text("why not", "-"));
+    }
+    row.push_back(Text("action", action));
+    report.List.push_back(std::move(row));
     if (length > blocks - current) break;
     current += length;
   }
@@ -486,6 +632,11 @@ int RunInspect(const std::vector<std::string>& args) {
     } else if (arg == "-h" || arg == "--help") {
       Out(kUsage);
       return kDone;
+    } else if (arg == "--version") {
+      Out("orvanex-inspect (" + std::string(kVersion) + ")\n");
+      return kDone;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option \"" + arg + "\"");
     } else {
       words.push_back(arg);
     }
@@ -501,7 +652,9 @@ int RunInspect(const std::vector<std::string>& args) {
   if (command == "board" && operands <= 1) {
     return InspectBoard(operands == 1 ? std::optional(words[1]) : std::nullopt, json);
   }
-  if (command == "reply" && operands == 1) return InspectReply(words[1], json);
+  if (command == "reply" && (operands == 1 || operands == 2)) {
+    return InspectReply(words[1], operands == 2 ? std::optional(words[2]) : std::nullopt, json);
+  }
   if (command == "door" && operands == 1) return InspectDoor(words[1], json);
   if (command == "board" || command == "users" || command == "conferences" ||
       command == "reply" || command == "door") {

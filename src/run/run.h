@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "util/version.h"
+
 namespace orvanex {
 
 /// The banner's first words; the run prints them with the maker's notice.
 constexpr std::string_view kBanner = "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0";
-constexpr std::string_view kVersion = "Orvanex Ver 1.00";
 constexpr std::string_view kFarewell = "Thank-you for using Orvanex!";
 
 /// Runs the program on `commandTail`, its configuration found from

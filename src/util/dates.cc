@@ -56,8 +56,8 @@ std::uint16_t DateToDayNumber(std::string_view text) {
   return static_cast<std::uint16_t>(DayCount(year + 1900, month, day));
 }
 
-std::string DayNumberToDate(std::uint16_t n) {
-  if (n == 0) return "00-00-00";
+CalendarDate DateOfDayNumber(std::uint16_t n) {
+  if (n == 0) return {};
   const std::int32_t number = n;
   const std::int32_t years = (100 * number) / kDaysPerCentury;
   std::int32_t dayOfYear = number - (kDaysPerCentury * years) / 100;
@@ -71,9 +71,21 @@ std::string DayNumberToDate(std::uint16_t n) {
     if (kMonthStartDays[i][column] < dayOfYear) month = i;
   }
   const std::int32_t day = dayOfYear - kMonthStartDays[month][column];
-  return TwoDigits(static_cast<std::int16_t>(month + 1)) + "-" +
-         TwoDigits(static_cast<std::int16_t>(day)) + "-" +
-         TwoDigits(static_cast<std::int16_t>(years));
+  return {1900 + years, static_cast<int>(month + 1), day};
+}
+
+std::string DayNumberToDate(std::uint16_t n) {
+  if (n == 0) return "00-00-00";
+  const CalendarDate date = DateOfDayNumber(n);
+  return TwoDigits(static_cast<std::int16_t>(date.Month)) + "-" +
+         TwoDigits(static_cast<std::int16_t>(date.Day)) + "-" +
+         TwoDigits(static_cast<std::int16_t>(date.Year - 1900));
+}
+
+std::string DayNumberToIsoDate(std::uint16_t n) {
+  const CalendarDate date = DateOfDayNumber(n);
+  return std::to_string(date.Year) + "-" + TwoDigits(static_cast<std::int16_t>(date.Month)) + "-" +
+         TwoDigits(static_cast<std::int16_t>(date.Day));
 }
 
 std::int32_t DayNumberOfDate(int year, int month, int day) { return DayCount(year, month, day); }

@@ -21,6 +21,19 @@ std::uint16_t DateToDayNumber(std::string_view text);
 /// on print as their last two digits.
 std::string DayNumberToDate(std::uint16_t n);
 
+struct CalendarDate {
+  int Year = 0;  // four digits
+  int Month = 0;
+  int Day = 0;
+};
+
+/// The date of a day number, its year in full (day 46377 is 2026-12-22); 0,
+/// no date, gives all zeros.
+CalendarDate DateOfDayNumber(std::uint16_t n);
+
+/// The date of a day number as YYYY-MM-DD; not for 0, which is no date.
+std::string DayNumberToIsoDate(std::uint16_t n);
+
 /// The day number of a date given with its full four-digit year, counted the
 /// same way as DateToDayNumber counts 19YY: 2026-12-22 is day 46377. Today's
 /// date and a file's date are compared with the stored day numbers through

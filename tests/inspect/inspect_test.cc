@@ -16,6 +16,13 @@ using testing::RunResult;
 
 const std::string kBoard = ORVANEX_SAMPLE_BOARD;
 
+// The tool's output is its own text: lines end as the host ends them.
+#ifdef _WIN32
+const std::string kEnd = "\r\n";
+#else
+const std::string kEnd = "\n";
+#endif
+
 RunResult Inspect(const std::vector<std::string>& args) {
   return testing::RunProcess(ORVANEX_INSPECT, args, kBoard);
 }
@@ -23,27 +30,82 @@ RunResult Inspect(const std::vector<std::string>& args) {
 TEST(Inspect, UsersShowsTheFieldsAndTheBitFieldsAsConferenceLists) {
   const RunResult text = Inspect({"users", "NODE/USERS.SYS"});
   EXPECT_EQ(text.ExitCode, 0);
-  EXPECT_NE(text.Stdout.find("caller name             JOHN Q PUBLIC\n"), std::string::npos)
+  EXPECT_NE(text.Stdout.find("caller name             JOHN Q PUBLIC" + kEnd), std::string::npos)
       << text.Stdout;
-  EXPECT_NE(text.Stdout.find("last call date          12-20-26 (day 46375)\n"), std::string::npos);
-  EXPECT_NE(text.Stdout.find("registered in           3 8\n"), std::string::npos);
-  EXPECT_NE(text.Stdout.find("selected                0 1 7\n"), std::string::npos);
+  EXPECT_NE(text.Stdout.find("last call date          12-20-26 (2026-12-20, day 46375)" + kEnd),
+            std::string::npos);
+  EXPECT_NE(text.Stdout.find("registered in           3 8" + kEnd), std::string::npos);
+  EXPECT_NE(text.Stdout.find("selected                0 1 7" + kEnd), std::string::npos);
   const RunResult json = Inspect({"--json", "users", "NODE/USERS.SYS"});
   EXPECT_EQ(json.ExitCode, 0);
   EXPECT_NE(json.Stdout.find("\"selected\": [0, 1, 7]"), std::string::npos) << json.Stdout;
   EXPECT_NE(json.Stdout.find("\"securityLevel\": 20"), std::string::npos);
+  // Dates by the day count, with the day number beside; no date is null.
+  EXPECT_NE(json.Stdout.find("\"lastCallDate\": \"2026-12-20\", \"lastCallDateDay\": 46375"),
+            std::string::npos);
+  EXPECT_NE(json.Stdout.find("\"expiryDate\": null, \"expiryDateDay\": 0"), std::string::npos);
+}
+
+TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "USERS.SYS",
+                     testing::UsersSys({.CallerName = "J\x9aRGEN M\x81LLER\x01", .City = "Z\x81RICH"}));
+  const RunResult json = testing::RunProcess(ORVANEX_INSPECT, {"--json", "users", "USERS.SYS"},
+                                             dir.Path());
+  EXPECT_NE(json.Stdout.find("\"callerName\": \"J\xc3\x9cRGEN M\xc3\xbcLLER\\u0001\""),
+            std::string::npos)
+      << json.Stdout;
+  const RunResult text = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
+  EXPECT_NE(text.Stdout.find("city                    Z\xc3\xbcRICH" + kEnd), std::string::npos)
+      << text.Stdout;
+}
+
+TEST(Inspect, WarnsOfFilesWhoseSizeDoesNotFitButStillShowsThem) {
+  testing::TempDir dir;
+  std::string users = testing::UsersSys({});
+  testing::WriteFile(dir / "SHORT.SYS", users.substr(0, users.size() - 40));
+  testing::WriteFile(dir / "SMALL.SYS", testing::UsersSys({.RecordSize = 200}));
+  testing::WriteFile(dir / "ODD.MSG", testing::ReplyFile({}) + "xyz");
+  const struct {
+    std::vector<std::string> Args;
+    const char* Warning;
+  } cases[] = {
+      {{"users", "SHORT.SYS"}, "shorter than the"},
+      {{"users", "SMALL.SYS"}, "record size of 200"},
+      {{"reply", "ODD.MSG"}, "not a whole number of 128-byte blocks"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = testing::RunProcess(ORVANEX_INSPECT, c.Args, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0) << c.Args[1];
+    EXPECT_NE(run.Stderr.find("orvanex-inspect: warning: "), std::string::npos) << c.Args[1];
+    EXPECT_NE(run.Stderr.find(c.Warning), std::string::npos) << run.Stderr;
+    EXPECT_FALSE(run.Stdout.empty()) << c.Args[1];
+  }
+}
+
+TEST(Inspect, VersionAndOptionsAreTheToolsOwn) {
+  const RunResult version = Inspect({"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Stdout, "orvanex-inspect (Orvanex Ver 1.00)" + kEnd);
+  const RunResult unknown = Inspect({"--frobnicate", "users", "NODE/USERS.SYS"});
+  EXPECT_EQ(unknown.ExitCode, 1);
+  EXPECT_NE(unknown.Stderr.find("unknown option \"--frobnicate\""), std::string::npos)
+      << unknown.Stderr;
+  const RunResult missing = Inspect({"users", "NOPE"});
+  EXPECT_NE(missing.Stderr.find("\"NOPE\": "), std::string::npos) << "the system's reason: "
+                                                                    << missing.Stderr;
 }
 
 TEST(Inspect, ConferencesSayWhichRuleDecides) {
   const RunResult run = Inspect({"conferences", "PCB/CNAMES.@@@", "NODE/USERS.SYS"});
   EXPECT_EQ(run.ExitCode, 0);
-  for (const char* row : {"5       ADULT        false   0      false       true     false     "
-                          "false    barred: expired bit without registration\n",
-                          "8       BETA TEST    false   50     true        true     false     true "
-                          "    member: registered, kept after expiry\n",
-                          "9       ELITE        true    50     false       false    false     "
-                          "false    closed: needs level 50, caller has 20\n"}) {
-    EXPECT_NE(run.Stdout.find(row), std::string::npos) << row << run.Stdout;
+  for (const std::string row : {"5       ADULT        false   0      false       true     false     "
+                                "false    barred: expired bit without registration",
+                                "8       BETA TEST    false   50     true        true     false     "
+                                "true     member: registered, kept after expiry",
+                                "9       ELITE        true    50     false       false    false     "
+                                "false    closed: needs level 50, caller has 20"}) {
+    EXPECT_NE(run.Stdout.find(row + kEnd), std::string::npos) << row << run.Stdout;
   }
   EXPECT_NE(run.Stdout.find("unknown without PCBOARD.DAT"), std::string::npos);
   const RunResult names = Inspect({"--json", "conferences", "PCB/CNAMES.@@@"});
@@ -63,12 +125,27 @@ TEST(Inspect, ReplySaysWhatReplyModeWouldDo) {
   const RunResult json = Inspect({"reply", "--json", "WORK/DEMOBBS.MSG"});
   EXPECT_NE(json.Stdout.find("\"to\": \"SYSOP\", \"subject\": \"Thanks\""), std::string::npos)
       << json.Stdout;
+  EXPECT_NE(json.Stdout.find("\"kind\": \"control\", \"request\": \"DROP\""), std::string::npos);
+  EXPECT_NE(json.Stdout.find("\"kind\": \"ordinary\", \"request\": null"), std::string::npos);
+#ifndef _WIN32  // the sample board's drive C: is mapped the POSIX way
+  // With the node's folder: whether reply mode would act on each request.
+  const RunResult node = testing::RunProcess(ORVANEX_INSPECT,
+                                             {"--json", "reply", "WORK/DEMOBBS.MSG", "NODE"},
+                                             kBoard, {{"ORVANEX_DRIVE_C", ".."}});
+  EXPECT_NE(node.Stdout.find("\"conference\": 7, \"to\": \"ORVANEX\", \"subject\": \"DROP\", "
+                             "\"blocks\": 2, \"kind\": \"control\", \"request\": \"DROP\", "
+                             "\"applies\": true, \"whyNot\": null"),
+            std::string::npos)
+      << node.Stdout;
+  EXPECT_NE(node.Stdout.find("\"applies\": false, \"whyNot\": \"a conference the caller may not use\""),
+            std::string::npos);
+#endif
 }
 
 TEST(Inspect, DoorShowsTheCallersFigures) {
   const RunResult run = Inspect({"door", "NODE/PCBOARD.SYS"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_NE(run.Stdout.find("minutes left      35\n"), std::string::npos) << run.Stdout;
+  EXPECT_NE(run.Stdout.find("minutes left      35" + kEnd), std::string::npos) << run.Stdout;
 }
 
 TEST(Inspect, MissingFilesExitTwoAndUsageErrorsOne) {
@@ -175,7 +252,7 @@ TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
   for (const char* line :
        {"line 31 names file           C:\\PCB\\CNAMES.@@@ -> ../PCB/CNAMES.@@@ (opens)\n",
         "line 81 subscription mode    true\n", "line 108 highest conference  12\n",
-        "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10\n"}) {
+        "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10\n"}) {  // POSIX: LF
     EXPECT_NE(run.Stdout.find(line), std::string::npos) << line << run.Stdout;
   }
   EXPECT_NE(run.Stdout.find("barred: expired bit without registration"), std::string::npos);
