@@ -6,11 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 
+echo "Checking for the compiler, CMake and the rest (installing what is missing) ..."
 scripts/install-deps.sh >/dev/null
+echo "Building orvanex and orvanex-inspect in build/ ..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target orvanex orvanex-inspect >/dev/null
+echo
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-demo-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 cp -r examples/board/. "$scratch"
 rm -f "$scratch/make_board.py"
 cp build/orvanex "$scratch/BIN/orvanex"
@@ -28,6 +32,27 @@ show() {  # a title, then a file's text with its CR LF line ends shown as plain 
   printf '\n--- %s\n' "$1"
   sed 's/\r$//' "$2"
 }
+# CONTROL.DAT with each line's meaning beside it; the lines Orvanex wrote
+# itself are marked "*", the others it carried over from the board's file.
+show_control() {
+  printf '\n--- %s\n' "$1"
+  sed 's/\r$//' "$2" | awk '
+    BEGIN {
+      split("board name|*board location (configuration, line 1)|*board phone (configuration, line 2)|" \
+            "sysop|*door name, board ID|packet date and time|*caller (PCBOARD.SYS)|" \
+            "(carried over)|(carried over)|messages in the packet|*listed conferences less one", head, "|")
+      split("*(always 0)|*page length|*caller name|*first name|*city|*home phone|*business phone|" \
+            "*security level|*expiry date|*last call date|*last call time|*times on|" \
+            "*last conference|*total K downloaded|*downloads|*total K uploaded|*uploads|" \
+            "*minutes allowed|*minutes left|*minutes used|*download limit K|*K left today|" \
+            "*K downloaded today|*packet time (from line 6)|*packet date (from line 6)|*(empty)|*(always 0)", tail, "|")
+    }
+    function label(n, text) { printf "%3d %-40s %s\n", n, text, $0 }
+    NR <= 11 { label(NR, head[NR]); if (NR == 11) pairs = $0 + 1; next }
+    NR <= 11 + 2 * pairs { label(NR, (NR % 2 == 0) ? "*conference number" : "*conference name"); next }
+    NR <= 14 + 2 * pairs { label(NR, "welcome, news, goodbye screen"); next }
+    { label(NR, tail[NR - 14 - 2 * pairs]) }'
+}
 run() {  # the console of one run, as the board's screen would show it
   printf '\n$ orvanex %s\n' "$*"
   ../BIN/orvanex "$@" | sed 's/\r$//'
@@ -37,7 +62,7 @@ echo "Sample board in $scratch (drive C: is ORVANEX_DRIVE_C=$scratch)"
 echo
 echo "=== Packet mode: the board is building the caller's mail packet in C:\\WORK\\"
 run 'C:\WORK\' 'C:\WORK\FILES.LST'
-show "C:\\WORK\\CONTROL.DAT (the caller's conferences and call data)" ../WORK/CONTROL.DAT
+show_control "C:\\WORK\\CONTROL.DAT, line by line (* marks the lines Orvanex rewrote)" ../WORK/CONTROL.DAT
 show "C:\\WORK\\DOOR.ID (tells the mail reader about ADD and DROP)" ../WORK/DOOR.ID
 show "C:\\WORK\\FILES.LST (what the board packs)" ../WORK/FILES.LST
 printf '\n--- C:\\WORK\\ now holds\n'

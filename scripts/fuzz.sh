@@ -8,15 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${ORVANEX_FUZZ_SECONDS:-30}
 
-missing=()
-command -v clang++ >/dev/null 2>&1 || missing+=(clang)
-ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+scripts/install-deps.sh fuzz
 
 CXX=clang++ cmake -S . -B build-fuzz -DORVANEX_FUZZ=ON -DORVANEX_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,65 +1,91 @@
 #!/usr/bin/env bash
-# Cross-builds Orvanex for Windows with mingw-w64 and runs the test suite under
-# wine64, then runs orvanex.exe and the Linux build on the sample board and
+# Cross-builds Orvanex for 64-bit and 32-bit Windows with mingw-w64, runs the
+# test suite of each under wine, packs each with cpack into its zip and checks
+# the zip, then runs orvanex.exe and the Linux build on the sample board and
 # checks that both leave the same console output and files. Installs
-# mingw-w64 and wine when they are missing.
+# mingw-w64 and wine (wine32 for the 32-bit build) when they are missing.
+#   scripts/test-windows.sh [win64|win32]...     the builds to test (both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(win64 win32)
 
-missing=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
-[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || missing+=(wine64)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+for target in "${targets[@]}"; do
+  case $target in
+    win64) scripts/install-deps.sh windows64 ;;
+    win32) scripts/install-deps.sh windows32 ;;
+    *) echo "test-windows: unknown build '$target' (win64 or win32)" >&2; exit 2 ;;
+  esac
+done
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-windows -j "$jobs"
-
-# A wine of our own, kept alive for the whole run: a cold start costs seconds.
-# Its time zone has daylight saving time, so that the tests of file times
-# see a summer and a winter offset.
-export WINEPREFIX="$top/build-windows/wine" WINEDEBUG=-all TZ=Europe/Berlin
-# Wine's own services start with the first program; start them here, away
-# from the test runner's output, which they would otherwise keep open.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -k >/dev/null 2>&1 || true
-"$wineserver" -p >/dev/null 2>&1 </dev/null
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-"$wine" build-windows/orvanex.exe --version >/dev/null 2>&1 </dev/null
-
-ctest --test-dir build-windows --output-on-failure
-
-# The same sample board runs under both builds, and the results are compared.
 [ -x build/orvanex ] || { cmake -S . -B build >/dev/null && cmake --build build -j "$jobs" --target orvanex; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-windows-XXXXXX")
-drive_c="$WINEPREFIX/drive_c"
-for board in "$drive_c" "$scratch"; do
-  rm -rf "$board/PCB" "$board/WORK" "$board/NODE" "$board/BIN"
-  cp -r examples/board/PCB examples/board/WORK examples/board/NODE examples/board/BIN "$board/"
-  touch -d "2026-12-21 09:00" "$board/PCB/GEN/NEWS" "$board/PCB/GEN/BLT2"
-  touch -d "2026-12-01 09:00" "$board/PCB/GEN/BLT4"
+
+for target in "${targets[@]}"; do
+  if [ "$target" = win64 ]; then
+    dir=build-windows toolchain=cmake/mingw-w64.cmake arch=win64
+    wine=/usr/lib/wine/wine64
+    [ -x "$wine" ] || wine=$(command -v wine64)
+  else
+    dir=build-windows32 toolchain=cmake/mingw-w64-i686.cmake arch=win32
+    wine=/usr/lib/wine/wine
+    [ -x "$wine" ] || wine=$(command -v wine)
+  fi
+  wineserver=$(dirname "$wine")/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+  echo "== Windows build $target: building"
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" -j "$jobs"
+
+  # A wine of our own, kept alive for the whole run: a cold start costs
+  # seconds. Its time zone has daylight saving time, so that the tests of file
+  # times see a summer and a winter offset.
+  export WINEPREFIX="$top/$dir/wine" WINEARCH=$arch WINEDEBUG=-all TZ=Europe/Berlin
+  mkdir -p "$WINEPREFIX"
+  "$wineserver" -k >/dev/null 2>&1 || true
+  # Wine's own services start with the first program; start them here, away
+  # from the test runner's output, which they would otherwise keep open.
+  "$wineserver" -p >/dev/null 2>&1 </dev/null
+  trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+  "$wine" "$dir/orvanex.exe" --version >/dev/null 2>&1 </dev/null
+
+  echo "== Windows build $target: the test suite under wine"
+  # Verbose: GoogleTest's own lines show, one per test.
+  ctest --test-dir "$dir" --output-on-failure -V
+
+  echo "== Windows build $target: the zip"
+  (cd "$dir" && rm -f orvanex-*.zip && cpack -G ZIP >/dev/null)
+  zip="$dir/orvanex-1.0.0-$target.zip"
+  [ -f "$zip" ] || { echo "test-windows: $zip was not made" >&2; exit 1; }
+  listing=$(cd "$dir" && cmake -E tar tf "$(basename "$zip")" | sort | tr '\n' ' ')
+  [ "$listing" = "LICENSE.TXT ORVANEX.CFG README.TXT orvanex-inspect.exe orvanex.exe " ] ||
+    { echo "test-windows: $zip holds: $listing" >&2; exit 1; }
+
+  # The same sample board runs under both builds, and the results are compared.
+  echo "== Windows build $target: the sample board, against the Linux build"
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-windows-XXXXXX")
+  trap 'rm -rf "$scratch"; "$wineserver" -k >/dev/null 2>&1 || true' EXIT
+  drive_c="$WINEPREFIX/drive_c"
+  for board in "$drive_c" "$scratch"; do
+    rm -rf "$board/PCB" "$board/WORK" "$board/NODE" "$board/BIN"
+    cp -r examples/board/PCB examples/board/WORK examples/board/NODE examples/board/BIN "$board/"
+    touch -d "2026-12-21 09:00" "$board/PCB/GEN/NEWS" "$board/PCB/GEN/BLT2"
+    touch -d "2026-12-01 09:00" "$board/PCB/GEN/BLT4"
+  done
+  cp "$dir/orvanex.exe" "$drive_c/BIN/"
+  cp build/orvanex "$scratch/BIN/"
+  for mode in packet reply; do
+    extra=()
+    [ "$mode" = reply ] && extra=(/I)
+    (cd "$drive_c/NODE" && "$wine" ../BIN/orvanex.exe 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/windows-$mode.out")
+    (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/linux-$mode.out")
+    cmp "$scratch/windows-$mode.out" "$scratch/linux-$mode.out"
+  done
+  diff -r "$drive_c/WORK" "$scratch/WORK"
+  diff -r "$drive_c/NODE" "$scratch/NODE"
+  rm -rf "$scratch"
+  "$wineserver" -k >/dev/null 2>&1 || true
+  trap - EXIT
+  echo "windows $target: the test suite passes under wine, the zip holds the five files, and the sample board runs alike on both builds"
 done
-cp build-windows/orvanex.exe "$drive_c/BIN/"
-cp build/orvanex "$scratch/BIN/"
-for mode in packet reply; do
-  extra=()
-  [ "$mode" = reply ] && extra=(/I)
-  (cd "$drive_c/NODE" && "$wine" ../BIN/orvanex.exe 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/windows-$mode.out")
-  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/linux-$mode.out")
-  cmp "$scratch/windows-$mode.out" "$scratch/linux-$mode.out"
-done
-diff -r "$drive_c/WORK" "$scratch/WORK"
-diff -r "$drive_c/NODE" "$scratch/NODE"
-rm -rf "$scratch"
-echo "windows: the test suite passes under wine, and the sample board runs alike on both builds"

@@ -45,8 +45,8 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
   const Case cases[] = {
       {"set", beside, std::nullopt, dir / "named.cfg", "NAMED", ""},
       {"empty: as if not set", beside, std::nullopt, std::string(), "BESIDE", ""},
-      {"set to a missing file", beside, std::nullopt, dir / "NAMED.cfg", "missing",
-       dir / "NAMED.cfg"},
+      {"set to a missing file", beside, std::nullopt, dir / "none.cfg", "missing",
+       dir / "none.cfg"},
 #ifndef _WIN32  // the *.CFG folder joins a POSIX path the POSIX way
       {"*.CFG not used when set", dir / "nowhere/beside", dir / "cfg", dir / "gone.cfg", "missing",
        dir / "gone.cfg"},
