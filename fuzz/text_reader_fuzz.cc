@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/text_file.h"
+#include "io/text_file.h"
 
 using namespace orvanex;
 
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!line.empty()) expected.push_back(line);
 
-  host::TextReader reader = host::OpenTextFile("TEXT.TXT");
+  io::TextReader reader = io::OpenTextFile("TEXT.TXT");
   for (const std::string& want : expected) {
-    if (host::AtEndOfText(reader)) fuzz::Broken("ended early");
-    if (host::ReadLine(reader) != want) fuzz::Broken("a line differs");
+    if (io::AtEndOfText(reader)) fuzz::Broken("ended early");
+    if (io::ReadLine(reader) != want) fuzz::Broken("a line differs");
   }
-  if (!host::AtEndOfText(reader)) fuzz::Broken("more lines than the data holds");
-  if (!host::ReadLine(reader).empty()) fuzz::Broken("a line after the end is not empty");
+  if (!io::AtEndOfText(reader)) fuzz::Broken("more lines than the data holds");
+  if (!io::ReadLine(reader).empty()) fuzz::Broken("a line after the end is not empty");
   return 0;
 }

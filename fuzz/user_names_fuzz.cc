@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "run/host_config.h"
+#include "settings/host_config.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
 

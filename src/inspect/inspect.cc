@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/read_window.h"
-#include "platform/text_file.h"
+#include "io/read_window.h"
+#include "io/text_file.h"
 #include "reply/reply_scan.h"
-#include "run/door_record.h"
+#include "settings/door_record.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
 #include "util/cp437.h"
@@ -354,7 +354,7 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     report.Summary.push_back(Number("user file conferences", ConferenceCount(*user)));
   }
   report.ListName = "conferences";
-  host::ReadWindow window = host::MakeReadWindow(names, 256 * 1024);
+  io::ReadWindow window = io::MakeReadWindow(names, 256 * 1024);
   for (std::int64_t k = 0; k < count; ++k) {
     const ConferenceRecord record = ReadConferenceRecord(window, recordSize, k).value_or(
         ConferenceRecord{});
@@ -412,7 +412,7 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   }
   // The same readers, in the same order, as the door's packet mode.
   Node node;
-  host::TextReader reader = host::OpenTextFile(kHostConfigurationFile);
+  io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
   node.HostOpened = reader.Source.IsOpen();
   node.Config = LoadHostConfiguration(reader);
   const auto door = LoadDoorRecord(kDoorRecordFile);
@@ -479,7 +479,7 @@ int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
   report.ListName = "conferences";
   const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
                                                    config.HighestConference + 1);
-  host::ReadWindow window = host::MakeReadWindow(node.Names, 256 * 1024);
+  io::ReadWindow window = io::MakeReadWindow(node.Names, 256 * 1024);
   for (std::int64_t k = 0; k < rows; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));

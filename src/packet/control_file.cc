@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
-#include "platform/text_file.h"
+#include "io/text_file.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -30,17 +30,17 @@ std::string TrimmedField(std::string_view field) { return TrimRight(UpToNul(fiel
 }  // namespace
 
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
-  host::TextReader reader = host::OpenTextFile(controlFilePath);
+  io::TextReader reader = io::OpenTextFile(controlFilePath);
   host::ReportCannotOpen(controlFilePath, reader.Source);
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(host::ReadLine(reader));
+  for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(io::ReadLine(reader));
   // Line 11 counts the listed conferences less one; each takes two lines.
   const std::int64_t last = ReadInteger(lines[kHeadLines - 1], " ");
-  for (std::int64_t k = 0; k <= last && !host::AtEndOfText(reader); ++k) {
-    host::ReadLine(reader);
-    host::ReadLine(reader);
+  for (std::int64_t k = 0; k <= last && !io::AtEndOfText(reader); ++k) {
+    io::ReadLine(reader);
+    io::ReadLine(reader);
   }
-  for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(host::ReadLine(reader));
+  for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(io::ReadLine(reader));
   return lines;
 }
 
@@ -123,11 +123,11 @@ void WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
   const std::vector<std::string> lines =
       BuildControlLines(carried, config, door, user, table, highestConference);
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
-  host::TextWriter writer = host::CreateTextFile(tempPath);
-  for (const std::string& line : lines) host::WriteLine(writer, line);
+  io::TextWriter writer = io::CreateTextFile(tempPath);
+  for (const std::string& line : lines) io::WriteLine(writer, line);
   // Nothing of the run stays behind when the new file cannot take the old
   // one's place.
-  if (!host::CloseTextFile(writer) || !host::ReplaceFile(tempPath, controlFilePath)) {
+  if (!io::CloseTextFile(writer) || !host::ReplaceFile(tempPath, controlFilePath)) {
     host::DeleteFile(tempPath);
   }
 }

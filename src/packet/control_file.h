@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/door_record.h"
-#include "run/host_config.h"
-#include "run/program_config.h"
+#include "settings/door_record.h"
+#include "settings/host_config.h"
+#include "settings/program_config.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
 

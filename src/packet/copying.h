@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "packet/file_list.h"
-#include "run/host_config.h"
-#include "run/program_config.h"
+#include "settings/host_config.h"
+#include "settings/program_config.h"
 #include "user/conference_table.h"
 
 namespace orvanex {

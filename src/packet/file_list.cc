@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/text_file.h"
+#include "io/text_file.h"
 
 namespace orvanex {
 namespace {
@@ -46,13 +46,13 @@ void AddToFileList(FileList& list, std::string_view path) {
 }
 
 void WriteDoorId(std::string_view doorIdPath, FileList& list) {
-  host::TextWriter door = host::CreateTextFile(doorIdPath);
+  io::TextWriter door = io::CreateTextFile(doorIdPath);
   for (const char* line : {"DOOR = PCBoard", "VERSION = 1.00", "SYSTEM = PCBoard 15.0",
                            "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
-    host::WriteLine(door, line);
+    io::WriteLine(door, line);
   }
   // A DOOR.ID that could not be written whole is not offered to the packer.
-  if (host::CloseTextFile(door)) AddToFileList(list, doorIdPath);
+  if (io::CloseTextFile(door)) AddToFileList(list, doorIdPath);
 }
 
 }  // namespace orvanex

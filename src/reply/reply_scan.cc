@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/read_window.h"
-#include "platform/text_file.h"
+#include "io/read_window.h"
+#include "io/text_file.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -84,14 +84,14 @@ void Write(BlockWriter& writer, const unsigned char* bytes, std::size_t size) {
 
 // The bytes at `offset` through the window. When the window must read to
 // give them, the writer's span of it goes out first.
-unsigned char* ViewBlocks(host::ReadWindow& reader, BlockWriter* writer, std::int64_t offset,
+unsigned char* ViewBlocks(io::ReadWindow& reader, BlockWriter* writer, std::int64_t offset,
                           std::size_t size, std::size_t& available) {
-  if (writer != nullptr && !host::Holds(reader, offset)) Flush(*writer);
-  return host::View(reader, offset, size, available);
+  if (writer != nullptr && !io::Holds(reader, offset)) Flush(*writer);
+  return io::View(reader, offset, size, available);
 }
 
 // Copies blocks `first` to `last` of the reply file unchanged.
-void CopyBlocks(host::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
+void CopyBlocks(io::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
                 std::int64_t last) {
   std::int64_t offset = BlockOffset(first);
   const std::int64_t end = BlockOffset(last + 1);
@@ -119,7 +119,7 @@ struct HeaderGlance {
   bool Control = false;
 };
 
-HeaderGlance ReadHeaderAt(host::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
+HeaderGlance ReadHeaderAt(io::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
   std::size_t available = 0;
   unsigned char* block = ViewBlocks(reader, writer, BlockOffset(number), kBlockSize, available);
   if (block == nullptr || available < kBlockSize) return HeaderGlance{};
@@ -141,14 +141,14 @@ void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t n
 // selection bit field has no flag to consult and no bit to change: nothing
 // happens, and nothing is reported.
 void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
-                  host::TextWriter& report) {
+                  io::TextWriter& report) {
   const std::int64_t k = header.Conference;
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) return;
   if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return;
   const bool add = header.Request == "ADD";
   if (!add && header.Request != "DROP") return;
   if (!SetBit(selectedBits, k, add)) return;
-  host::WriteLine(report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
+  io::WriteLine(report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
 }
 
 }  // namespace
@@ -172,18 +172,18 @@ namespace {
 struct ScanOutput {
   host::File Temp;
   BlockWriter Writer;
-  host::TextWriter Report;
+  io::TextWriter Report;
 };
 
 // Starts the output at the first control message, which stands at block
 // `current`: creates the temporary reply file and the report, and writes block
 // 1 and the ordinary messages before it (read again), renumbered from 1.
-void StartOutput(std::optional<ScanOutput>& output, host::ReadWindow& reader,
+void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
                  const ReplyScanResult& result, std::int64_t current) {
   output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
   output->Writer.Failed = !output->Temp.IsOpen();
-  output->Report = host::CreateTextFile(kReportFile);
+  output->Report = io::CreateTextFile(kReportFile);
 
   BlockWriter& writer = output->Writer;
   CopyBlocks(reader, writer, 1, 1);
@@ -222,7 +222,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
 
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blockCount = size > 0 ? size / std::int64_t{kBlockSize} : 0;
-  host::ReadWindow reader = host::MakeReadWindow(reply, kPieceSize);
+  io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 
   // Most replies hold no control message and change nothing: until the first
   // one, the scan only reads.
@@ -265,7 +265,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
 
   if (output) {
     Flush(output->Writer);
-    host::CloseTextFile(output->Report);
+    io::CloseTextFile(output->Report);
     result.CopyComplete = output->Temp.Close() && !output->Writer.Failed;
   }
   return result;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/host.h"
-#include "platform/read_window.h"
+#include "io/read_window.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -91,11 +91,11 @@ ConferenceRecord RecordOf(const unsigned char* prefix) {
 
 }  // namespace
 
-std::optional<ConferenceRecord> ReadConferenceRecord(host::ReadWindow& window,
+std::optional<ConferenceRecord> ReadConferenceRecord(io::ReadWindow& window,
                                                      std::int64_t recordSize, std::int64_t k) {
   std::array<unsigned char, kConfPrefixSize> prefix{};
   const std::int64_t got =
-      host::ReadThrough(window, kRecordsOffset + k * recordSize, prefix.data(), prefix.size());
+      io::ReadThrough(window, kRecordsOffset + k * recordSize, prefix.data(), prefix.size());
   if (got != static_cast<std::int64_t>(prefix.size())) return std::nullopt;
   return RecordOf(prefix.data());
 }
@@ -109,7 +109,7 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
 
   // The records lie one after another: read them in large pieces.
-  host::ReadWindow window = host::MakeReadWindow(names, kNamesReadWindow);
+  io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
   const std::int64_t recordSize = ConferenceRecordSize(names);
 
   SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/read_window.h"
-#include "run/host_config.h"
+#include "io/read_window.h"
+#include "settings/host_config.h"
 #include "user/user_file.h"
 
 namespace orvanex {
@@ -90,7 +90,7 @@ struct ConferenceRecord {
 
 /// Reads the 22 bytes of conference k's record; none when the file does not
 /// hold them whole.
-std::optional<ConferenceRecord> ReadConferenceRecord(host::ReadWindow& window,
+std::optional<ConferenceRecord> ReadConferenceRecord(io::ReadWindow& window,
                                                      std::int64_t recordSize, std::int64_t k);
 
 /// The record size at the start of the names file (0 when it cannot be read).

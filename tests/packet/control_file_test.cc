@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/text_file.h"
+#include "io/text_file.h"
 #include "util/text.h"
 #include "support/fixtures.h"
 
@@ -285,8 +285,8 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
   });
   const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
   std::vector<std::string> lines;
-  host::TextReader reader = host::OpenTextFile(dir / "CONTROL.DAT");
-  while (!host::AtEndOfText(reader)) lines.push_back(host::ReadLine(reader));
+  io::TextReader reader = io::OpenTextFile(dir / "CONTROL.DAT");
+  while (!io::AtEndOfText(reader)) lines.push_back(io::ReadLine(reader));
   ASSERT_EQ(lines.size(), 13u + 30u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
             (std::vector<std::string>{"", " Springfield, IL ", "217-555-0100", "", "ORVANEX"}));

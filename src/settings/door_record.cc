@@ -1,4 +1,4 @@
-#include "run/door_record.h"
+#include "settings/door_record.h"
 
 #include "platform/host.h"
 #include "util/text.h"

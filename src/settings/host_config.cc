@@ -1,16 +1,16 @@
-#include "run/host_config.h"
+#include "settings/host_config.h"
 
 #include "platform/host.h"
-#include "platform/text_file.h"
+#include "io/text_file.h"
 #include "util/text.h"
 
 namespace orvanex {
 
-HostConfiguration LoadHostConfiguration(host::TextReader& reader) {
+HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
   HostConfiguration config;
   bool sawLf = false;
-  for (int line = 1; line <= kPacketNameLine && !host::AtEndOfText(reader); ++line) {
-    std::string text = host::ReadLine(reader);
+  for (int line = 1; line <= kPacketNameLine && !io::AtEndOfText(reader); ++line) {
+    std::string text = io::ReadLine(reader);
     if (text.find('\n') != std::string::npos) sawLf = true;
     switch (line) {
       case kConferenceNamesLine:
@@ -43,7 +43,7 @@ HostConfiguration LoadHostConfiguration(host::TextReader& reader) {
 HostConfiguration ReadHostConfiguration() {
   host::Print(kHostConfigurationFile);
   host::Print(" ... ");
-  host::TextReader reader = host::OpenTextFile(kHostConfigurationFile);
+  io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
   host::ReportCannotOpen(kHostConfigurationFile, reader.Source);
   const HostConfiguration config = LoadHostConfiguration(reader);
   if (config.LfWithoutCr) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "io/text_file.h"
 
 namespace orvanex {
 
@@ -36,7 +36,7 @@ struct HostConfiguration {
 /// Reads the settings from PCBOARD.DAT open in `reader`, printing nothing. A
 /// missing or short file gives empty texts, no subscription mode and a highest
 /// conference of 0.
-HostConfiguration LoadHostConfiguration(host::TextReader& reader);
+HostConfiguration LoadHostConfiguration(io::TextReader& reader);
 
 /// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;
 /// says on standard error when it cannot be opened or has LF line ends only.

@@ -8,17 +8,17 @@
 
 #include "platform/host.h"
 
-namespace orvanex::host {
+namespace orvanex::io {
 
 struct ReadWindow {
-  const File* Source = nullptr;
+  const host::File* Source = nullptr;
   std::vector<unsigned char> Bytes;  // the window's bytes
   std::int64_t Start = 0;            // file offset of Bytes[0]
   std::size_t Filled = 0;            // bytes of the window that hold data
 };
 
 /// A window of `size` bytes over `file`.
-ReadWindow MakeReadWindow(const File& file, std::size_t size);
+ReadWindow MakeReadWindow(const host::File& file, std::size_t size);
 
 /// True when the window holds the byte at `offset`: a View of it reads
 /// nothing and leaves every pointer into the window valid.
@@ -35,4 +35,4 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
 /// bytes read, fewer only at the end of the file, or -1 on an error.
 std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, std::size_t size);
 
-}  // namespace orvanex::host
+}  // namespace orvanex::io

@@ -16,7 +16,7 @@
 
 #include "platform/host.h"
 
-namespace orvanex::host {
+namespace orvanex::io {
 
 /// Which bytes end a line. The board's files end lines at CR; the program's
 /// own configuration file may come from an editor that ends them with LF.
@@ -26,7 +26,7 @@ enum class LineEnds {
 };
 
 struct TextReader {
-  File Source;
+  host::File Source;
   LineEnds Ends = LineEnds::Cr;
   std::vector<char> Buffer;
   std::size_t Position = 0;  // next byte of Buffer to hand out
@@ -41,7 +41,7 @@ struct TextReader {
 TextReader OpenTextFile(std::string_view dosName, LineEnds ends = LineEnds::Cr);
 
 /// Reads the open `file` as text.
-TextReader ReadTextFile(File file, LineEnds ends = LineEnds::Cr);
+TextReader ReadTextFile(host::File file, LineEnds ends = LineEnds::Cr);
 
 /// The next line, without its line end; the empty text after the end.
 std::string ReadLine(TextReader& reader);
@@ -50,7 +50,7 @@ std::string ReadLine(TextReader& reader);
 bool AtEndOfText(TextReader& reader);
 
 struct TextWriter {
-  File Target;
+  host::File Target;
   std::string Pending;
   std::int64_t FileOffset = 0;
   bool Failed = false;  // a write stored fewer bytes than asked
@@ -66,4 +66,4 @@ void WriteLine(TextWriter& writer, std::string_view line);
 /// created and every byte was stored.
 bool CloseTextFile(TextWriter& writer);
 
-}  // namespace orvanex::host
+}  // namespace orvanex::io

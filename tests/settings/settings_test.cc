@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "run/door_record.h"
-#include "run/host_config.h"
-#include "run/program_config.h"
+#include "settings/door_record.h"
+#include "settings/host_config.h"
+#include "settings/program_config.h"
 #include "support/fixtures.h"
 
 namespace orvanex {

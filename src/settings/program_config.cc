@@ -1,7 +1,7 @@
-#include "run/program_config.h"
+#include "settings/program_config.h"
 
 #include "platform/host.h"
-#include "platform/text_file.h"
+#include "io/text_file.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -53,12 +53,12 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocatio
     return std::nullopt;
   }
   // Written by the sysop, perhaps with an editor that ends lines with LF.
-  host::TextReader reader = host::ReadTextFile(std::move(file), host::LineEnds::CrOrLf);
+  io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
   ProgramConfiguration config;
-  config.BoardLocation = host::ReadLine(reader);
-  config.BoardPhone = host::ReadLine(reader);
-  config.PacketOptions = UpperCase(host::ReadLine(reader));
-  config.BulletinFlags = UpperCase(host::ReadLine(reader));
+  config.BoardLocation = io::ReadLine(reader);
+  config.BoardPhone = io::ReadLine(reader);
+  config.PacketOptions = UpperCase(io::ReadLine(reader));
+  config.BulletinFlags = UpperCase(io::ReadLine(reader));
   return config;
 }
 

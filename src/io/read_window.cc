@@ -1,10 +1,10 @@
-#include "platform/read_window.h"
+#include "io/read_window.h"
 
 #include <cstring>
 
-namespace orvanex::host {
+namespace orvanex::io {
 
-ReadWindow MakeReadWindow(const File& file, std::size_t size) {
+ReadWindow MakeReadWindow(const host::File& file, std::size_t size) {
   ReadWindow window;
   window.Source = &file;
   window.Bytes.resize(size);
@@ -23,7 +23,7 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
   // offset outside it reads the file again, so every byte is read once.
   if (!Holds(window, offset)) {
     const std::int64_t got =
-        ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
+        host::ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
     window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
   }
@@ -48,4 +48,4 @@ std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, 
   return static_cast<std::int64_t>(done);
 }
 
-}  // namespace orvanex::host
+}  // namespace orvanex::io

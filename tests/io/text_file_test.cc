@@ -1,10 +1,10 @@
-#include "platform/text_file.h"
+#include "io/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
 
-namespace orvanex::host {
+namespace orvanex::io {
 namespace {
 
 using orvanex::testing::TempDir;
@@ -98,4 +98,4 @@ TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
 }
 
 }  // namespace
-}  // namespace orvanex::host
+}  // namespace orvanex::io

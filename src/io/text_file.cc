@@ -1,6 +1,6 @@
-#include "platform/text_file.h"
+#include "io/text_file.h"
 
-namespace orvanex::host {
+namespace orvanex::io {
 namespace {
 
 constexpr std::size_t kReadPiece = 16384;
@@ -13,7 +13,7 @@ bool Fill(TextReader& reader) {
   if (reader.AtEnd) return false;
   reader.Buffer.resize(kReadPiece);
   const std::int64_t got =
-      ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
+      host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
   if (got <= 0) {
     reader.AtEnd = true;
     reader.Source.Close();
@@ -42,7 +42,7 @@ int Next(TextReader& reader) {
 void Flush(TextWriter& writer) {
   if (writer.Pending.empty()) return;
   const std::int64_t put =
-      WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
+      host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
   if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
   if (put > 0) writer.FileOffset += put;
   writer.Pending.clear();
@@ -50,7 +50,7 @@ void Flush(TextWriter& writer) {
 
 }  // namespace
 
-TextReader ReadTextFile(File file, LineEnds ends) {
+TextReader ReadTextFile(host::File file, LineEnds ends) {
   TextReader reader;
   reader.Ends = ends;
   reader.Source = std::move(file);
@@ -59,7 +59,7 @@ TextReader ReadTextFile(File file, LineEnds ends) {
 }
 
 TextReader OpenTextFile(std::string_view dosName, LineEnds ends) {
-  return ReadTextFile(OpenForReading(dosName), ends);
+  return ReadTextFile(host::OpenForReading(dosName), ends);
 }
 
 std::string ReadLine(TextReader& reader) {
@@ -98,7 +98,7 @@ bool AtEndOfText(TextReader& reader) {
 
 TextWriter CreateTextFile(std::string_view dosName) {
   TextWriter writer;
-  writer.Target = CreateFile(dosName);
+  writer.Target = host::CreateFile(dosName);
   writer.Failed = !writer.Target.IsOpen();
   return writer;
 }
@@ -115,4 +115,4 @@ bool CloseTextFile(TextWriter& writer) {
   return !writer.Failed;
 }
 
-}  // namespace orvanex::host
+}  // namespace orvanex::io
