@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host.h"
 #include "io/read_window.h"
 #include "io/text_file.h"
+#include "platform/host.h"
 #include "reply/reply_scan.h"
 #include "settings/door_record.h"
 #include "user/conference_table.h"
@@ -52,7 +52,8 @@ struct Report {
 void Out(std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
-    const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+    const std::string_view piece =
+        text.substr(start, end == std::string_view::npos ? end : end - start);
     std::fwrite(piece.data(), 1, piece.size(), stdout);
     if (end == std::string_view::npos) break;
     const std::string_view lineEnd = host::HostLineEnd();
@@ -193,10 +194,10 @@ Field Null(std::string key) { return {std::move(key), "null", false}; }
 // number; in JSON "YYYY-MM-DD" (null for no date) and the day number beside it.
 void AddDate(Record& record, const std::string& key, std::uint16_t n, bool json) {
   if (!json) {
-    record.push_back(Text(key, DayNumberToDate(n) +
-                                   (n == 0 ? " (no date)"
-                                           : " (" + DayNumberToIsoDate(n) + ", day " +
-                                                 std::to_string(n) + ")")));
+    record.push_back(Text(
+        key, DayNumberToDate(n) +
+                 (n == 0 ? " (no date)"
+                         : " (" + DayNumberToIsoDate(n) + ", day " + std::to_string(n) + ")")));
     return;
   }
   record.push_back(n == 0 ? Null(key) : Text(key, DayNumberToIsoDate(n)));
@@ -221,8 +222,8 @@ std::string ConferenceList(const BitField& bits, bool json) {
 
 int FileError(const std::string& what, const std::string& name, const host::File& file) {
   const std::string reason = file.Error != 0 ? ": " + host::ErrorText(file.Error) : "";
-  std::fprintf(stderr, "orvanex-inspect: cannot read the %s \"%s\"%s\n", what.c_str(),
-               name.c_str(), reason.c_str());
+  std::fprintf(stderr, "orvanex-inspect: cannot read the %s \"%s\"%s\n", what.c_str(), name.c_str(),
+               reason.c_str());
   return kFileError;
 }
 
@@ -243,13 +244,13 @@ void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
   const std::int64_t size = host::FileSize(file);
   const std::int64_t needed =
       BitFieldsOffset(user) + 3 * static_cast<std::int64_t>(BitFieldSize(user));
-  if (UserRecordSize(user) < static_cast<std::int64_t>(kHeldRecordSize)) {
+  if (UserRecordSize(user) < static_cast<std::int64_t>(users_sys::kHeldRecordSize)) {
     Warn(name + ": its header gives a record size of " + std::to_string(UserRecordSize(user)) +
-         ", below the " + std::to_string(kHeldRecordSize) + " bytes of a user record");
+         ", below the " + std::to_string(users_sys::kHeldRecordSize) + " bytes of a user record");
   }
   if (size >= 0 && size < needed) {
-    Warn(name + ": " + std::to_string(size) + " bytes, shorter than the " +
-         std::to_string(needed) + " its header calls for");
+    Warn(name + ": " + std::to_string(size) + " bytes, shorter than the " + std::to_string(needed) +
+         " its header calls for");
   }
 }
 
@@ -264,34 +265,34 @@ int InspectUsers(const std::string& name, bool json) {
       Number("conference count", ConferenceCount(*user)),
       Number("bit field size", BitFieldSize(*user)),
       Number("bit fields at", BitFieldsOffset(*user)),
-      Number("updated flag", ByteField(*user, kUpdatedFlagOffset)),
-      Text("caller name", TrimRight(TextField(*user, kCallerNameOffset, kCallerNameWidth))),
-      Text("city", TrimRight(TextField(*user, kCityOffset, kCityWidth))),
-      Text("business phone", TrimRight(TextField(*user, kBusinessPhoneOffset, kPhoneWidth))),
-      Text("home phone", TrimRight(TextField(*user, kHomePhoneOffset, kPhoneWidth))),
+      Number("updated flag", UpdatedFlag(*user)),
+      Text("caller name", TrimRight(CallerName(*user))),
+      Text("city", TrimRight(City(*user))),
+      Text("business phone", TrimRight(BusinessPhone(*user))),
+      Text("home phone", TrimRight(HomePhone(*user))),
   };
-  AddDate(r, "last call date", U16Field(*user, kLastCallDateOffset), json);
-  r.push_back(
-      Text("last call time", TrimRight(TextField(*user, kLastCallTimeOffset, kLastCallTimeWidth))));
-  r.push_back(Number("user flags", ByteField(*user, kUserFlagsOffset)));
-  r.push_back(Number("security level", I16Field(*user, kSecurityLevelOffset)));
-  AddDate(r, "expiry date", U16Field(*user, kExpiryDateOffset), json);
+  AddDate(r, "last call date", LastCallDate(*user), json);
+  r.push_back(Text("last call time", TrimRight(LastCallTime(*user))));
+  r.push_back(Number("user flags", UserFlags(*user)));
+  r.push_back(Number("security level", SecurityLevel(*user)));
+  AddDate(r, "expiry date", ExpiryDate(*user), json);
   r.insert(r.end(), {
-      Flag("registration expired", StandingOf(*user, TodayNumber(), false).RegistrationExpired),
-      Text("expiry decided", kNoSubscriptionNote),
-      Number("expired security level", I16Field(*user, kExpiredSecurityLevelOffset)),
-      Number("times on", I16Field(*user, kTimesOnOffset)),
-      Number("page length", ByteField(*user, kPageLengthOffset)),
-      Number("last conference", I16Field(*user, kLastConferenceOffset)),
-      Number("uploads", I16Field(*user, kUploadCountOffset)),
-      Number("downloads", I16Field(*user, kDownloadCountOffset)),
-      Number("bytes downloaded today", I32Field(*user, kDailyDownloadBytesOffset)),
-      Number("total download bytes", I32Field(*user, kTotalDownloadBytesOffset)),
-      Number("total upload bytes", I32Field(*user, kTotalUploadBytesOffset)),
-      {"registered in", ConferenceList(user->RegisteredBits, json), !json},
-      {"expired in", ConferenceList(user->ExpiredBits, json), !json},
-      {"selected", ConferenceList(user->SelectedBits, json), !json},
-  });
+                        Flag("registration expired",
+                             StandingOf(*user, TodayNumber(), false).RegistrationExpired),
+                        Text("expiry decided", kNoSubscriptionNote),
+                        Number("expired security level", ExpiredSecurityLevel(*user)),
+                        Number("times on", TimesOn(*user)),
+                        Number("page length", PageLength(*user)),
+                        Number("last conference", LastConference(*user)),
+                        Number("uploads", UploadCount(*user)),
+                        Number("downloads", DownloadCount(*user)),
+                        Number("bytes downloaded today", DailyDownloadBytes(*user)),
+                        Number("total download bytes", TotalDownloadBytes(*user)),
+                        Number("total upload bytes", TotalUploadBytes(*user)),
+                        {"registered in", ConferenceList(user->RegisteredBits, json), !json},
+                        {"expired in", ConferenceList(user->ExpiredBits, json), !json},
+                        {"selected", ConferenceList(user->SelectedBits, json), !json},
+                    });
   PrintReport(report, json);
   return kDone;
 }
@@ -340,11 +341,11 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   const ConferenceTable main = BuildConferenceTable(names, config, UserDoorFile{}, 0);
 
   Report report;
-  report.Summary = {Number("record size", recordSize), Number("conferences", count),
-                    Text("main news file", UpToNul(main.MainNewsFile)),
-                    Text("main bulletin list", UpToNul(main.MainBulletinList)),
-                    Text("listed by the door",
-                         "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
+  report.Summary = {
+      Number("record size", recordSize), Number("conferences", count),
+      Text("main news file", UpToNul(main.MainNewsFile)),
+      Text("main bulletin list", UpToNul(main.MainBulletinList)),
+      Text("listed by the door", "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
   CallerStanding standing;
   if (user) {
     standing = StandingOf(*user, TodayNumber(), false);
@@ -356,8 +357,8 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   report.ListName = "conferences";
   io::ReadWindow window = io::MakeReadWindow(names, 256 * 1024);
   for (std::int64_t k = 0; k < count; ++k) {
-    const ConferenceRecord record = ReadConferenceRecord(window, recordSize, k).value_or(
-        ConferenceRecord{});
+    const ConferenceRecord record =
+        ReadConferenceRecord(window, recordSize, k).value_or(ConferenceRecord{});
     Record row = ConferenceColumns(k, record);
     if (user) {
       const AccessFacts facts = FactsOf(*user, standing, record, k);
@@ -459,16 +460,16 @@ int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
       Number("line 108 highest conference", config.HighestConference),
       Text("line 251 packet name", config.PacketName + " (the reply file is the work folder + " +
                                        config.PacketName + ".MSG)"),
-      Text("caller", TrimRight(UpToNul(TextField(user, kCallerNameOffset, kCallerNameWidth)))),
-      Number("security level", I16Field(user, kSecurityLevelOffset)),
+      Text("caller", TrimRight(UpToNul(CallerName(user)))),
+      Number("security level", SecurityLevel(user)),
   };
-  AddDate(r, "expiry date", U16Field(user, kExpiryDateOffset), json);
+  AddDate(r, "expiry date", ExpiryDate(user), json);
   r.insert(r.end(), {
-      Flag("registration expired", node.Standing.RegistrationExpired),
-      Number("effective level", node.Standing.EffectiveLevel),
-      Number("user file conferences", ConferenceCount(user)),
-      Number("names file records", ConferenceRecordCount(node.Names, recordSize)),
-  });
+                        Flag("registration expired", node.Standing.RegistrationExpired),
+                        Number("effective level", node.Standing.EffectiveLevel),
+                        Number("user file conferences", ConferenceCount(user)),
+                        Number("names file records", ConferenceRecordCount(node.Names, recordSize)),
+                    });
   std::string accessible;
   for (const std::int64_t k : listed) {
     accessible += (accessible.empty() ? "" : json ? ", " : " ") + std::to_string(k);
@@ -521,8 +522,7 @@ std::string WhyNotApplied(const MessageHeader& header, const Node& node) {
   return "";
 }
 
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder,
-                 bool json) {
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, bool json) {
   const host::File reply = host::OpenForReading(name);
   if (!reply.IsOpen()) return FileError("reply file", name, reply);
   std::optional<Node> node;
@@ -532,24 +532,25 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
     if (!node) return code;
   }
   const std::int64_t size = host::FileSize(reply);
-  const std::int64_t blocks = size / std::int64_t{kBlockSize};
-  if (size % std::int64_t{kBlockSize} != 0) {
+  const std::int64_t blocks = size / std::int64_t{qwk_header::kBlockSize};
+  if (size % std::int64_t{qwk_header::kBlockSize} != 0) {
     Warn(name + ": " + std::to_string(size) + " bytes, not a whole number of " +
-         std::to_string(kBlockSize) + "-byte blocks; the last " +
-         std::to_string(size % std::int64_t{kBlockSize}) + " are not read");
+         std::to_string(qwk_header::kBlockSize) + "-byte blocks; the last " +
+         std::to_string(size % std::int64_t{qwk_header::kBlockSize}) + " are not read");
   }
-  std::string block(kBlockSize, ' ');
+  std::string block(qwk_header::kBlockSize, ' ');
   Report report;
   if (blocks >= 1) host::ReadAt(reply, 0, block.data(), block.size());
   report.Summary = {Number("bytes", size), Number("blocks", blocks),
                     Text("packet header", blocks >= 1 ? TrimRight(block.substr(0, 8)) : "")};
-  if (size % std::int64_t{kBlockSize} != 0) {
-    report.Summary.push_back(Number("ignored bytes", size % std::int64_t{kBlockSize}));
+  if (size % std::int64_t{qwk_header::kBlockSize} != 0) {
+    report.Summary.push_back(Number("ignored bytes", size % std::int64_t{qwk_header::kBlockSize}));
   }
   report.ListName = "messages";
   std::int64_t kept = 0;
   for (std::int64_t current = 2; current <= blocks;) {
-    host::ReadAt(reply, (current - 1) * std::int64_t{kBlockSize}, block.data(), block.size());
+    host::ReadAt(reply, (current - 1) * std::int64_t{qwk_header::kBlockSize}, block.data(),
+                 block.size());
     const MessageHeader header =
         ReadMessageHeader(reinterpret_cast<const unsigned char*>(block.data()));
     std::string action;
@@ -562,18 +563,19 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
       length = blocks - current + 1;
     } else if (IsControlMessage(header)) {
       kind = "control";
-      action = request ? "control: " + header.Request + " conference " +
-                             std::to_string(header.Conference) +
-                             " if the caller may use it; removed"
-                       : "control: no request; removed";
+      action = request
+                   ? "control: " + header.Request + " conference " +
+                         std::to_string(header.Conference) + " if the caller may use it; removed"
+                   : "control: no request; removed";
     } else {
       kind = "ordinary";
       action = "kept as message " + std::to_string(++kept);
     }
     if (length > blocks - current + 1) action += " (reaches past the end of the file)";
     Record row = {Number("block", current), Number("conference", header.Conference),
-                  Text("to", TrimBoth(block.substr(kToOffset, kToWidth))),
-                  Text("subject", TrimBoth(block.substr(kSubjectOffset, kSubjectWidth))),
+                  Text("to", TrimBoth(block.substr(qwk_header::kToOffset, qwk_header::kToWidth))),
+                  Text("subject", TrimBoth(block.substr(qwk_header::kSubjectOffset,
+                                                        qwk_header::kSubjectWidth))),
                   Number("blocks", header.BlockCount)};
     if (json) {
       row.push_back(Text("kind", kind));
@@ -601,7 +603,8 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
 int InspectDoor(const std::string& name, bool json) {
   const host::File file = host::OpenForReading(name);
   if (!file.IsOpen()) return FileError("door record", name, file);
-  const std::int64_t got = std::min<std::int64_t>(host::FileSize(file), kDoorRecordSize);
+  const std::int64_t got =
+      std::min<std::int64_t>(host::FileSize(file), pcboard_sys::kDoorRecordSize);
   const DoorRecord door = LoadDoorRecord(name).value_or(DoorRecord{});
   Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),
@@ -656,8 +659,8 @@ int RunInspect(const std::vector<std::string>& args) {
     return InspectReply(words[1], operands == 2 ? std::optional(words[2]) : std::nullopt, json);
   }
   if (command == "door" && operands == 1) return InspectDoor(words[1], json);
-  if (command == "board" || command == "users" || command == "conferences" ||
-      command == "reply" || command == "door") {
+  if (command == "board" || command == "users" || command == "conferences" || command == "reply" ||
+      command == "door") {
     return Usage("wrong number of files for \"" + command + "\"");
   }
   return Usage("unknown command \"" + command + "\"");

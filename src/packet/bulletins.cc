@@ -8,6 +8,8 @@
 
 namespace orvanex {
 
+using namespace bulletin_list;
+
 void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
                    std::string_view mainBulletinList) {
   host::Print("Scanning Bulletins ...");

@@ -8,8 +8,12 @@
 
 namespace orvanex {
 
+namespace bulletin_list {
+
 // The bulletin list: 30-byte records, record k describing bulletin k.
 constexpr std::size_t kBulletinRecordSize = 30;
+
+}  // namespace bulletin_list
 
 /// Prints "Scanning Bulletins ..." and copies each bulletin flagged "F", and
 /// each flagged "Y" that changed after the caller's previous call, printing

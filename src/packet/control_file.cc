@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
 #include "io/text_file.h"
+#include "platform/host.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -59,7 +59,7 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   const std::size_t comma = registration.find(',');
   lines.push_back("ORVANEX" +
                   (comma == std::string::npos ? std::string() : registration.substr(comma)));
-  lines.push_back(InputLine(carried, 6));  // 6: packet date and time
+  lines.push_back(InputLine(carried, 6));    // 6: packet date and time
   lines.push_back(UpToNul(FullName(door)));  // 7: the caller, up to a NUL, blanks kept
   lines.push_back(InputLine(carried, 8));
   lines.push_back(InputLine(carried, 9));
@@ -77,35 +77,34 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   for (std::size_t i = 1; i <= kScreenLines; ++i) {
     lines.push_back(InputLine(carried, kHeadLines + i));  // T+1 to T+3: the screens
   }
-  const std::int32_t dailyK =
-      static_cast<std::int32_t>(KValue(I32Field(user, kDailyDownloadBytesOffset)));
+  const std::int32_t dailyK = static_cast<std::int32_t>(KValue(DailyDownloadBytes(user)));
   const std::int32_t minutesUsed = MinutesUsed(door);
   const std::int32_t minutesAllowed = MinutesAllowed(door);
   const std::string& packetDate = InputLine(carried, 6);
-  lines.push_back("0");                                                              // T+4
-  lines.push_back(Number(ByteField(user, kPageLengthOffset)));                       // T+5
+  lines.push_back("0");                       // T+4
+  lines.push_back(Number(PageLength(user)));  // T+5
   // T+6 to T+10 end at their first NUL, then lose their trailing blanks.
-  lines.push_back(TrimmedField(TextField(user, kCallerNameOffset, kCallerNameWidth)));  // T+6
-  lines.push_back(TrimmedField(FirstName(door)));                                       // T+7
-  lines.push_back(TrimmedField(TextField(user, kCityOffset, kCityWidth)));              // T+8
-  lines.push_back(TrimmedField(TextField(user, kHomePhoneOffset, kPhoneWidth)));        // T+9
-  lines.push_back(TrimmedField(TextField(user, kBusinessPhoneOffset, kPhoneWidth)));    // T+10
-  lines.push_back(Number(I16Field(user, kSecurityLevelOffset)));                     // T+11
-  lines.push_back(DayNumberToDate(U16Field(user, kExpiryDateOffset)));               // T+12
-  lines.push_back(DayNumberToDate(U16Field(user, kLastCallDateOffset)));             // T+13
-  lines.push_back(UpToNul(TextField(user, kLastCallTimeOffset, kLastCallTimeWidth)));  // T+14
-  lines.push_back(Number(I16Field(user, kTimesOnOffset)));                     // T+15
-  lines.push_back(Number(I16Field(user, kLastConferenceOffset)));              // T+16
-  lines.push_back(Number(KValue(I32Field(user, kTotalDownloadBytesOffset))));  // T+17
-  lines.push_back(Number(I16Field(user, kDownloadCountOffset)));               // T+18
-  lines.push_back(Number(KValue(I32Field(user, kTotalUploadBytesOffset))));    // T+19
-  lines.push_back(Number(I16Field(user, kUploadCountOffset)));                 // T+20
-  lines.push_back(Number(minutesAllowed));                                     // T+21
-  lines.push_back(Number(minutesAllowed + minutesUsed));                       // T+22: minutes left
-  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));       // T+23: minutes used
-  lines.push_back(Number(DownloadKLimit(door)));                               // T+24
-  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));        // T+25
-  lines.push_back(Number(dailyK));                                             // T+26
+  lines.push_back(TrimmedField(CallerName(user)));                        // T+6
+  lines.push_back(TrimmedField(FirstName(door)));                         // T+7
+  lines.push_back(TrimmedField(City(user)));                              // T+8
+  lines.push_back(TrimmedField(HomePhone(user)));                         // T+9
+  lines.push_back(TrimmedField(BusinessPhone(user)));                     // T+10
+  lines.push_back(Number(SecurityLevel(user)));                           // T+11
+  lines.push_back(DayNumberToDate(ExpiryDate(user)));                     // T+12
+  lines.push_back(DayNumberToDate(LastCallDate(user)));                   // T+13
+  lines.push_back(UpToNul(LastCallTime(user)));                           // T+14
+  lines.push_back(Number(TimesOn(user)));                                 // T+15
+  lines.push_back(Number(LastConference(user)));                          // T+16
+  lines.push_back(Number(KValue(TotalDownloadBytes(user))));              // T+17
+  lines.push_back(Number(DownloadCount(user)));                           // T+18
+  lines.push_back(Number(KValue(TotalUploadBytes(user))));                // T+19
+  lines.push_back(Number(UploadCount(user)));                             // T+20
+  lines.push_back(Number(minutesAllowed));                                // T+21
+  lines.push_back(Number(minutesAllowed + minutesUsed));                  // T+22: minutes left
+  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));  // T+23: minutes used
+  lines.push_back(Number(DownloadKLimit(door)));                          // T+24
+  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));   // T+25
+  lines.push_back(Number(dailyK));                                        // T+26
   lines.push_back(packetDate.size() > 8 ? packetDate.substr(packetDate.size() - 8) : packetDate);
   lines.push_back(packetDate.substr(0, 8));  // T+28
   lines.push_back("");                       // T+29

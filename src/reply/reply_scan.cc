@@ -5,13 +5,16 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host.h"
 #include "io/read_window.h"
 #include "io/text_file.h"
+#include "platform/host.h"
+#include "util/little_endian.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace orvanex {
+
+using namespace qwk_header;
 namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
@@ -158,10 +161,10 @@ MessageHeader ReadMessageHeader(const unsigned char* block) {
   header.Addressee = UpperCase(TrimmedView(Field(block, kToOffset, kToWidth)));
   header.Request = UpperCase(TrimmedView(Field(block, kSubjectOffset, kSubjectWidth)));
   header.Conference = ReadInteger(Field(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
-  header.BlockCount = ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+  header.BlockCount =
+      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
   return header;
 }
-
 
 bool IsControlMessage(const MessageHeader& header) { return IsControlAddressee(header.Addressee); }
 
@@ -230,8 +233,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   std::uint16_t keptCount = 0;
   std::int64_t current = 2;
   while (current <= blockCount) {
-    const HeaderGlance header =
-        ReadHeaderAt(reader, output ? &output->Writer : nullptr, current);
+    const HeaderGlance header = ReadHeaderAt(reader, output ? &output->Writer : nullptr, current);
     if (header.BlockCount == kUnreadable) {
       if (output) output->Writer.Failed = true;
       break;

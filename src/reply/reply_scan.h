@@ -13,6 +13,8 @@
 
 namespace orvanex {
 
+namespace qwk_header {
+
 // A reply file is a run of 128-byte blocks: block 1 is the packet header,
 // then each message is a header block followed by its text blocks.
 constexpr std::size_t kBlockSize = 128;
@@ -26,6 +28,8 @@ constexpr std::size_t kSubjectWidth = 25;
 constexpr std::size_t kBlockCountOffset = 116;  // 6 bytes: blocks of the message, header included
 constexpr std::size_t kBlockCountWidth = 6;
 constexpr std::size_t kLogicalNumberOffset = 125;  // u16: 1, 2, ... in the copy
+
+}  // namespace qwk_header
 
 /// What a message header block says, as the scan reads it.
 struct MessageHeader {

@@ -45,8 +45,8 @@ void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
 
   CopyContext context;
   context.WorkDirectory = line.WorkDirectory;
-  context.LastCallDate = U16Field(user, kLastCallDateOffset);
-  context.LastCallTime = TextField(user, kLastCallTimeOffset, kLastCallTimeWidth);
+  context.LastCallDate = LastCallDate(user);
+  context.LastCallTime = LastCallTime(user);
   context.List = &list;
   CopyPacketFiles(context, config, hostConfig, table, line.NewFilesPath);
   if (HasOption(config, 'B')) ScanBulletins(context, config.BulletinFlags, table.MainBulletinList);
@@ -109,9 +109,9 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       break;
   }
   const CommandLine line = ParseCommandLine(commandTail);
-  const ConfigLocation location =
-      LocateProgramConfiguration(executablePath, host::EnvironmentValue("*.CFG"),
-                                 host::EnvironmentValue("ORVANEX_CFG"), host::SystemConfigurationFile());
+  const ConfigLocation location = LocateProgramConfiguration(
+      executablePath, host::EnvironmentValue("*.CFG"), host::EnvironmentValue("ORVANEX_CFG"),
+      host::SystemConfigurationFile());
   host::PrintLine(kBanner);
 
   const auto config = ReadProgramConfiguration(location);

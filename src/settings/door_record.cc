@@ -1,9 +1,12 @@
 #include "settings/door_record.h"
 
 #include "platform/host.h"
+#include "util/little_endian.h"
 #include "util/text.h"
 
 namespace orvanex {
+
+using namespace pcboard_sys;
 namespace {
 
 std::string Field(const DoorRecord& record, std::size_t offset, std::size_t width) {

@@ -11,11 +11,10 @@
 
 namespace orvanex {
 
-constexpr std::size_t kDoorRecordSize = 144;
+// The record's layout.
+namespace pcboard_sys {
 
-struct DoorRecord {
-  std::array<unsigned char, kDoorRecordSize> Bytes{};  // zero beyond a short file's end
-};
+constexpr std::size_t kDoorRecordSize = 144;
 
 // The fields used, by byte offset; integers are 16-bit little-endian.
 constexpr std::size_t kFirstNameOffset = 25;  // 15 bytes of text
@@ -25,6 +24,13 @@ constexpr std::size_t kMinutesAllowedOffset = 61;  // i16
 constexpr std::size_t kDownloadKLimitOffset = 63;  // i16
 constexpr std::size_t kFullNameOffset = 84;        // 25 bytes of text
 constexpr std::size_t kFullNameWidth = 25;
+
+}  // namespace pcboard_sys
+
+struct DoorRecord {
+  std::array<unsigned char, pcboard_sys::kDoorRecordSize>
+      Bytes{};  // zero beyond a short file's end
+};
 
 std::string FirstName(const DoorRecord& record);  // all 15 bytes
 std::string FullName(const DoorRecord& record);   // all 25 bytes

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/host.h"
 #include "io/read_window.h"
+#include "platform/host.h"
+#include "util/little_endian.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace orvanex {
+
+using namespace conference_names;
 namespace {
 
 constexpr std::size_t kNamesReadWindow = 256 * 1024;
@@ -43,11 +46,9 @@ bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool s
 
 CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool subscriptionMode) {
   CallerStanding standing;
-  standing.RegistrationExpired =
-      RegistrationHasExpired(today, U16Field(user, kExpiryDateOffset), subscriptionMode);
-  standing.EffectiveLevel = standing.RegistrationExpired
-                                ? I16Field(user, kExpiredSecurityLevelOffset)
-                                : I16Field(user, kSecurityLevelOffset);
+  standing.RegistrationExpired = RegistrationHasExpired(today, ExpiryDate(user), subscriptionMode);
+  standing.EffectiveLevel =
+      standing.RegistrationExpired ? ExpiredSecurityLevel(user) : SecurityLevel(user);
   return standing;
 }
 

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
 #include "io/read_window.h"
+#include "platform/host.h"
 #include "settings/host_config.h"
 #include "user/user_file.h"
 
 namespace orvanex {
+
+namespace conference_names {
 
 // The conference names file: a 16-bit record size at offset 0, then one record
 // per conference from offset 2. Of each record the first 22 bytes are read.
@@ -30,8 +32,10 @@ constexpr std::size_t kMainNewsFileWidth = 32;
 constexpr std::int64_t kMainBulletinListOffset = 360;
 constexpr std::size_t kMainBulletinListWidth = 33;
 
+}  // namespace conference_names
+
 struct ConferenceEntry {
-  std::array<char, kConfNameWidth> Name{};  // all 14 bytes, as stored
+  std::array<char, conference_names::kConfNameWidth> Name{};  // all 14 bytes, as stored
   bool Accessible = false;
 };
 

@@ -1,17 +1,14 @@
 #include "user/user_file.h"
 
 #include "platform/host.h"
+#include "util/little_endian.h"
 #include "util/text.h"
 
 namespace orvanex {
 
-std::int16_t UserRecordSize(const UserDoorFile& user) {
-  return I16Field(user, kUserRecordSizeOffset);
-}
-std::uint16_t ConferenceCount(const UserDoorFile& user) {
-  return U16Field(user, kConferenceCountOffset);
-}
-std::uint16_t BitFieldSize(const UserDoorFile& user) { return U16Field(user, kBitFieldSizeOffset); }
+namespace {
+
+using namespace users_sys;
 
 std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(user.UserBlock.data()) + offset, width);
@@ -29,9 +26,60 @@ std::int32_t I32Field(const UserDoorFile& user, std::size_t offset) {
   return GetI32(&user.UserBlock[offset]);
 }
 
+}  // namespace
+
+std::string CallerName(const UserDoorFile& user) {
+  return TextField(user, kCallerNameOffset, kCallerNameWidth);
+}
+std::string City(const UserDoorFile& user) { return TextField(user, kCityOffset, kCityWidth); }
+std::string BusinessPhone(const UserDoorFile& user) {
+  return TextField(user, kBusinessPhoneOffset, kPhoneWidth);
+}
+std::string HomePhone(const UserDoorFile& user) {
+  return TextField(user, kHomePhoneOffset, kPhoneWidth);
+}
+std::uint16_t LastCallDate(const UserDoorFile& user) { return U16Field(user, kLastCallDateOffset); }
+std::string LastCallTime(const UserDoorFile& user) {
+  return TextField(user, kLastCallTimeOffset, kLastCallTimeWidth);
+}
+std::uint8_t UserFlags(const UserDoorFile& user) { return ByteField(user, kUserFlagsOffset); }
+std::uint8_t UpdatedFlag(const UserDoorFile& user) { return ByteField(user, kUpdatedFlagOffset); }
+std::int16_t SecurityLevel(const UserDoorFile& user) {
+  return I16Field(user, kSecurityLevelOffset);
+}
+std::int16_t TimesOn(const UserDoorFile& user) { return I16Field(user, kTimesOnOffset); }
+std::uint8_t PageLength(const UserDoorFile& user) { return ByteField(user, kPageLengthOffset); }
+std::int16_t UploadCount(const UserDoorFile& user) { return I16Field(user, kUploadCountOffset); }
+std::int16_t DownloadCount(const UserDoorFile& user) {
+  return I16Field(user, kDownloadCountOffset);
+}
+std::int32_t DailyDownloadBytes(const UserDoorFile& user) {
+  return I32Field(user, kDailyDownloadBytesOffset);
+}
+std::uint16_t ExpiryDate(const UserDoorFile& user) { return U16Field(user, kExpiryDateOffset); }
+std::int16_t ExpiredSecurityLevel(const UserDoorFile& user) {
+  return I16Field(user, kExpiredSecurityLevelOffset);
+}
+std::int16_t LastConference(const UserDoorFile& user) {
+  return I16Field(user, kLastConferenceOffset);
+}
+std::int32_t TotalDownloadBytes(const UserDoorFile& user) {
+  return I32Field(user, kTotalDownloadBytesOffset);
+}
+std::int32_t TotalUploadBytes(const UserDoorFile& user) {
+  return I32Field(user, kTotalUploadBytesOffset);
+}
+std::int16_t UserRecordSize(const UserDoorFile& user) {
+  return I16Field(user, kUserRecordSizeOffset);
+}
+std::uint16_t ConferenceCount(const UserDoorFile& user) {
+  return U16Field(user, kConferenceCountOffset);
+}
+std::uint16_t BitFieldSize(const UserDoorFile& user) { return U16Field(user, kBitFieldSizeOffset); }
+
 std::int64_t BitFieldsOffset(const UserDoorFile& user) {
   return static_cast<std::int64_t>(kHeaderSize) + UserRecordSize(user) +
-         4 * static_cast<std::int64_t>(ConferenceCount(user));
+         kBytesPerConference * static_cast<std::int64_t>(ConferenceCount(user));
 }
 
 bool TestBit(const BitField& bits, std::int64_t k) {

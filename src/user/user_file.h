@@ -12,6 +12,9 @@
 
 namespace orvanex {
 
+// The file's layout, by offset in the file.
+namespace users_sys {
+
 // The header (40 bytes at offset 0).
 constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kUserRecordSizeOffset = 6;   // i16: length of the user record in the file
@@ -45,11 +48,16 @@ constexpr std::size_t kExpiredSecurityLevelOffset = 224;  // i16
 constexpr std::size_t kLastConferenceOffset = 226;        // i16
 constexpr std::size_t kTotalDownloadBytesOffset = 228;    // i32
 constexpr std::size_t kTotalUploadBytesOffset = 232;      // i32
+// The per-conference values between the record and the bit fields.
+constexpr std::int64_t kBytesPerConference = 4;
+
+}  // namespace users_sys
 
 using BitField = std::vector<unsigned char>;
 
 struct UserDoorFile {
-  std::array<unsigned char, kUserBlockSize> UserBlock{};  // header + first 218 record bytes
+  std::array<unsigned char, users_sys::kUserBlockSize>
+      UserBlock{};  // header + first 218 record bytes
   BitField RegisteredBits;
   BitField ExpiredBits;
   BitField SelectedBits;
@@ -59,12 +67,26 @@ std::int16_t UserRecordSize(const UserDoorFile& user);
 std::uint16_t ConferenceCount(const UserDoorFile& user);
 std::uint16_t BitFieldSize(const UserDoorFile& user);
 
-/// The fixed-width text field at `offset` of the user block, all its bytes.
-std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width);
-std::uint8_t ByteField(const UserDoorFile& user, std::size_t offset);
-std::uint16_t U16Field(const UserDoorFile& user, std::size_t offset);
-std::int16_t I16Field(const UserDoorFile& user, std::size_t offset);
-std::int32_t I32Field(const UserDoorFile& user, std::size_t offset);
+// The fields of the caller's record; text fields with all their bytes.
+std::string CallerName(const UserDoorFile& user);
+std::string City(const UserDoorFile& user);
+std::string BusinessPhone(const UserDoorFile& user);
+std::string HomePhone(const UserDoorFile& user);
+std::uint16_t LastCallDate(const UserDoorFile& user);
+std::string LastCallTime(const UserDoorFile& user);
+std::uint8_t UserFlags(const UserDoorFile& user);
+std::uint8_t UpdatedFlag(const UserDoorFile& user);
+std::int16_t SecurityLevel(const UserDoorFile& user);
+std::int16_t TimesOn(const UserDoorFile& user);
+std::uint8_t PageLength(const UserDoorFile& user);
+std::int16_t UploadCount(const UserDoorFile& user);
+std::int16_t DownloadCount(const UserDoorFile& user);
+std::int32_t DailyDownloadBytes(const UserDoorFile& user);
+std::uint16_t ExpiryDate(const UserDoorFile& user);
+std::int16_t ExpiredSecurityLevel(const UserDoorFile& user);
+std::int16_t LastConference(const UserDoorFile& user);
+std::int32_t TotalDownloadBytes(const UserDoorFile& user);
+std::int32_t TotalUploadBytes(const UserDoorFile& user);
 
 /// Offset of the first bit field: 40 + record size (signed) + 4 x conference
 /// count (unsigned). May be negative in a damaged file.

@@ -33,10 +33,4 @@ std::int16_t ReadInteger16(std::string_view text, std::string_view skip);
 /// position (or "-"), the digits, one trailing blank.
 std::string PrintedNumber(std::int64_t n);
 
-/// Little-endian fields of the board's record files, a byte at a time.
-std::uint16_t GetU16(const unsigned char* bytes);
-std::int16_t GetI16(const unsigned char* bytes);
-std::int32_t GetI32(const unsigned char* bytes);
-void PutU16(unsigned char* bytes, std::uint16_t value);
-
 }  // namespace orvanex

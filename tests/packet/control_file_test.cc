@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "io/text_file.h"
-#include "util/text.h"
 #include "support/fixtures.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -19,7 +19,7 @@ using testing::UserFields;
 UserDoorFile MakeUser(const UserFields& fields) {
   const std::string bytes = testing::UsersSys(fields);
   UserDoorFile user;
-  std::copy(bytes.begin(), bytes.begin() + kUserBlockSize, user.UserBlock.begin());
+  std::copy(bytes.begin(), bytes.begin() + users_sys::kUserBlockSize, user.UserBlock.begin());
   return user;
 }
 
@@ -202,11 +202,14 @@ TEST(ControlFile, FieldsOfTheBoardsRecordsEndAtTheirFirstNul) {
   for (const auto& c : cases) {
     ConferenceTable table = Table({1});
     SetName(table.Entries[1], c.Field);
-    const auto lines = BuildControlLines(
-        Carried(), kConfig, MakeDoor({.FirstName = c.Field, .FullName = c.Field}),
-        MakeUser({.CallerName = c.Field, .City = c.Field, .BusinessPhone = c.Field,
-                  .HomePhone = c.Field, .LastCallTime = c.Field.substr(0, 6)}),
-        table, 9);
+    const auto lines =
+        BuildControlLines(Carried(), kConfig, MakeDoor({.FirstName = c.Field, .FullName = c.Field}),
+                          MakeUser({.CallerName = c.Field,
+                                    .City = c.Field,
+                                    .BusinessPhone = c.Field,
+                                    .HomePhone = c.Field,
+                                    .LastCallTime = c.Field.substr(0, 6)}),
+                          table, 9);
     // The fixtures fill a field out to its width with blanks.
     const auto whole = [&](std::size_t width) {
       std::string field = c.Field.substr(0, width);

@@ -40,11 +40,11 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
   EXPECT_EQ(ConferenceCount(*user), 40);
   EXPECT_EQ(BitFieldSize(*user), 5);
   EXPECT_EQ(BitFieldsOffset(*user), 418);
-  EXPECT_EQ(TextField(*user, kCallerNameOffset, 26), "JOHN Q PUBLIC             ");
-  EXPECT_EQ(U16Field(*user, kLastCallDateOffset), 34000);
-  EXPECT_EQ(I16Field(*user, kSecurityLevelOffset), -5);
-  EXPECT_EQ(I32Field(*user, kDailyDownloadBytesOffset), 5000);
-  EXPECT_EQ(U16Field(*user, kExpiryDateOffset), 35000);
+  EXPECT_EQ(CallerName(*user), "JOHN Q PUBLIC             ");
+  EXPECT_EQ(LastCallDate(*user), 34000);
+  EXPECT_EQ(SecurityLevel(*user), -5);
+  EXPECT_EQ(DailyDownloadBytes(*user), 5000);
+  EXPECT_EQ(ExpiryDate(*user), 35000);
   // Conference 9 is mask 2 of byte 1, conference 15 mask 128 of byte 1.
   EXPECT_EQ(user->RegisteredBits, (BitField{0x02, 0x02, 0, 0, 0}));
   EXPECT_EQ(user->ExpiredBits, (BitField{0, 0x80, 0, 0, 0}));
