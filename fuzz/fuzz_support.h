@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,12 +22,23 @@ namespace orvanex::fuzz {
 class ScratchFolder {
  public:
   ScratchFolder() {
+    // One folder for the whole run, under TMPDIR (which scripts/fuzz.sh
+    // points at a folder of its own), removed when the run ends.
     static const std::string folder = [] {
-      std::string pattern = "/tmp/orvanex-fuzz-XXXXXX";
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                            "/orvanex-fuzz-XXXXXX";
       if (::mkdtemp(pattern.data()) == nullptr) std::abort();
       if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
       return pattern;
     }();
+    static const bool cleanup = [] {
+      return std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+      }) == 0;
+    }();
+    (void)cleanup;
     if (::getcwd(previous_, sizeof previous_) == nullptr || ::chdir(folder.c_str()) != 0)
       std::abort();
   }

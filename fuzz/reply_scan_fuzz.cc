@@ -8,6 +8,7 @@
 // a conference the caller may not use changes.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -91,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ::mkdir("WORK", 0777);
   fuzz::WriteBytes("WORK/F.MSG", reply);
+  // What an earlier input's scan left (the run's last step deletes it).
+  ::unlink("WORK/F.!!!");
+  ::unlink("ORVANEX.TXT");
   const ReplyScanResult result = ScanReplyFile("WORK\\", "F", table, bits);
   const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
   struct stat info;

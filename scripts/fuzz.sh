@@ -17,6 +17,9 @@ cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 mkdir -p fuzz/artifacts
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-fuzz-corpus-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# The targets' own scratch folders go in there too.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 status=0
 for target in reply_scan user_names control_file bulletins command_line text_reader; do
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
