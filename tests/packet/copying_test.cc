@@ -116,12 +116,13 @@ TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
   // A file-size limit makes the disk "full" after 8 KiB.
   struct rlimit old;
   ::getrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, SIG_IGN);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit limit = old;
   limit.rlim_cur = 8192;
   ::setrlimit(RLIMIT_FSIZE, &limit);
   const bool copied = CopyToWork(board.Context, "PCB\\BIG", 0, 0);
   ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(copied);
   EXPECT_FALSE(testing::FileExists(board.Dir / "WORK/BIG"));
   EXPECT_EQ(board.Listed(), "");

@@ -152,11 +152,13 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
 
   // USERS.SYS is opened to test that it is there, to read it, and to write it
   // back: the program waits before the third.
+  bool sawPause = false;
   std::thread other([&] {
     const std::string marker = board.Node("USERS.SYS.pause");
     for (int wait = 0; wait < 1000 && !testing::FileExists(marker); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    sawPause = testing::FileExists(marker);
     std::string bytes = board.Get("USERS.SYS");
     const std::size_t selected = testing::SelectedBitsOffset(caller);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -172,6 +174,9 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
   });
   const auto run = board.Run({"WORK", "LIST", "/I"}, {{"ORVANEX_FAULTS", "pause:USERS.SYS:3"}});
   other.join();
+  // Without the pause the other process changed nothing in time, and the test
+  // would prove nothing.
+  ASSERT_TRUE(sawPause) << "the program never paused before writing USERS.SYS back";
   EXPECT_EQ(run.Stdout, kHead + "Writing USERS.SYS\r\n" + kFarewell);
 
   std::string expected = board.Get("USERS.SYS.new");  // the other process's bytes ...

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 
 #include "support/fixtures.h"
@@ -75,24 +77,27 @@ TEST(UserDoorFile, BitTestAndSetStayInsideTheField) {
   EXPECT_EQ(bits, (BitField{0, 0}));
 }
 
+// Whatever the header says, every byte the file does not hold (past its end,
+// or before its start for a negative record size) reads as zero, and every
+// byte it holds reads as it is.
 TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
   struct Case {
     const char* What;
     std::int16_t RecordSize;
     std::uint16_t ConferenceCount;
     std::uint16_t BitFieldSize;
-    std::size_t Truncate;  // file length, 0 for whole
+    std::optional<std::size_t> Length;  // the file cut to this length; none: whole
   };
   const Case cases[] = {
-      {"negative record size", -32768, 2, 5, 0},
-      {"huge record size", 32767, 40, 5, 0},
-      {"no bit fields", 218, 40, 0, 0},
-      {"largest bit fields", 218, 40, 65535, 0},
-      {"no conferences", 218, 0, 5, 0},
-      {"most conferences", 218, 65535, 5, 0},
-      {"shorter than its header says", 218, 40, 5, 300},
+      {"negative record size", -32768, 2, 5, std::nullopt},
+      {"huge record size", 32767, 40, 5, std::nullopt},
+      {"no bit fields", 218, 40, 0, std::nullopt},
+      {"largest bit fields", 218, 40, 65535, std::nullopt},
+      {"no conferences", 218, 0, 5, std::nullopt},
+      {"most conferences", 218, 65535, 5, std::nullopt},
+      {"shorter than its header says", 218, 40, 5, 420},
       {"shorter than the user block", 218, 40, 5, 100},
-      {"empty", 218, 40, 5, 1},
+      {"empty", 218, 40, 5, 0},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -102,14 +107,27 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
     testing::PutI16(bytes, 6, c.RecordSize);
     testing::PutI16(bytes, 8, static_cast<std::int16_t>(c.ConferenceCount));
     testing::PutI16(bytes, 12, static_cast<std::int16_t>(c.BitFieldSize));
-    if (c.Truncate == 1)
-      bytes.clear();
-    else if (c.Truncate)
-      bytes.resize(c.Truncate);
+    if (c.Length) bytes.resize(*c.Length);
     const auto user = ReadIn(dir, bytes);
     ASSERT_TRUE(user) << c.What;
-    const std::size_t size = bytes.empty() ? 0 : c.BitFieldSize;
-    EXPECT_EQ(user->SelectedBits.size(), size) << c.What;
+    const auto at = [&](std::int64_t offset) {
+      return offset >= 0 && offset < static_cast<std::int64_t>(bytes.size())
+                 ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)])
+                 : 0;
+    };
+    for (std::size_t i = 0; i < user->UserBlock.size(); ++i) {
+      ASSERT_EQ(user->UserBlock[i], at(static_cast<std::int64_t>(i))) << c.What << " byte " << i;
+    }
+    const std::size_t size = bytes.size() >= 14 ? c.BitFieldSize : 0;
+    const std::int64_t start = 40 + std::int64_t{c.RecordSize} + 4 * std::int64_t{c.ConferenceCount};
+    const BitField* fieldsRead[] = {&user->RegisteredBits, &user->ExpiredBits, &user->SelectedBits};
+    for (std::size_t f = 0; f < 3; ++f) {
+      ASSERT_EQ(fieldsRead[f]->size(), size) << c.What;
+      for (std::size_t j = 0; j < size; ++j) {
+        const std::int64_t offset = start + static_cast<std::int64_t>(f * size + j);
+        ASSERT_EQ((*fieldsRead[f])[j], start < 0 ? 0 : at(offset)) << c.What << " field " << f;
+      }
+    }
   }
 }
 
