@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "io/text_file.h"
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 #include "util/text.h"
 
 namespace orvanex {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 #include "util/dates.h"
 
 namespace orvanex {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include "platform/host.h"
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex::host {
 namespace {

@@ -6,7 +6,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex::host {
 namespace {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex {
 namespace {

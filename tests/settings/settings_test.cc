@@ -5,7 +5,9 @@
 #include "settings/door_record.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex {
 namespace {

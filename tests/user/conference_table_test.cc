@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex {
 namespace {

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
-#include <filesystem>
-
-#include "support/fixtures.h"
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/temp_files.h"
 
 namespace orvanex {
 namespace {
@@ -119,7 +120,8 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
       ASSERT_EQ(user->UserBlock[i], at(static_cast<std::int64_t>(i))) << c.What << " byte " << i;
     }
     const std::size_t size = bytes.size() >= 14 ? c.BitFieldSize : 0;
-    const std::int64_t start = 40 + std::int64_t{c.RecordSize} + 4 * std::int64_t{c.ConferenceCount};
+    const std::int64_t start =
+        40 + std::int64_t{c.RecordSize} + 4 * std::int64_t{c.ConferenceCount};
     const BitField* fieldsRead[] = {&user->RegisteredBits, &user->ExpiredBits, &user->SelectedBits};
     for (std::size_t f = 0; f < 3; ++f) {
       ASSERT_EQ(fieldsRead[f]->size(), size) << c.What;
