@@ -355,7 +355,7 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     report.Summary.push_back(Number("user file conferences", ConferenceCount(*user)));
   }
   report.ListName = "conferences";
-  io::ReadWindow window = io::MakeReadWindow(names, 256 * 1024);
+  io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
   for (std::int64_t k = 0; k < count; ++k) {
     const ConferenceRecord record =
         ReadConferenceRecord(window, recordSize, k).value_or(ConferenceRecord{});
@@ -480,7 +480,7 @@ int InspectBoard(const std::optional<std::string>& nodeFolder, bool json) {
   report.ListName = "conferences";
   const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
                                                    config.HighestConference + 1);
-  io::ReadWindow window = io::MakeReadWindow(node.Names, 256 * 1024);
+  io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
   for (std::int64_t k = 0; k < rows; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));

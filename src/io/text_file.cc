@@ -5,7 +5,6 @@ namespace {
 
 constexpr std::size_t kReadPiece = 16384;
 constexpr std::size_t kWritePiece = 16384;
-constexpr char kEndOfData = 26;
 
 // Makes sure a byte is waiting in the buffer; false at the end of the data.
 bool Fill(TextReader& reader) {
@@ -29,7 +28,7 @@ bool Fill(TextReader& reader) {
 int Next(TextReader& reader) {
   if (!Fill(reader)) return -1;
   const char c = reader.Buffer[reader.Position];
-  if (c == kEndOfData) {
+  if (c == kEndOfFileMark) {
     reader.AtEnd = true;
     reader.Filled = reader.Position;
     reader.Source.Close();
@@ -71,7 +70,7 @@ std::string ReadLine(TextReader& reader) {
     const char* end = reader.Buffer.data() + reader.Filled;
     const bool lfEnds = reader.Ends == LineEnds::CrOrLf;
     const char* stop = start;
-    while (stop < end && *stop != '\r' && *stop != kEndOfData && !(lfEnds && *stop == '\n')) {
+    while (stop < end && *stop != '\r' && *stop != kEndOfFileMark && !(lfEnds && *stop == '\n')) {
       ++stop;
     }
     line.append(start, stop);
@@ -89,7 +88,7 @@ std::string ReadLine(TextReader& reader) {
 
 bool AtEndOfText(TextReader& reader) {
   if (!Fill(reader)) return true;
-  if (reader.Buffer[reader.Position] == kEndOfData) {
+  if (reader.Buffer[reader.Position] == kEndOfFileMark) {
     Next(reader);
     return true;
   }

@@ -18,6 +18,9 @@
 
 namespace orvanex::io {
 
+/// The byte that ends a DOS text file's data (Ctrl-Z).
+constexpr char kEndOfFileMark = 26;
+
 /// Which bytes end a line. The board's files end lines at CR; the program's
 /// own configuration file may come from an editor that ends them with LF.
 enum class LineEnds {

@@ -14,6 +14,9 @@ namespace {
 // Positions in the carried lines: input lines 1 to 11, then the screens.
 constexpr std::size_t kHeadLines = 11;
 constexpr std::size_t kScreenLines = 3;
+// Line 6's date and time parts: its first 8 characters and its last 8.
+constexpr std::size_t kDatePart = 8;
+constexpr std::size_t kTimePart = 8;
 
 const std::string& InputLine(const std::vector<std::string>& carried, std::size_t number) {
   return carried[number - 1];
@@ -83,32 +86,35 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   const std::string& packetDate = InputLine(carried, 6);
   lines.push_back("0");                       // T+4
   lines.push_back(Number(PageLength(user)));  // T+5
-  // T+6 to T+10 end at their first NUL, then lose their trailing blanks.
-  lines.push_back(TrimmedField(CallerName(user)));                        // T+6
-  lines.push_back(TrimmedField(FirstName(door)));                         // T+7
-  lines.push_back(TrimmedField(City(user)));                              // T+8
-  lines.push_back(TrimmedField(HomePhone(user)));                         // T+9
-  lines.push_back(TrimmedField(BusinessPhone(user)));                     // T+10
-  lines.push_back(Number(SecurityLevel(user)));                           // T+11
-  lines.push_back(DayNumberToDate(ExpiryDate(user)));                     // T+12
-  lines.push_back(DayNumberToDate(LastCallDate(user)));                   // T+13
-  lines.push_back(UpToNul(LastCallTime(user)));                           // T+14
-  lines.push_back(Number(TimesOn(user)));                                 // T+15
-  lines.push_back(Number(LastConference(user)));                          // T+16
-  lines.push_back(Number(KValue(TotalDownloadBytes(user))));              // T+17
-  lines.push_back(Number(DownloadCount(user)));                           // T+18
-  lines.push_back(Number(KValue(TotalUploadBytes(user))));                // T+19
-  lines.push_back(Number(UploadCount(user)));                             // T+20
+  // T+6 to T+10, the caller's names, city and phones: each ends at its first
+  // NUL, then loses its trailing blanks.
+  for (const std::string& field :
+       {CallerName(user), FirstName(door), City(user), HomePhone(user), BusinessPhone(user)}) {
+    lines.push_back(TrimmedField(field));
+  }
+  lines.push_back(Number(SecurityLevel(user)));          // T+11
+  lines.push_back(DayNumberToDate(ExpiryDate(user)));    // T+12
+  lines.push_back(DayNumberToDate(LastCallDate(user)));  // T+13
+  lines.push_back(UpToNul(LastCallTime(user)));          // T+14
+  // T+15 to T+20: calls, last conference, K and files downloaded, K and files
+  // uploaded.
+  for (const std::int64_t n : {std::int64_t{TimesOn(user)}, std::int64_t{LastConference(user)},
+                               KValue(TotalDownloadBytes(user)), std::int64_t{DownloadCount(user)},
+                               KValue(TotalUploadBytes(user)), std::int64_t{UploadCount(user)}}) {
+    lines.push_back(Number(n));
+  }
   lines.push_back(Number(minutesAllowed));                                // T+21
   lines.push_back(Number(minutesAllowed + minutesUsed));                  // T+22: minutes left
   lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));  // T+23: minutes used
   lines.push_back(Number(DownloadKLimit(door)));                          // T+24
   lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));   // T+25
   lines.push_back(Number(dailyK));                                        // T+26
-  lines.push_back(packetDate.size() > 8 ? packetDate.substr(packetDate.size() - 8) : packetDate);
-  lines.push_back(packetDate.substr(0, 8));  // T+28
-  lines.push_back("");                       // T+29
-  lines.push_back("0");                      // T+30
+  // T+27 and T+28: line 6 holds the packet's date and time, MM-DD-YY,HH:MM:SS.
+  lines.push_back(packetDate.size() > kTimePart ? packetDate.substr(packetDate.size() - kTimePart)
+                                                : packetDate);  // T+27: the time
+  lines.push_back(packetDate.substr(0, kDatePart));             // T+28: the date
+  lines.push_back("");                                          // T+29
+  lines.push_back("0");                                         // T+30
   return lines;
 }
 

@@ -3,18 +3,19 @@
 #include <array>
 #include <string>
 
-#include "io/text_file.h"
+#include "io/text_file.h"  // the end-of-file mark
 
 namespace orvanex {
 namespace {
 
-constexpr char kEndOfFileMark = 26;
+// The end of the list is read back in pieces of this size to find the marks.
+constexpr std::size_t kTailPiece = 512;
 
 // The offset of the final run of end-of-file marks, or the end of the file.
 std::int64_t AppendOffset(const host::File& file) {
   std::int64_t end = host::FileSize(file);
   if (end <= 0) return 0;
-  std::array<char, 512> piece;
+  std::array<char, kTailPiece> piece;
   while (end > 0) {
     const std::int64_t start =
         end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
@@ -22,7 +23,7 @@ std::int64_t AppendOffset(const host::File& file) {
         host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
     if (got != end - start) return end;
     for (std::int64_t i = got; i > 0; --i) {
-      if (piece[static_cast<std::size_t>(i - 1)] != kEndOfFileMark) return start + i;
+      if (piece[static_cast<std::size_t>(i - 1)] != io::kEndOfFileMark) return start + i;
     }
     end = start;
   }
@@ -43,16 +44,6 @@ void AddToFileList(FileList& list, std::string_view path) {
   const std::string line = std::string(path) + "\r\n";
   const std::int64_t put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
   if (put > 0) list.Offset += put;
-}
-
-void WriteDoorId(std::string_view doorIdPath, FileList& list) {
-  io::TextWriter door = io::CreateTextFile(doorIdPath);
-  for (const char* line : {"DOOR = PCBoard", "VERSION = 1.00", "SYSTEM = PCBoard 15.0",
-                           "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
-    io::WriteLine(door, line);
-  }
-  // A DOOR.ID that could not be written whole is not offered to the packer.
-  if (io::CloseTextFile(door)) AddToFileList(list, doorIdPath);
 }
 
 }  // namespace orvanex

@@ -1,5 +1,5 @@
-// The board's list of files to pack, and DOOR.ID, which tells the caller's
-// mail reader which control messages the door understands.
+// The board's list of files to pack: a text file of full DOS names, one per
+// line, which the door appends to.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,5 @@ FileList OpenFileList(std::string_view name);
 
 /// Writes `path` and CR LF to the list.
 void AddToFileList(FileList& list, std::string_view path);
-
-/// Creates DOOR.ID with its six lines (117 bytes) and adds its path to the
-/// list; a DOOR.ID that could not be written whole is not listed.
-void WriteDoorId(std::string_view doorIdPath, FileList& list);
 
 }  // namespace orvanex

@@ -18,8 +18,13 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/host.h"
+#include "util/text.h"
 
 namespace orvanex::host::faults {
 
@@ -29,17 +34,6 @@ struct Fault {
   int From = 1;
   int Seen = 0;
 };
-
-inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 inline std::vector<Fault>& Faults() {
   static std::vector<Fault> faults = [] {
@@ -72,7 +66,7 @@ inline std::vector<Fault>& Faults() {
 inline bool Strikes(std::string_view kind, const std::string& name, bool once = false) {
   for (Fault& fault : Faults()) {
     if (fault.Kind != kind || name.size() < fault.Suffix.size()) continue;
-    if (!SameIgnoringCase(std::string_view(name).substr(name.size() - fault.Suffix.size()),
+    if (!EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - fault.Suffix.size()),
                           fault.Suffix)) {
       continue;
     }
@@ -100,6 +94,21 @@ inline const std::string& NameOf(std::intptr_t handle) {
     if (open == handle) return name;
   }
   return none;
+}
+
+/// The faults that strike as a file is opened, alike on every system: a
+/// "vanish" deletes a file about to be opened for writing, and a "pause" makes
+/// `name`.pause and waits (up to ten seconds) until a test has deleted it.
+inline void BeforeOpen(const std::string& name, bool forWriting) {
+  std::error_code ignored;
+  if (forWriting && Strikes("vanish", name)) std::filesystem::remove(name, ignored);
+  if (Strikes("pause", name, true)) {
+    const std::string marker = name + ".pause";
+    std::ofstream(marker).close();
+    for (int wait = 0; wait < 1000 && std::filesystem::exists(marker, ignored); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 }
 
 }  // namespace orvanex::host::faults

@@ -18,6 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/padding.h"
+#include "util/text.h"
 #ifdef ORVANEX_FAULT_INJECTION
 #include "platform/faults.h"
 #endif
@@ -26,16 +27,6 @@ extern char** environ;
 
 namespace orvanex::host {
 namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -110,7 +101,7 @@ std::optional<std::string> MatchIgnoringCase(const std::string& folder, const st
   const std::vector<std::string>* names = ListFolder(folder);
   if (names == nullptr) return std::nullopt;
   for (const std::string& name : *names) {
-    if (EqualIgnoringCase(name, part)) return name;
+    if (EqualIgnoringAsciiCase(name, part)) return name;
   }
   return std::nullopt;
 }
@@ -155,12 +146,7 @@ int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
     errno = EIO;
     return -1;
   }
-  if ((flags & O_RDWR) && Strikes("vanish", name)) ::unlink(name.c_str());
-  if (Strikes("pause", name, true)) {
-    const std::string marker = name + ".pause";
-    ::close(::open(marker.c_str(), O_WRONLY | O_CREAT, 0666));
-    for (int wait = 0; wait < 1000 && Exists(marker); ++wait) ::usleep(10000);
-  }
+  BeforeOpen(name, (flags & O_RDWR) != 0);
 #endif
   int fd;
   do {

@@ -49,16 +49,7 @@ File Open(std::string_view dosName, DWORD access, DWORD disposition) {
 #ifdef ORVANEX_FAULT_INJECTION
   const bool creates = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   if (creates && faults::Strikes("failcreate", name)) return Failed(name, ERROR_WRITE_FAULT);
-  if ((access & GENERIC_WRITE) && faults::Strikes("vanish", name)) ::DeleteFileA(name.c_str());
-  if (faults::Strikes("pause", name, true)) {
-    const std::string marker = name + ".pause";
-    ::CloseHandle(::CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    for (int wait = 0;
-         wait < 1000 && ::GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) {
-      ::Sleep(10);
-    }
-  }
+  faults::BeforeOpen(name, (access & GENERIC_WRITE) != 0);
 #endif
   HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

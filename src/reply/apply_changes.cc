@@ -10,7 +10,7 @@ void ApplyConferenceChanges(const ReplyScanResult& scan, std::string_view userFi
                             UserDoorFile& user) {
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
-    host::DeleteFile("ORVANEX.TXT");
+    host::DeleteFile(kReportFile);
     return;
   }
   host::PrintLine("Writing " + std::string(userFileName));

@@ -18,7 +18,6 @@ using namespace qwk_header;
 namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
-constexpr std::string_view kReportFile = "ORVANEX.TXT";
 
 std::string_view Field(const unsigned char* block, std::size_t offset, std::size_t width) {
   return std::string_view(reinterpret_cast<const char*>(block) + offset, width);
@@ -35,19 +34,9 @@ std::string_view TrimmedView(std::string_view field) {
   return field;
 }
 
-// True when `text` upper-cased (a to z only) is `upper`.
-bool EqualsUpperCased(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 bool IsControlAddressee(std::string_view to) {
   const std::string_view name = TrimmedView(to);
-  return EqualsUpperCased(name, "ORVANEX") || EqualsUpperCased(name, "PCBOARD");
+  return EqualIgnoringAsciiCase(name, "ORVANEX") || EqualIgnoringAsciiCase(name, "PCBOARD");
 }
 
 std::int64_t BlockOffset(std::int64_t number) { return (number - 1) * std::int64_t{kBlockSize}; }

@@ -44,6 +44,9 @@ MessageHeader ReadMessageHeader(const unsigned char* block);
 /// True for a message addressed to exactly "ORVANEX" or "PCBOARD".
 bool IsControlMessage(const MessageHeader& header);
 
+/// The report of the changes, in the current folder (the node's).
+constexpr std::string_view kReportFile = "ORVANEX.TXT";
+
 struct ReplyScanResult {
   bool ChangesMade = false;   // at least one control message was found
   bool CopyComplete = false;  // every block of the temporary reply file was stored

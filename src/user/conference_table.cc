@@ -14,8 +14,6 @@ namespace orvanex {
 using namespace conference_names;
 namespace {
 
-constexpr std::size_t kNamesReadWindow = 256 * 1024;
-
 std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width) {
   std::string text(width, '\0');
   host::ReadAt(file, offset, text.data(), width);

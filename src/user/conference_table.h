@@ -85,6 +85,10 @@ CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool sub
 /// extension @@@.
 std::string ConferenceNamesPath(const HostConfiguration& config);
 
+/// The names file is read through a window of this size: its records lie one
+/// after another, and many of them are read.
+constexpr std::size_t kNamesReadWindow = 256 * 1024;
+
 /// The first 22 bytes of one conference record.
 struct ConferenceRecord {
   std::string Name;  // all 14 bytes, as stored

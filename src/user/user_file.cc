@@ -28,54 +28,43 @@ std::int32_t I32Field(const UserDoorFile& user, std::size_t offset) {
 
 }  // namespace
 
-std::string CallerName(const UserDoorFile& user) {
-  return TextField(user, kCallerNameOffset, kCallerNameWidth);
-}
-std::string City(const UserDoorFile& user) { return TextField(user, kCityOffset, kCityWidth); }
-std::string BusinessPhone(const UserDoorFile& user) {
-  return TextField(user, kBusinessPhoneOffset, kPhoneWidth);
-}
-std::string HomePhone(const UserDoorFile& user) {
-  return TextField(user, kHomePhoneOffset, kPhoneWidth);
-}
-std::uint16_t LastCallDate(const UserDoorFile& user) { return U16Field(user, kLastCallDateOffset); }
-std::string LastCallTime(const UserDoorFile& user) {
-  return TextField(user, kLastCallTimeOffset, kLastCallTimeWidth);
-}
-std::uint8_t UserFlags(const UserDoorFile& user) { return ByteField(user, kUserFlagsOffset); }
-std::uint8_t UpdatedFlag(const UserDoorFile& user) { return ByteField(user, kUpdatedFlagOffset); }
-std::int16_t SecurityLevel(const UserDoorFile& user) {
-  return I16Field(user, kSecurityLevelOffset);
-}
-std::int16_t TimesOn(const UserDoorFile& user) { return I16Field(user, kTimesOnOffset); }
-std::uint8_t PageLength(const UserDoorFile& user) { return ByteField(user, kPageLengthOffset); }
-std::int16_t UploadCount(const UserDoorFile& user) { return I16Field(user, kUploadCountOffset); }
-std::int16_t DownloadCount(const UserDoorFile& user) {
-  return I16Field(user, kDownloadCountOffset);
-}
-std::int32_t DailyDownloadBytes(const UserDoorFile& user) {
-  return I32Field(user, kDailyDownloadBytesOffset);
-}
-std::uint16_t ExpiryDate(const UserDoorFile& user) { return U16Field(user, kExpiryDateOffset); }
-std::int16_t ExpiredSecurityLevel(const UserDoorFile& user) {
-  return I16Field(user, kExpiredSecurityLevelOffset);
-}
-std::int16_t LastConference(const UserDoorFile& user) {
-  return I16Field(user, kLastConferenceOffset);
-}
-std::int32_t TotalDownloadBytes(const UserDoorFile& user) {
-  return I32Field(user, kTotalDownloadBytesOffset);
-}
-std::int32_t TotalUploadBytes(const UserDoorFile& user) {
-  return I32Field(user, kTotalUploadBytesOffset);
-}
-std::int16_t UserRecordSize(const UserDoorFile& user) {
-  return I16Field(user, kUserRecordSizeOffset);
-}
-std::uint16_t ConferenceCount(const UserDoorFile& user) {
-  return U16Field(user, kConferenceCountOffset);
-}
-std::uint16_t BitFieldSize(const UserDoorFile& user) { return U16Field(user, kBitFieldSizeOffset); }
+// One line a field, as the layout lists them.
+// clang-format off
+// The caller's texts, all their bytes.
+std::string CallerName(const UserDoorFile& u) { return TextField(u, kCallerNameOffset, kCallerNameWidth); }
+std::string City(const UserDoorFile& u) { return TextField(u, kCityOffset, kCityWidth); }
+std::string BusinessPhone(const UserDoorFile& u) { return TextField(u, kBusinessPhoneOffset, kPhoneWidth); }
+std::string HomePhone(const UserDoorFile& u) { return TextField(u, kHomePhoneOffset, kPhoneWidth); }
+
+// The previous call, and when the registration ends (day numbers).
+std::uint16_t LastCallDate(const UserDoorFile& u) { return U16Field(u, kLastCallDateOffset); }
+std::string LastCallTime(const UserDoorFile& u) { return TextField(u, kLastCallTimeOffset, kLastCallTimeWidth); }
+std::uint16_t ExpiryDate(const UserDoorFile& u) { return U16Field(u, kExpiryDateOffset); }
+
+// The flags the write-back sets.
+std::uint8_t UserFlags(const UserDoorFile& u) { return ByteField(u, kUserFlagsOffset); }
+std::uint8_t UpdatedFlag(const UserDoorFile& u) { return ByteField(u, kUpdatedFlagOffset); }
+
+// Levels, and the conference the caller was last in.
+std::int16_t SecurityLevel(const UserDoorFile& u) { return I16Field(u, kSecurityLevelOffset); }
+std::int16_t ExpiredSecurityLevel(const UserDoorFile& u) { return I16Field(u, kExpiredSecurityLevelOffset); }
+std::int16_t LastConference(const UserDoorFile& u) { return I16Field(u, kLastConferenceOffset); }
+
+// Counts and byte totals.
+std::int16_t TimesOn(const UserDoorFile& u) { return I16Field(u, kTimesOnOffset); }
+std::uint8_t PageLength(const UserDoorFile& u) { return ByteField(u, kPageLengthOffset); }
+std::int16_t UploadCount(const UserDoorFile& u) { return I16Field(u, kUploadCountOffset); }
+std::int16_t DownloadCount(const UserDoorFile& u) { return I16Field(u, kDownloadCountOffset); }
+std::int32_t DailyDownloadBytes(const UserDoorFile& u) { return I32Field(u, kDailyDownloadBytesOffset); }
+
+std::int32_t TotalDownloadBytes(const UserDoorFile& u) { return I32Field(u, kTotalDownloadBytesOffset); }
+std::int32_t TotalUploadBytes(const UserDoorFile& u) { return I32Field(u, kTotalUploadBytesOffset); }
+
+// The header.
+std::int16_t UserRecordSize(const UserDoorFile& u) { return I16Field(u, kUserRecordSizeOffset); }
+std::uint16_t ConferenceCount(const UserDoorFile& u) { return U16Field(u, kConferenceCountOffset); }
+std::uint16_t BitFieldSize(const UserDoorFile& u) { return U16Field(u, kBitFieldSizeOffset); }
+// clang-format on
 
 std::int64_t BitFieldsOffset(const UserDoorFile& user) {
   return static_cast<std::int64_t>(kHeaderSize) + UserRecordSize(user) +

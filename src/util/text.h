@@ -7,8 +7,15 @@
 
 namespace orvanex {
 
+/// The letter a to z upper-cased; every other byte as it is.
+char AsciiUpper(char c);
+
 /// Upper-cases the letters a to z; no other byte changes.
 std::string UpperCase(std::string_view text);
+
+/// True when the two texts are equal once their letters a to z are
+/// upper-cased (the way DOS compares names).
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 /// Drops blanks and NUL bytes from the end of a fixed-width text field.
 std::string TrimRight(std::string_view text);

@@ -1,3 +1,4 @@
+#include "packet/door_id.h"
 #include "packet/file_list.h"
 
 #include <gtest/gtest.h>
