@@ -13,7 +13,6 @@ import argparse
 import os
 import random
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -40,59 +39,31 @@ MEMORY_LIMIT_KIB = 2048
 MEMORY_SPREAD = 0.10
 
 
-# The sample board's generator knows the board's day count and text fields.
+# The board's files are built as the sample board's are.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "board"))
-from make_board import crlf, day_number, field  # noqa: E402
+import board_files  # noqa: E402
+from board_files import crlf, day_number, field  # noqa: E402
 
 
 def users_sys(conferences, selected=()):
-    size = (conferences + 7) // 8
-    header = bytearray(40)
-    header[6:8] = struct.pack("<h", 218)
-    header[8:10] = struct.pack("<H", conferences)
-    header[12:14] = struct.pack("<H", size)
-    record = bytearray(218)
-    record[0:26] = field("BENCH CALLER", 26)
-    record[92:94] = struct.pack("<H", day_number(2026, 12, 20))
-    record[94:100] = field("14:30", 6)
-    record[105:107] = struct.pack("<h", 20)
-    record[182:184] = struct.pack("<H", 65535)
-    bits = bytearray(size)
-    for k in selected:
-        bits[k // 8] |= 1 << (k % 8)
-    registered = bytes([0xFF] * size)
-    return bytes(header + record) + bytes(4 * conferences) + registered + bytes(size) + bytes(bits)
+    caller = {"name": "BENCH CALLER", "last_call_date": day_number(2026, 12, 20),
+              "last_call_time": "14:30", "security_level": 20, "expiry_date": 65535}
+    return board_files.users_sys(conferences, (conferences + 7) // 8, caller,
+                                 registered=range(conferences), selected=selected)
 
 
 def names_file(conferences, record_size, news="", bulletins=""):
-    data = bytearray(struct.pack("<h", record_size))
-    record = bytearray(record_size)
-    for k in range(conferences):
-        record[0:14] = field("CONF %d" % k, 14)
-        record[14] = 1 if k % 2 else 0
-        record[20:22] = struct.pack("<h", k % 40)
-        data += record
-    data[125:157] = field(news, 32, b"\0")
-    data[360:393] = field(bulletins, 33, b"\0")
-    return bytes(data)
+    records = [("CONF %d" % k, k % 2 == 1, k % 40) for k in range(conferences)]
+    return board_files.names_file(records, record_size, news, bulletins)
 
 
 def pcboard_dat(highest, packet="BENCH"):
-    lines = ["-"] * 251
-    lines[30] = "CNAMES"
-    lines[35] = "SCREENS\\WELCOME"
-    lines[46] = "SCREENS\\GOODBYE"
-    lines[107] = str(highest)
-    lines[250] = packet
-    return crlf(lines)
+    return board_files.pcboard_dat({31: "CNAMES", 36: "SCREENS\\WELCOME", 47: "SCREENS\\GOODBYE",
+                                    108: str(highest), 251: packet})
 
 
 def pcboard_sys():
-    data = bytearray(b" " * 144)
-    data[25:40] = field("BENCH", 15)
-    data[61:63] = struct.pack("<h", 60)
-    data[84:109] = field("BENCH CALLER", 25)
-    return bytes(data)
+    return board_files.pcboard_sys("BENCH", "BENCH CALLER")
 
 
 def reply_file(blocks, rng, controls):

@@ -14,28 +14,12 @@ The board's drive C: is this folder (ORVANEX_DRIVE_C points here):
 """
 
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def day_number(year, month, day):
-    """The board's day number: 01-01-1900 is day 1, every fourth year a leap year."""
-    starts = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334]
-    l = 36525 * year
-    if l % 100 == 0 and month < 3:
-        l -= 1
-    return starts[month - 1] + day + (l - 36525 * 1900) // 100
-
-
-def crlf(lines):
-    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
-
-
-def field(text, width, pad=b" "):
-    data = text.encode("latin-1")[:width]
-    return data + pad * (width - len(data))
+sys.path.insert(0, HERE)
+from board_files import (crlf, day_number, field, message_header, names_file,  # noqa: E402
+                         pcboard_dat as dat_lines, pcboard_sys as door_record, users_sys as user_file)
 
 
 # --- The conferences -----------------------------------------------------
@@ -58,18 +42,9 @@ CONFERENCES = [
 RECORD_SIZE = 400  # bytes of each conference record
 
 
-def names_file():
-    data = bytearray(struct.pack("<h", RECORD_SIZE))
-    for name, public, level in CONFERENCES:
-        record = bytearray(RECORD_SIZE)
-        record[0:14] = field(name, 14, b"\0")  # the board pads names with NULs
-        record[14] = 1 if public else 0
-        record[20:22] = struct.pack("<h", level)
-        data += record
-    # The main conference's news file and bulletin list, NUL-padded, at fixed offsets.
-    data[125:157] = field("C:\\PCB\\GEN\\NEWS", 32, b"\0")
-    data[360:393] = field("C:\\PCB\\GEN\\BLT.LST", 33, b"\0")
-    return bytes(data)
+def conference_names():
+    # The main conference's news file and bulletin list, at their fixed offsets.
+    return names_file(CONFERENCES, RECORD_SIZE, "C:\\PCB\\GEN\\NEWS", "C:\\PCB\\GEN\\BLT.LST")
 
 
 # --- The caller ----------------------------------------------------------
@@ -81,62 +56,35 @@ SELECTED = [0, 1, 7]
 LAST_CALL = (2026, 12, 20, "14:30")
 
 
-def bits(conferences):
-    data = bytearray(BIT_FIELD_SIZE)
-    for k in conferences:
-        data[k // 8] |= 1 << (k % 8)
-    return bytes(data)
-
-
 def users_sys():
-    header = bytearray(40)
-    header[0:6] = b"\x00\x00\x00\x00\x00\x00"
-    header[6:8] = struct.pack("<h", 218)               # user record size
-    header[8:10] = struct.pack("<H", CONFERENCE_COUNT)
-    header[12:14] = struct.pack("<H", BIT_FIELD_SIZE)
-    record = bytearray(218)
-    record[0:26] = field("JOHN Q PUBLIC", 26)
-    record[26:51] = field("SPRINGFIELD, IL", 25)
-    record[64:78] = field("217-555-0100", 14)
-    record[78:92] = field("217-555-0199", 14)
     year, month, day, time = LAST_CALL
-    record[92:94] = struct.pack("<H", day_number(year, month, day))
-    record[94:100] = field(time, 6, b"\0")              # HH:MM, NUL-terminated
-    record[105:107] = struct.pack("<h", 20)             # security level
-    record[107:109] = struct.pack("<h", 142)            # times on
-    record[109] = 23                                    # page length
-    record[110:112] = struct.pack("<h", 12)             # uploads
-    record[112:114] = struct.pack("<h", 85)             # downloads
-    record[114:118] = struct.pack("<i", 150 * 1024)     # bytes downloaded today
-    record[182:184] = struct.pack("<H", 0)              # no expiry date
-    record[184:186] = struct.pack("<h", 10)             # security level after expiry
-    record[186:188] = struct.pack("<h", 7)              # last conference
-    record[188:192] = struct.pack("<i", 48 * 1024 * 1024)  # total downloaded
-    record[192:196] = struct.pack("<i", 3 * 1024 * 1024)   # total uploaded
-    per_conference = bytes(4 * CONFERENCE_COUNT)
-    return bytes(header + record) + per_conference + bits(REGISTERED) + bits(EXPIRED) + bits(SELECTED)
+    caller = {
+        "name": "JOHN Q PUBLIC", "city": "SPRINGFIELD, IL",
+        "business_phone": "217-555-0100", "home_phone": "217-555-0199",
+        "last_call_date": day_number(year, month, day), "last_call_time": time,
+        "security_level": 20, "times_on": 142, "page_length": 23, "uploads": 12,
+        "downloads": 85, "bytes_today": 150 * 1024,
+        "expiry_date": 0,  # no expiry date
+        "expired_security_level": 10, "last_conference": 7,
+        "total_downloaded": 48 * 1024 * 1024, "total_uploaded": 3 * 1024 * 1024,
+    }
+    return user_file(CONFERENCE_COUNT, BIT_FIELD_SIZE, caller, REGISTERED, EXPIRED, SELECTED)
 
 
 def pcboard_sys():
-    data = bytearray(b" " * 144)
-    data[25:40] = field("JOHN", 15)
-    data[54:56] = struct.pack("<h", -25)   # minutes used, held negative
-    data[61:63] = struct.pack("<h", 60)    # minutes allowed
-    data[63:65] = struct.pack("<h", 1024)  # download limit in K
-    data[84:109] = field("JOHN Q PUBLIC", 25)
-    return bytes(data)
+    return door_record("JOHN", "JOHN Q PUBLIC", minutes_used=-25, minutes_allowed=60, download_k=1024)
 
 
 def pcboard_dat():
-    lines = ["-"] * 251
-    lines[0] = "*** PCBoard Version 15.0 data file ***"
-    lines[30] = "C:\\PCB\\CNAMES"
-    lines[35] = "C:\\PCB\\GEN\\WELCOME"
-    lines[46] = "C:\\PCB\\GEN\\GOODBYE"
-    lines[80] = "-1"                        # subscription mode on
-    lines[107] = str(len(CONFERENCES) - 1)   # highest conference number
-    lines[250] = "DEMOBBS"                  # the packet's base name
-    return crlf(lines)
+    return dat_lines({
+        1: "*** PCBoard Version 15.0 data file ***",
+        31: "C:\\PCB\\CNAMES",
+        36: "C:\\PCB\\GEN\\WELCOME",
+        47: "C:\\PCB\\GEN\\GOODBYE",
+        81: "-1",                           # subscription mode on
+        108: str(len(CONFERENCES) - 1),     # highest conference number
+        251: "DEMOBBS",                     # the packet's base name
+    })
 
 
 def control_dat():
@@ -152,17 +100,8 @@ def control_dat():
 
 def message(to, subject, conference, text):
     blocks = [text[i:i + 128] for i in range(0, max(len(text), 1), 128)]
-    header = bytearray(b" " * 128)
-    header[1:8] = field(" %d" % conference, 7)
-    header[8:21] = b"12-22-2616:49"
-    header[21:46] = field(to, 25)
-    header[46:71] = field("JOHN Q PUBLIC", 25)
-    header[71:96] = field(subject, 25)
-    header[116:122] = field(str(1 + len(blocks)), 6)
-    header[122] = 0xE1
-    header[123:125] = struct.pack("<H", conference)
     body = b"".join(field(block, 128) for block in blocks)
-    return bytes(header) + body
+    return message_header(to, subject, conference, 1 + len(blocks)) + body
 
 
 def reply_file():
@@ -190,7 +129,7 @@ FILES = {
     "NODE/PCBOARD.DAT": pcboard_dat(),
     "NODE/PCBOARD.SYS": pcboard_sys(),
     "NODE/USERS.SYS": users_sys(),
-    "PCB/CNAMES.@@@": names_file(),
+    "PCB/CNAMES.@@@": conference_names(),
     "PCB/GEN/WELCOME": crlf(["Welcome to the Demo BBS!", "", "Enjoy your stay."]),
     "PCB/GEN/NEWS": crlf(["News: the Orvanex door now takes ADD and DROP from your reader."]),
     "PCB/GEN/GOODBYE": crlf(["Thanks for calling the Demo BBS."]),
