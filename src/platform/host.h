@@ -149,6 +149,12 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
 /// system copies files fastest. True when every byte was read and stored.
 bool CopyContents(const File& from, const File& to);
 
+/// Asks the system to start writing `size` bytes at `offset` of `file` to the
+/// disk now, without waiting for it (where it can; else nothing happens). A
+/// file about to be renamed over another is written out by the rename anyway
+/// on some file systems: started early, that work overlaps the program's.
+void StartWriteBack(const File& file, std::int64_t offset, std::size_t size);
+
 /// The file's size in bytes, or -1 on an error.
 std::int64_t FileSize(const File& file);
 

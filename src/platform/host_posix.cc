@@ -412,6 +412,19 @@ bool CopyContents(const File& from, const File& to) {
   }
 }
 
+void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
+#ifdef __linux__
+  if (file.IsOpen() && offset >= 0) {
+    ::sync_file_range(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+#else
+  (void)file;
+  (void)offset;
+  (void)size;
+#endif
+}
+
 std::int64_t FileSize(const File& file) {
   struct stat info;
   if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return -1;

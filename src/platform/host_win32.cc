@@ -218,6 +218,9 @@ bool CopyContents(const File& from, const File& to) {
   return CopyContentsByPieces(from, to, 0);
 }
 
+// Windows writes a renamed file's data out in its own time.
+void StartWriteBack(const File&, std::int64_t, std::size_t) {}
+
 std::int64_t FileSize(const File& file) {
   LARGE_INTEGER size;
   if (!file.IsOpen() || !::GetFileSizeEx(Native(file), &size)) return -1;

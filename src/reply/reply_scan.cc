@@ -59,6 +59,9 @@ void Flush(BlockWriter& writer) {
                             static_cast<std::int64_t>(writer.SpanSize)) {
     writer.Failed = true;
   }
+  // The copy is renamed over the upload at the end, and a file system may
+  // write it out then: its pieces start on their way to the disk as they go.
+  if (!writer.Failed) host::StartWriteBack(*writer.File, writer.Offset, writer.SpanSize);
   writer.Offset += static_cast<std::int64_t>(writer.SpanSize);
   writer.Span = nullptr;
   writer.SpanSize = 0;
