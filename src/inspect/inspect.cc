@@ -605,7 +605,7 @@ int InspectDoor(const std::string& name, bool json) {
   if (!file.IsOpen()) return FileError("door record", name, file);
   const std::int64_t got =
       std::min<std::int64_t>(host::FileSize(file), pcboard_sys::kDoorRecordSize);
-  const DoorRecord door = LoadDoorRecord(name).value_or(DoorRecord{});
+  const DoorRecord door = DoorRecordFrom(file);
   Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),
                     Text("first name", TrimRight(FirstName(door))),

@@ -31,23 +31,28 @@ std::int16_t DownloadKLimit(const DoorRecord& record) {
   return GetI16(&record.Bytes[kDownloadKLimitOffset]);
 }
 
-std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
-  const host::File file = host::OpenForReading(name);
-  if (!file.IsOpen()) return std::nullopt;
+DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
   host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
   return record;
 }
 
+std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
+  const host::File file = host::OpenForReading(name);
+  if (!file.IsOpen()) return std::nullopt;
+  return DoorRecordFrom(file);
+}
+
 std::optional<DoorRecord> ReadDoorRecord() {
-  if (!host::CanOpenForReading(kDoorRecordFile)) {
+  const host::File file = host::OpenForReading(kDoorRecordFile);
+  if (!file.IsOpen()) {
     host::PrintLine();
     host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
     return std::nullopt;
   }
   host::Print(kDoorRecordFile);
   host::Print(" ... ");
-  return LoadDoorRecord(kDoorRecordFile).value_or(DoorRecord{});
+  return DoorRecordFrom(file);
 }
 
 }  // namespace orvanex

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
+
 namespace orvanex {
 
 // The record's layout.
@@ -39,6 +41,9 @@ std::int16_t MinutesAllowed(const DoorRecord& record);
 std::int16_t DownloadKLimit(const DoorRecord& record);
 
 constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
+
+/// The first 144 bytes of the open door record (zero beyond a short file's end).
+DoorRecord DoorRecordFrom(const host::File& file);
 
 /// Reads the first 144 bytes of a door record without a word on the console;
 /// none when it cannot be opened.
