@@ -171,23 +171,61 @@ bool SetFileStamp(const File& file, const FileStamp& stamp);
 File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource);
 
 /// Says on standard error, once per DOS name and run, that `dosName` could
-/// not be opened, with the host name looked up and the system's reason:
-/// "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing when
-/// `file` is open or the name refers to no file (the empty name, an unmapped
-/// drive, which has its own line).
+/// not be opened, with the absolute host name looked up and the system's
+/// reason: "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing
+/// when `file` is open or the name refers to no file (the empty name, an
+/// unmapped drive, which has its own line).
 void ReportCannotOpen(std::string_view dosName, const File& file);
+
+/// Says on standard error, once per DOS name and run, that an output could not
+/// be written: "orvanex: cannot write DOS-NAME (HOST-PATH): REASON", with the
+/// absolute host path `dosName` refers to. Says nothing for a name that refers
+/// to no file (the empty name, an unmapped drive).
+void ReportCannotWrite(std::string_view dosName, std::string_view reason);
+
+/// The REASON of a write that stored `stored` of `asked` bytes: the system's
+/// message for `error` when nothing was stored and the system said why, else
+/// "stored N of M bytes".
+std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error);
 
 /// Prints a line for a person on standard error, ended as the host ends lines.
 void PrintDiagnostic(std::string_view text);
 
+/// The name the layer's own standard-error lines begin with: "orvanex", or
+/// what the running program set (the inspect tool's "orvanex-inspect").
+std::string_view ProgramName();
+void SetProgramName(std::string_view name);
+
 /// The system's message for an error code of File::Error.
 std::string ErrorText(int error);
+
+/// The system's error code of the host call that failed last (errno; on
+/// Windows GetLastError), to be taken right after that call.
+int LastError();
+
+/// The absolute host path that `dosName` refers to: a relative name joined to
+/// the current folder. Empty when it refers to no file.
+std::string HostPathOf(std::string_view dosName);
+
+/// `hostPath` made absolute: joined to the current folder when relative.
+std::string AbsoluteHostPath(std::string_view hostPath);
+
+/// Writes the open file's data out to the disk and waits until it is there
+/// (fsync; FlushFileBuffers). True when done.
+bool SyncFile(const File& file);
+
+/// Writes out the folder that holds `dosName`, so that the names created,
+/// renamed or deleted in it are on the disk. True when done, and also when the
+/// file system has no such thing to do (it refuses the call, as some network
+/// shares do; Windows has no such call, and its renames write through).
+bool SyncFolderOf(std::string_view dosName);
 
 /// Deletes a file.
 bool DeleteFile(std::string_view dosName);
 
 /// Renames `from` to `to`, replacing `to` in one step: at every moment `to`
-/// is either the old file or the new one.
+/// is either the old file or the new one. On Windows the rename is written
+/// through to the disk before the call returns.
 bool ReplaceFile(std::string_view from, std::string_view to);
 
 }  // namespace orvanex::host

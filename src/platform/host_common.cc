@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -78,14 +79,46 @@ void PrintDiagnostic(std::string_view text) {
   std::fputc('\n', stderr);  // a text stream: CR LF on Windows
 }
 
+namespace {
+
+std::string program_name = "orvanex";
+
+// Like the line for an unmapped drive, each name is reported once a run for
+// each kind of failure.
+bool FirstReport(std::string_view kind, std::string_view dosName) {
+  static std::vector<std::string> reported;
+  std::string key(kind);
+  key += '\0';
+  key += dosName;
+  if (std::find(reported.begin(), reported.end(), key) != reported.end()) return false;
+  reported.push_back(std::move(key));
+  return true;
+}
+
+}  // namespace
+
+std::string_view ProgramName() { return program_name; }
+
+void SetProgramName(std::string_view name) { program_name = name; }
+
 void ReportCannotOpen(std::string_view dosName, const File& file) {
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
-  // Like the line for an unmapped drive, each name is reported once a run.
-  static std::vector<std::string> reported;
-  if (std::find(reported.begin(), reported.end(), dosName) != reported.end()) return;
-  reported.emplace_back(dosName);
-  PrintDiagnostic("orvanex: cannot open " + std::string(dosName) + " (" + file.HostPath +
-                  "): " + ErrorText(file.Error));
+  if (!FirstReport("open", dosName)) return;
+  PrintDiagnostic(program_name + ": cannot open " + std::string(dosName) + " (" +
+                  AbsoluteHostPath(file.HostPath) + "): " + ErrorText(file.Error));
+}
+
+void ReportCannotWrite(std::string_view dosName, std::string_view reason) {
+  const std::string hostPath = HostPathOf(dosName);
+  if (hostPath.empty() || !FirstReport("write", dosName)) return;
+  PrintDiagnostic(program_name + ": cannot write " + std::string(dosName) + " (" + hostPath +
+                  "): " + std::string(reason));
+}
+
+std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error) {
+  if (stored <= 0 && error != 0) return ErrorText(error);
+  return "stored " + std::to_string(stored < 0 ? 0 : stored) + " of " + std::to_string(asked) +
+         " bytes";
 }
 
 }  // namespace orvanex::host

@@ -221,8 +221,8 @@ std::optional<std::string> HostName(std::string_view dosName) {
     bool& reported = drive_reported[static_cast<std::size_t>(letter - 'A')];
     if (!reported) {
       reported = true;
-      std::fprintf(stderr, "orvanex: drive %c: is not mapped; set %s to its host folder\n", letter,
-                   variable.c_str());
+      PrintDiagnostic(std::string(ProgramName()) + ": drive " + letter + ": is not mapped; set " +
+                      variable + " to its host folder");
     }
     return std::nullopt;
   }
@@ -304,6 +304,27 @@ std::optional<std::string> SystemConfigurationFile() { return "/etc/orvanex/orva
 File OpenOrCreate(std::string_view dosName) { return OpenFlags(O_RDWR | O_CREAT, dosName, 0666); }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+int LastError() { return errno; }
+
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.front() == '/') return std::string(hostPath);
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string(hostPath);
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path(buffer.data());
+  if (path.empty() || path.back() != '/') path += '/';
+  std::string_view rest = hostPath;
+  while (rest.size() >= 2 && rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  return path + std::string(rest);
+}
+
+std::string HostPathOf(std::string_view dosName) {
+  auto name = HostName(dosName);
+  return name ? AbsoluteHostPath(*name) : std::string();
+}
 
 namespace {
 
@@ -423,6 +444,48 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
   (void)offset;
   (void)size;
 #endif
+}
+
+bool SyncFile(const File& file) {
+  if (!file.IsOpen()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (Strikes("failsync", NameOf(file.Handle))) {
+    errno = EIO;
+    return false;
+  }
+#endif
+  int result;
+  do {
+    result = ::fsync(Fd(file));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool SyncFolderOf(std::string_view dosName) {
+  auto name = HostName(dosName);
+  if (!name) return false;
+  const std::string folder = SplitFolder(*name).first;
+  const std::string path = folder.empty() ? "." : folder;
+#ifdef ORVANEX_FAULT_INJECTION
+  std::string absolute = AbsoluteHostPath(folder);
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  if (Strikes("failsync", absolute)) {
+    errno = EIO;
+    return false;
+  }
+#endif
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd == -1) return false;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  // Some file systems (network shares among them) cannot sync a folder.
+  if (result != 0 && (error == EINVAL || error == EBADF)) return true;
+  errno = error;
+  return result == 0;
 }
 
 std::int64_t FileSize(const File& file) {

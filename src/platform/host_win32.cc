@@ -292,6 +292,41 @@ std::string ErrorText(int error) {
   return std::string(text, length);
 }
 
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  if (hostPath.empty()) return {};
+  const std::string name(hostPath);
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0) return name;
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+}
+
+std::string HostPathOf(std::string_view dosName) {
+  if (dosName.empty()) return {};
+  return AbsoluteHostPath(HostNameOf(dosName));
+}
+
+bool SyncFile(const File& file) {
+  if (!file.IsOpen()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (faults::Strikes("failsync", faults::NameOf(file.Handle))) {
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+#endif
+  return ::FlushFileBuffers(Native(file)) != 0;
+}
+
+// Windows has no call that writes out a folder; its renames are written
+// through instead.
+bool SyncFolderOf(std::string_view) { return true; }
+
 bool DeleteFile(std::string_view dosName) {
   if (dosName.empty()) return false;
   return ::DeleteFileA(HostNameOf(dosName).c_str()) != 0;
@@ -303,7 +338,8 @@ bool ReplaceFile(std::string_view from, std::string_view to) {
 #ifdef ORVANEX_FAULT_INJECTION
   if (faults::Strikes("failrename", target)) return false;
 #endif
-  return ::MoveFileExA(HostNameOf(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return ::MoveFileExA(HostNameOf(from).c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace orvanex::host

@@ -32,7 +32,13 @@ constexpr std::size_t kFullNameWidth = 25;
 struct DoorRecord {
   std::array<unsigned char, pcboard_sys::kDoorRecordSize>
       Bytes{};  // zero beyond a short file's end
+  std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
 };
+
+/// What is wrong with a door record of `fileSize` bytes for the door: the
+/// words of a warning, or the empty text when it holds every field the door
+/// reads (a 128-byte file, as many boards write, is fine).
+std::string DoorRecordMisfit(std::int64_t fileSize);
 
 std::string FirstName(const DoorRecord& record);  // all 15 bytes
 std::string FullName(const DoorRecord& record);   // all 25 bytes

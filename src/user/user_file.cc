@@ -71,6 +71,33 @@ std::int64_t BitFieldsOffset(const UserDoorFile& user) {
          kBytesPerConference * static_cast<std::int64_t>(ConferenceCount(user));
 }
 
+std::int64_t SelectedBitsOffset(const UserDoorFile& user) {
+  return BitFieldsOffset(user) + 2 * static_cast<std::int64_t>(BitFieldSize(user));
+}
+
+std::string UserFileMisfit(const UserDoorFile& user) {
+  std::vector<std::string> words;
+  const std::int64_t size = user.FileSize;
+  if (size < static_cast<std::int64_t>(kUserBlockSize)) {
+    words.push_back("the file holds " + std::to_string(size < 0 ? 0 : size) +
+                    " bytes, fewer than the " + std::to_string(kUserBlockSize) +
+                    " of its header and the caller's record");
+  }
+  if (UserRecordSize(user) < static_cast<std::int64_t>(kHeldRecordSize)) {
+    words.push_back("its record size " + std::to_string(UserRecordSize(user)) + " is below " +
+                    std::to_string(kHeldRecordSize));
+  }
+  if (BitFieldSize(user) < 1) words.push_back("its bit field size is 0");
+  const std::int64_t end = SelectedBitsOffset(user) + BitFieldSize(user);
+  if (BitFieldSize(user) >= 1 && end > size) {
+    words.push_back("its selection ends at byte " + std::to_string(end) + ", past the end of the " +
+                    std::to_string(size < 0 ? 0 : size) + "-byte file");
+  }
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : "; ") + word;
+  return text;
+}
+
 bool TestBit(const BitField& bits, std::int64_t k) {
   if (k < 0 || k / 8 >= static_cast<std::int64_t>(bits.size())) return false;
   return (bits[static_cast<std::size_t>(k / 8)] & (1u << (k % 8))) != 0;
@@ -92,6 +119,7 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
 
   UserDoorFile user;
   host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
+  user.FileSize = host::FileSize(file);
   const std::size_t size = BitFieldSize(user);
   user.RegisteredBits.assign(size, 0);
   user.ExpiredBits.assign(size, 0);
@@ -127,7 +155,7 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {
   bool stored = host::WriteAt(file, 0, user.UserBlock.data(), user.UserBlock.size()) ==
                 static_cast<std::int64_t>(user.UserBlock.size());
   const std::int64_t start = BitFieldsOffset(user);
-  const std::int64_t offset = start + 2 * static_cast<std::int64_t>(BitFieldSize(user));
+  const std::int64_t offset = SelectedBitsOffset(user);
   if (start >= 0 && !user.SelectedBits.empty()) {
     stored = host::WriteAt(file, offset, user.SelectedBits.data(), user.SelectedBits.size()) ==
                  static_cast<std::int64_t>(user.SelectedBits.size()) &&

@@ -61,7 +61,15 @@ struct UserDoorFile {
   BitField RegisteredBits;
   BitField ExpiredBits;
   BitField SelectedBits;
+  std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
 };
+
+/// What keeps the caller's record and selection from being written back where
+/// the header puts them: the file, as read, holds fewer than 258 bytes, its
+/// record size is below 218 (the user block and the selection would overlap),
+/// its bit field size is 0, or the selection ends past the end of the file.
+/// The words of each, joined by "; ", or the empty text when it fits.
+std::string UserFileMisfit(const UserDoorFile& user);
 
 std::int16_t UserRecordSize(const UserDoorFile& user);
 std::uint16_t ConferenceCount(const UserDoorFile& user);
@@ -91,6 +99,9 @@ std::int32_t TotalUploadBytes(const UserDoorFile& user);
 /// Offset of the first bit field: 40 + record size (signed) + 4 x conference
 /// count (unsigned). May be negative in a damaged file.
 std::int64_t BitFieldsOffset(const UserDoorFile& user);
+
+/// Offset of the third bit field, the caller's selection.
+std::int64_t SelectedBitsOffset(const UserDoorFile& user);
 
 /// True when the bit of conference k is set; a bit outside the field is clear.
 bool TestBit(const BitField& bits, std::int64_t k);

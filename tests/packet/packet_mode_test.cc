@@ -234,12 +234,13 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
   std::filesystem::remove(board.Node("WORK/CONTROL.DAT"));
   const auto run = board.Run({"WORK", "NOFOLDER\\FILES.LST"});
   EXPECT_NE(run.Stdout.find(kFarewell), std::string::npos);
-  // One line each, in the order the run meets them; the reason is the system's.
+  // One line each, in the order the run meets them, with the absolute host
+  // path; the reason is the system's.
   const std::vector<std::string> expected = {
-      "orvanex: cannot open NONAMES.@@@ (NONAMES.@@@): ",
-      "orvanex: cannot open WORK\\CONTROL.DAT (WORK/CONTROL.DAT): ",
-      "orvanex: cannot open NOFOLDER\\FILES.LST (NOFOLDER/FILES.LST): ",
-      "orvanex: cannot open GEN\\NOWELCOME (GEN/NOWELCOME): ",
+      "orvanex: cannot open NONAMES.@@@ (" + board.Node("NONAMES.@@@") + "): ",
+      "orvanex: cannot open WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ",
+      "orvanex: cannot open NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
+      "orvanex: cannot open GEN\\NOWELCOME (" + board.Node("GEN/NOWELCOME") + "): ",
   };
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -99,11 +99,8 @@ TEST(ReplyMode, AMissingReplyFileIsCreatedEmptyAndSaidSo) {
   const auto run = board.Run({"WORK", "LIST", "/I"});
   EXPECT_EQ(run.Stdout, kHead + kFarewell);
   EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), "");
-#ifdef _WIN32
-  const std::string line = "orvanex: cannot open WORK\\DEMOBBS.MSG (WORK\\DEMOBBS.MSG): ";
-#else
-  const std::string line = "orvanex: cannot open WORK\\DEMOBBS.MSG (WORK/DEMOBBS.MSG): ";
-#endif
+  const std::string line =
+      "orvanex: cannot open WORK\\DEMOBBS.MSG (" + board.Node("WORK/DEMOBBS.MSG") + "): ";
   EXPECT_EQ(run.Stderr.substr(0, line.size()), line) << run.Stderr;
   EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
 }
