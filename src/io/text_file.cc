@@ -38,11 +38,19 @@ int Next(TextReader& reader) {
   return static_cast<unsigned char>(c);
 }
 
+void Fail(TextWriter& writer, std::string why) {
+  if (writer.Failed) return;
+  writer.Failed = true;
+  writer.Why = std::move(why);
+}
+
 void Flush(TextWriter& writer) {
   if (writer.Pending.empty()) return;
   const std::int64_t put =
       host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
-  if (put != static_cast<std::int64_t>(writer.Pending.size())) writer.Failed = true;
+  if (put != static_cast<std::int64_t>(writer.Pending.size())) {
+    Fail(writer, host::ShortWriteText(put, writer.Pending.size(), host::LastError()));
+  }
   if (put > 0) writer.FileOffset += put;
   writer.Pending.clear();
 }
@@ -98,7 +106,10 @@ bool AtEndOfText(TextReader& reader) {
 TextWriter CreateTextFile(std::string_view dosName) {
   TextWriter writer;
   writer.Target = host::CreateFile(dosName);
-  writer.Failed = !writer.Target.IsOpen();
+  if (!writer.Target.IsOpen()) {
+    Fail(writer, host::ErrorText(writer.Target.Error != 0 ? writer.Target.Error
+                                                          : host::LastError()));
+  }
   return writer;
 }
 
@@ -110,8 +121,18 @@ void WriteLine(TextWriter& writer, std::string_view line) {
 
 bool CloseTextFile(TextWriter& writer) {
   Flush(writer);
-  if (writer.Target.IsOpen() && !writer.Target.Close()) writer.Failed = true;
+  if (writer.Target.IsOpen() && !writer.Target.Close()) {
+    Fail(writer, host::ErrorText(host::LastError()));
+  }
   return !writer.Failed;
+}
+
+bool SyncAndCloseTextFile(TextWriter& writer) {
+  Flush(writer);
+  if (!writer.Failed && !host::SyncFile(writer.Target)) {
+    Fail(writer, host::ErrorText(host::LastError()));
+  }
+  return CloseTextFile(writer);
 }
 
 }  // namespace orvanex::io

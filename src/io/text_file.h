@@ -56,7 +56,8 @@ struct TextWriter {
   host::File Target;
   std::string Pending;
   std::int64_t FileOffset = 0;
-  bool Failed = false;  // a write stored fewer bytes than asked
+  bool Failed = false;  // the create failed, or a write stored fewer bytes than asked
+  std::string Why;      // the first failure, in the words of the cannot-write line
 };
 
 /// Creates a text file, or empties an existing one.
@@ -68,5 +69,8 @@ void WriteLine(TextWriter& writer, std::string_view line);
 /// Writes out what is pending and closes the file. True when the file was
 /// created and every byte was stored.
 bool CloseTextFile(TextWriter& writer);
+
+/// As CloseTextFile, and writes the file out to the disk before it closes it.
+bool SyncAndCloseTextFile(TextWriter& writer);
 
 }  // namespace orvanex::io

@@ -118,7 +118,7 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   return lines;
 }
 
-void WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
+bool WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
                       const DoorRecord& door, const UserDoorFile& user,
                       const ConferenceTable& table, std::int16_t highestConference) {
   host::PrintLine(std::string(controlFilePath) + " ... ");
@@ -130,11 +130,23 @@ void WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
   io::TextWriter writer = io::CreateTextFile(tempPath);
   for (const std::string& line : lines) io::WriteLine(writer, line);
-  // Nothing of the run stays behind when the new file cannot take the old
-  // one's place.
-  if (!io::CloseTextFile(writer) || !host::ReplaceFile(tempPath, controlFilePath)) {
+  // The new file is on the disk before it takes the old one's place, so that
+  // a power loss leaves one or the other whole. Nothing of the run stays
+  // behind when it cannot.
+  if (!io::SyncAndCloseTextFile(writer)) {
+    host::ReportCannotWrite(tempPath, writer.Why);
     host::DeleteFile(tempPath);
+    return false;
   }
+  if (!host::ReplaceFile(tempPath, controlFilePath)) {
+    host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
+    host::DeleteFile(tempPath);
+    return false;
+  }
+  if (!host::SyncFolderOf(controlFilePath)) {
+    host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
+  }
+  return true;
 }
 
 }  // namespace orvanex

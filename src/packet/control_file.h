@@ -30,9 +30,11 @@ std::vector<std::string> ReadControlLines(std::string_view controlFilePath);
 
 /// Prints the control file's path, reads it, prints "Writing " + path + " ... "
 /// (leaving the line open) and writes the new file. The new file is written
-/// beside the old one and renamed over it, so a failed write leaves the old
-/// file as it was.
-void WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
+/// beside the old one as CONTROL.$$$, written out to the disk and renamed
+/// over it, so a failed write or a power loss leaves the old file as it was.
+/// True when the new file took the old one's place; a failure is said on
+/// standard error.
+bool WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
                       const DoorRecord& door, const UserDoorFile& user,
                       const ConferenceTable& table, std::int16_t highestConference);
 

@@ -142,6 +142,7 @@ using namespace faults;
 // Opens the host file `name`; -1 on failure, with errno saying why.
 int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
 #ifdef ORVANEX_FAULT_INJECTION
+  if (flags & O_CREAT) BeforeCreate(name);
   if ((flags & O_CREAT) && Strikes("failcreate", name)) {
     errno = EIO;
     return -1;
@@ -163,7 +164,7 @@ int OpenHost(int flags, const std::string& name, mode_t mode = 0) {
   }
   if (flags & O_CREAT) NoteChange(name, true);
 #ifdef ORVANEX_FAULT_INJECTION
-  NoteOpen(fd, name);
+  NoteOpen(fd, name, (flags & O_RDWR) != 0, (flags & O_CREAT) != 0);
 #endif
   return fd;
 }
@@ -284,6 +285,9 @@ Date Today() {
 
 bool File::Close() {
   if (Handle == -1) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::NoteClose(Handle);
+#endif
   const int result = ::close(static_cast<int>(Handle));
   Handle = -1;
   return result == 0;
@@ -392,6 +396,7 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
 #ifdef ORVANEX_FAULT_INJECTION
+  BeforeFileChange("write", file.Handle);
   if (size > 0 && Strikes("shortwrite", NameOf(file.Handle))) size /= 2;
 #endif
   std::size_t done = 0;
@@ -449,6 +454,7 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 bool SyncFile(const File& file) {
   if (!file.IsOpen()) return false;
 #ifdef ORVANEX_FAULT_INJECTION
+  BeforeFileChange("sync", file.Handle);
   if (Strikes("failsync", NameOf(file.Handle))) {
     errno = EIO;
     return false;
@@ -458,6 +464,9 @@ bool SyncFile(const File& file) {
   do {
     result = ::fsync(Fd(file));
   } while (result != 0 && errno == EINTR);
+#ifdef ORVANEX_FAULT_INJECTION
+  if (result == 0) AfterSync(file.Handle);
+#endif
   return result == 0;
 }
 
@@ -467,8 +476,11 @@ bool SyncFolderOf(std::string_view dosName) {
   const std::string folder = SplitFolder(*name).first;
   const std::string path = folder.empty() ? "." : folder;
 #ifdef ORVANEX_FAULT_INJECTION
-  std::string absolute = AbsoluteHostPath(folder);
-  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  std::string absolute = AbsoluteHostPath(path);
+  while (absolute.size() > 1 && (absolute.back() == '/' || absolute.back() == '.')) {
+    absolute.pop_back();
+  }
+  BeforeChange("syncfolder", Key(absolute));
   if (Strikes("failsync", absolute)) {
     errno = EIO;
     return false;
@@ -482,6 +494,9 @@ bool SyncFolderOf(std::string_view dosName) {
   } while (result != 0 && errno == EINTR);
   const int error = errno;
   ::close(fd);
+#ifdef ORVANEX_FAULT_INJECTION
+  if (result == 0) AfterFolderSync(absolute);
+#endif
   // Some file systems (network shares among them) cannot sync a folder.
   if (result != 0 && (error == EINVAL || error == EBADF)) return true;
   errno = error;
@@ -502,6 +517,9 @@ std::optional<FileStamp> GetFileStamp(const File& file) {
 
 bool SetFileStamp(const File& file, const FileStamp& stamp) {
   if (!file.IsOpen()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  BeforeFileChange("settime", file.Handle);
+#endif
   struct timespec times[2];
   times[0].tv_sec = static_cast<std::time_t>(stamp.Seconds);
   times[0].tv_nsec = static_cast<long>(stamp.Nanoseconds);
@@ -511,7 +529,14 @@ bool SetFileStamp(const File& file, const FileStamp& stamp) {
 
 bool DeleteFile(std::string_view dosName) {
   auto name = HostName(dosName);
-  if (!name || ::unlink(name->c_str()) != 0) return false;
+  if (!name) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  BeforeNameChange("delete", *name);
+#endif
+  if (::unlink(name->c_str()) != 0) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  AfterDelete(*name);
+#endif
   NoteChange(*name, false);
   return true;
 }
@@ -519,13 +544,25 @@ bool DeleteFile(std::string_view dosName) {
 bool ReplaceFile(std::string_view from, std::string_view to) {
   auto source = HostName(from);
   auto target = HostName(to);
+  if (!source || !target) return false;
 #ifdef ORVANEX_FAULT_INJECTION
-  if (target && Strikes("failrename", *target)) return false;
+  BeforeNameChange("rename", *source, *target);
+  if (Strikes("failrename", *target)) {
+    errno = EIO;
+    return false;
+  }
 #endif
-  if (!source || !target || ::rename(source->c_str(), target->c_str()) != 0) return false;
+  if (::rename(source->c_str(), target->c_str()) != 0) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  AfterRename(*source, *target, false);
+#endif
   NoteChange(*source, false);
   NoteChange(*target, true);
   return true;
 }
+
+#ifdef ORVANEX_FAULT_INJECTION
+void faults::CloseForPowerLoss(std::intptr_t handle) { ::close(static_cast<int>(handle)); }
+#endif
 
 }  // namespace orvanex::host

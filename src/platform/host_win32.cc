@@ -48,6 +48,7 @@ File Open(std::string_view dosName, DWORD access, DWORD disposition) {
   const std::string name = HostNameOf(dosName);
 #ifdef ORVANEX_FAULT_INJECTION
   const bool creates = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  if (creates) faults::BeforeCreate(name);
   if (creates && faults::Strikes("failcreate", name)) return Failed(name, ERROR_WRITE_FAULT);
   faults::BeforeOpen(name, (access & GENERIC_WRITE) != 0);
 #endif
@@ -55,7 +56,8 @@ File Open(std::string_view dosName, DWORD access, DWORD disposition) {
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
 #ifdef ORVANEX_FAULT_INJECTION
-  faults::NoteOpen(reinterpret_cast<std::intptr_t>(handle), name);
+  faults::NoteOpen(reinterpret_cast<std::intptr_t>(handle), name, (access & GENERIC_WRITE) != 0,
+                   creates);
 #endif
   File file(reinterpret_cast<std::intptr_t>(handle));
   file.HostPath = name;
@@ -135,6 +137,9 @@ Date Today() {
 
 bool File::Close() {
   if (Handle == -1) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::NoteClose(Handle);
+#endif
   const BOOL closed = ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
   Handle = -1;
   return closed != 0;
@@ -196,6 +201,7 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
 #ifdef ORVANEX_FAULT_INJECTION
+  faults::BeforeFileChange("write", file.Handle);
   if (size > 0 && faults::Strikes("shortwrite", faults::NameOf(file.Handle))) size /= 2;
 #endif
   std::size_t done = 0;
@@ -254,6 +260,9 @@ std::optional<FileStamp> GetFileStamp(const File& file) {
 
 bool SetFileStamp(const File& file, const FileStamp& stamp) {
   if (!file.IsOpen()) return false;
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::BeforeFileChange("settime", file.Handle);
+#endif
   const std::int64_t ticks = stamp.Seconds * kTicksPerSecond + stamp.Nanoseconds / 100;
   FILETIME time;
   time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
@@ -315,12 +324,17 @@ std::string HostPathOf(std::string_view dosName) {
 bool SyncFile(const File& file) {
   if (!file.IsOpen()) return false;
 #ifdef ORVANEX_FAULT_INJECTION
+  faults::BeforeFileChange("sync", file.Handle);
   if (faults::Strikes("failsync", faults::NameOf(file.Handle))) {
     ::SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
 #endif
-  return ::FlushFileBuffers(Native(file)) != 0;
+  const bool flushed = ::FlushFileBuffers(Native(file)) != 0;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (flushed) faults::AfterSync(file.Handle);
+#endif
+  return flushed;
 }
 
 // Windows has no call that writes out a folder; its renames are written
@@ -329,17 +343,40 @@ bool SyncFolderOf(std::string_view) { return true; }
 
 bool DeleteFile(std::string_view dosName) {
   if (dosName.empty()) return false;
-  return ::DeleteFileA(HostNameOf(dosName).c_str()) != 0;
+  const std::string name = HostNameOf(dosName);
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::BeforeNameChange("delete", name);
+#endif
+  const bool deleted = ::DeleteFileA(name.c_str()) != 0;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (deleted) faults::AfterDelete(name);
+#endif
+  return deleted;
 }
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   if (from.empty() || to.empty()) return false;
   const std::string target = HostNameOf(to);
+  const std::string source = HostNameOf(from);
 #ifdef ORVANEX_FAULT_INJECTION
-  if (faults::Strikes("failrename", target)) return false;
+  faults::BeforeNameChange("rename", source, target);
+  if (faults::Strikes("failrename", target)) {
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
 #endif
-  return ::MoveFileExA(HostNameOf(from).c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const bool moved = ::MoveFileExA(source.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (moved) faults::AfterRename(source, target, true);
+#endif
+  return moved;
 }
+
+#ifdef ORVANEX_FAULT_INJECTION
+void faults::CloseForPowerLoss(std::intptr_t handle) {
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+#endif
 
 }  // namespace orvanex::host

@@ -2,26 +2,84 @@
 
 #include <string>
 
+#include "io/text_file.h"
 #include "platform/host.h"
 
 namespace orvanex {
+namespace {
 
-void ApplyConferenceChanges(const ReplyScanResult& scan, std::string_view userFileName,
+// Says that `dosName` could not be written, with the system's reason.
+void SayCannotWrite(std::string_view dosName) {
+  host::ReportCannotWrite(dosName, host::ErrorText(host::LastError()));
+}
+
+// The report of a run whose changes were not stored, and an older one, which
+// is the previous caller's, go.
+void DropReports(ReplyScanResult& scan) {
+  if (scan.Report.Target.IsOpen()) {
+    io::CloseTextFile(scan.Report);
+    host::DeleteFile(kReportTempFile);
+  }
+  host::DeleteFile(kReportFile);
+  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+}
+
+// Stores the report written during the scan as ORVANEX.TXT.
+void StoreReport(ReplyScanResult& scan) {
+  if (!io::SyncAndCloseTextFile(scan.Report)) {
+    host::ReportCannotWrite(kReportTempFile, scan.Report.Why);
+    host::DeleteFile(kReportTempFile);
+    host::DeleteFile(kReportFile);
+    return;
+  }
+  if (!host::ReplaceFile(kReportTempFile, kReportFile)) {
+    SayCannotWrite(kReportFile);
+    host::DeleteFile(kReportTempFile);
+    host::DeleteFile(kReportFile);
+    return;
+  }
+  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+}
+
+}  // namespace
+
+bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
                             UserDoorFile& user) {
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
     host::DeleteFile(kReportFile);
-    return;
+    return true;
   }
   host::PrintLine("Writing " + std::string(userFileName));
-  // Never trade the caller's messages for a partial copy; a failed rename
-  // leaves the upload as it was.
-  if (scan.CopyComplete) {
-    host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath);
+
+  // The selection goes first: until it is on the disk, the upload keeps the
+  // caller's requests.
+  std::string why;
+  bool stored = false;
+  if (const std::string misfit = UserFileMisfit(user); !misfit.empty()) {
+    why = "does not fit its header: " + misfit;
   } else {
-    host::DeleteFile(scan.TempReplyPath);
+    stored = WriteUserDoorFile(userFileName, user, why);
   }
-  WriteUserDoorFile(userFileName, user);
+  if (!stored) {
+    host::ReportCannotWrite(userFileName, why);
+    if (scan.CopyComplete) host::DeleteFile(scan.TempReplyPath);
+    DropReports(scan);
+    return false;
+  }
+
+  StoreReport(scan);
+
+  // The copy, whole and on the disk, takes the upload's place in one step.
+  if (scan.CopyComplete) {
+    if (!host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath)) {
+      SayCannotWrite(scan.ReplyFilePath);
+      host::DeleteFile(scan.TempReplyPath);
+    } else if (!host::SyncFolderOf(scan.ReplyFilePath)) {
+      SayCannotWrite(scan.ReplyFilePath);
+    }
+  }
+  return true;
 }
 
 }  // namespace orvanex

@@ -8,13 +8,17 @@
 
 namespace orvanex {
 
-/// With changes, prints "Writing USERS.SYS", puts the temporary reply file in
-/// the reply file's place in one step and writes the caller's record and
-/// selection back into `userFileName`. The uploaded reply file is replaced
-/// only by a complete copy: when the copy is incomplete or the rename fails,
-/// the caller's upload stays as it was. Without changes, deletes the
+/// With changes, prints "Writing USERS.SYS", then makes them permanent in an
+/// order that a power loss at any moment cannot turn against the caller:
+/// USERS.SYS written and on the disk; then the report stored as ORVANEX.TXT;
+/// then the temporary reply file (already on the disk) renamed over the
+/// upload. When USERS.SYS cannot take the changes (it does not fit its header,
+/// cannot be opened for writing, or a write or its sync fails), the temporary
+/// reply file and the reports are deleted and the upload stays as uploaded.
+/// Every failure is said on standard error. Without changes, deletes the
 /// temporary reply file and the report file and touches nothing else.
-void ApplyConferenceChanges(const ReplyScanResult& scan, std::string_view userFileName,
+/// True when USERS.SYS holds the changes (or there were none).
+bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
                             UserDoorFile& user);
 
 }  // namespace orvanex

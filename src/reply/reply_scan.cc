@@ -51,13 +51,25 @@ struct BlockWriter {
   std::size_t SpanSize = 0;
   std::int64_t Offset = 0;  // where the span goes in the temporary reply file
   bool Failed = false;
+  std::string Why;  // what went wrong first, in the words of the cannot-write line
 };
+
+void Fail(BlockWriter& writer, std::string why) {
+  if (writer.Failed) return;
+  writer.Failed = true;
+  writer.Why = std::move(why);
+}
+
+constexpr std::string_view kChangedWhileRead = "the reply file changed while it was read";
 
 void Flush(BlockWriter& writer) {
   if (writer.SpanSize == 0) return;
-  if (!writer.Failed && host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize) !=
-                            static_cast<std::int64_t>(writer.SpanSize)) {
-    writer.Failed = true;
+  if (!writer.Failed) {
+    const std::int64_t put =
+        host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize);
+    if (put != static_cast<std::int64_t>(writer.SpanSize)) {
+      Fail(writer, host::ShortWriteText(put, writer.SpanSize, host::LastError()));
+    }
   }
   // The copy is renamed over the upload at the end, and a file system may
   // write it out then: its pieces start on their way to the disk as they go.
@@ -96,7 +108,7 @@ void CopyBlocks(io::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
         ViewBlocks(reader, &writer, offset, static_cast<std::size_t>(end - offset), available);
     available -= available % kBlockSize;
     if (bytes == nullptr || available == 0) {
-      writer.Failed = true;  // the file shrank under us: the copy is not whole
+      Fail(writer, std::string(kChangedWhileRead));  // it shrank: the copy is not whole
       return;
     }
     Write(writer, bytes, available);
@@ -136,14 +148,16 @@ void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t n
 // selection bit field has no flag to consult and no bit to change: nothing
 // happens, and nothing is reported.
 void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
-                  io::TextWriter& report) {
+                  io::TextWriter* report) {
   const std::int64_t k = header.Conference;
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) return;
   if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return;
   const bool add = header.Request == "ADD";
   if (!add && header.Request != "DROP") return;
   if (!SetBit(selectedBits, k, add)) return;
-  io::WriteLine(report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
+  if (report != nullptr) {
+    io::WriteLine(*report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
+  }
 }
 
 }  // namespace
@@ -177,8 +191,11 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
                  const ReplyScanResult& result, std::int64_t current) {
   output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
-  output->Writer.Failed = !output->Temp.IsOpen();
-  output->Report = io::CreateTextFile(kReportFile);
+  if (!output->Temp.IsOpen()) {
+    Fail(output->Writer, host::ErrorText(output->Temp.Error != 0 ? output->Temp.Error
+                                                                 : host::LastError()));
+  }
+  output->Report = io::CreateTextFile(kReportTempFile);
 
   BlockWriter& writer = output->Writer;
   CopyBlocks(reader, writer, 1, 1);
@@ -188,7 +205,7 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
     if (header.BlockCount < 1 || header.BlockCount > current - block) {
-      writer.Failed = true;
+      Fail(writer, std::string(kChangedWhileRead));
       break;
     }
     WriteKeptHeader(writer, header.Block, ++kept);
@@ -197,16 +214,56 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
   }
 }
 
+// Ends the temporary reply file with the reply file's bytes after its last
+// whole block, unchanged (the end of a message cut short, say), writes it
+// out to the disk and closes it; a copy that is not whole is deleted.
+bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanResult& result,
+                  std::int64_t size) {
+  BlockWriter& writer = output.Writer;
+  const std::int64_t whole = size - size % std::int64_t{kBlockSize};
+  if (!writer.Failed && size > whole) {
+    std::size_t available = 0;
+    const unsigned char* bytes =
+        ViewBlocks(reader, &writer, whole, static_cast<std::size_t>(size - whole), available);
+    if (bytes == nullptr || static_cast<std::int64_t>(available) != size - whole) {
+      Fail(writer, std::string(kChangedWhileRead));
+    } else {
+      Write(writer, bytes, available);
+    }
+  }
+  Flush(writer);
+  if (!writer.Failed && !host::SyncFile(output.Temp)) {
+    Fail(writer, host::ErrorText(host::LastError()));
+  }
+  if (output.Temp.IsOpen() && !output.Temp.Close()) {
+    Fail(writer, host::ErrorText(host::LastError()));
+  }
+  if (!writer.Failed) return true;
+  host::ReportCannotWrite(result.TempReplyPath, writer.Why);
+  host::DeleteFile(result.TempReplyPath);
+  return false;
+}
+
 }  // namespace
 
+std::string ReplyFileMisfit(std::int64_t size) {
+  const std::int64_t rest = size > 0 ? size % std::int64_t{kBlockSize} : 0;
+  if (rest == 0) return {};
+  return "holds " + std::to_string(size) + " bytes, not a whole number of " +
+         std::to_string(kBlockSize) + "-byte blocks; the last " + std::to_string(rest) +
+         " bytes are kept";
+}
+
 ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
-                              const ConferenceTable& table, BitField& selectedBits) {
+                              const ConferenceTable& table, BitField& selectedBits,
+                              ReplyScanMode mode) {
   ReplyScanResult result;
   result.ReplyFilePath = std::string(workDirectory) + std::string(packetName) + ".MSG";
   result.TempReplyPath = ChangeExtension(result.ReplyFilePath, "!!!");
 
   host::PrintLine();
   host::PrintLine("Processing " + result.ReplyFilePath + " ... ");
+  if (mode == ReplyScanMode::LeaveAlone) return result;
 
   // A missing reply file is created empty, and said so.
   host::File reply = host::OpenForReadWrite(result.ReplyFilePath);
@@ -216,6 +273,10 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   }
 
   const std::int64_t size = host::FileSize(reply);
+  if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + result.ReplyFilePath +
+                          " (" + host::AbsoluteHostPath(reply.HostPath) + ") " + misfit);
+  }
   const std::int64_t blockCount = size > 0 ? size / std::int64_t{kBlockSize} : 0;
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 
@@ -227,7 +288,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   while (current <= blockCount) {
     const HeaderGlance header = ReadHeaderAt(reader, output ? &output->Writer : nullptr, current);
     if (header.BlockCount == kUnreadable) {
-      if (output) output->Writer.Failed = true;
+      if (output) Fail(output->Writer, std::string(kChangedWhileRead));
       break;
     }
     // A damaged header gives no way to the next message: keep everything from
@@ -244,9 +305,9 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     if (header.Control) {
       // Read before the first one starts the output, which moves the window.
       const MessageHeader request = ReadMessageHeader(header.Block);
-      if (!output) StartOutput(output, reader, result, current);
+      if (!output && mode == ReplyScanMode::Filter) StartOutput(output, reader, result, current);
       result.ChangesMade = true;
-      ApplyRequest(request, table, selectedBits, output->Report);
+      ApplyRequest(request, table, selectedBits, output ? &output->Report : nullptr);
     } else {
       ++keptCount;
       if (output) {
@@ -257,10 +318,10 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     current = last + 1;
   }
 
+  result.KeptCount = keptCount;
   if (output) {
-    Flush(output->Writer);
-    io::CloseTextFile(output->Report);
-    result.CopyComplete = output->Temp.Close() && !output->Writer.Failed;
+    result.CopyComplete = FinishOutput(*output, reader, result, size);
+    result.Report = std::move(output->Report);
   }
   return result;
 }

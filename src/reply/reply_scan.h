@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/text_file.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
 
@@ -46,18 +47,37 @@ bool IsControlMessage(const MessageHeader& header);
 
 /// The report of the changes, in the current folder (the node's).
 constexpr std::string_view kReportFile = "ORVANEX.TXT";
+/// The report while it is written; it becomes ORVANEX.TXT once USERS.SYS
+/// holds the changes it reports.
+constexpr std::string_view kReportTempFile = "ORVANEX.$$$";
+
+/// What the scan may do with what it finds.
+enum class ReplyScanMode {
+  Filter,     // take the control messages out into a temporary reply file and report them
+  ReadOnly,   // act on them in memory only: USERS.SYS cannot take the changes
+  LeaveAlone, // touch nothing: without the conference names file no request can be judged
+};
 
 struct ReplyScanResult {
   bool ChangesMade = false;   // at least one control message was found
-  bool CopyComplete = false;  // every block of the temporary reply file was stored
+  bool CopyComplete = false;  // the temporary reply file is whole and on the disk
   std::string ReplyFilePath;
   std::string TempReplyPath;
+  io::TextWriter Report;      // the report (kReportTempFile), open until it is stored
+  std::int64_t KeptCount = 0; // ordinary messages met
 };
+
+/// The words of the warning for a reply file of `size` bytes that does not
+/// end at a whole 128-byte block, or the empty text when it does.
+std::string ReplyFileMisfit(std::int64_t size);
 
 /// The reply file is `workDirectory` + `packetName` + ".MSG"; the temporary
 /// reply file has the extension "!!!", and the report of the changes goes to
-/// ORVANEX.TXT in the current folder. `selectedBits` changes in memory only.
+/// ORVANEX.$$$ in the current folder. `selectedBits` changes in memory only.
+/// The temporary reply file is synced before the scan returns; the report is
+/// left open in the result.
 ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
-                              const ConferenceTable& table, BitField& selectedBits);
+                              const ConferenceTable& table, BitField& selectedBits,
+                              ReplyScanMode mode = ReplyScanMode::Filter);
 
 }  // namespace orvanex

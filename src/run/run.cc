@@ -20,17 +20,43 @@
 namespace orvanex {
 namespace {
 
+// What the board's conference names file gave the run.
+struct ConferenceNames {
+  std::string Path;   // as the console shows it
+  bool Known = false; // the door can tell which conferences the caller may use
+};
+
 void RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,
-                  const ConferenceTable& table, UserDoorFile& user) {
-  const ReplyScanResult scan =
-      ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table, user.SelectedBits);
+                  const ConferenceTable& table, const ConferenceNames& names, UserDoorFile& user) {
+  // Without the names file no request can be judged: the reply keeps them all.
+  // A USERS.SYS that cannot take the changes gets none, and the reply keeps
+  // the requests too.
+  ReplyScanMode mode = ReplyScanMode::Filter;
+  if (!names.Known) {
+    mode = ReplyScanMode::LeaveAlone;
+  } else if (!UserFileMisfit(user).empty()) {
+    mode = ReplyScanMode::ReadOnly;
+  }
+  ReplyScanResult scan =
+      ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table, user.SelectedBits, mode);
+  if (!names.Known) {
+    host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
+                          ", the control messages are left in the reply");
+  }
   ApplyConferenceChanges(scan, line.UserFileName, user);
 }
 
 void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
                    const HostConfiguration& hostConfig, const DoorRecord& door,
-                   const UserDoorFile& user, const ConferenceTable& table) {
-  if (HasOption(config, 'C')) {
+                   const UserDoorFile& user, const ConferenceTable& table,
+                   const ConferenceNames& names) {
+  // Without the names file the board's own CONTROL.DAT, which lists what the
+  // board knows, is better than a list the door cannot make.
+  if (HasOption(config, 'C') && !names.Known) {
+    host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
+                          ", CONTROL.DAT is left as the board wrote it");
+  }
+  if (HasOption(config, 'C') && names.Known) {
     WriteControlFile(line.ControlFilePath, config, door, user, table, hostConfig.HighestConference);
   } else {
     host::Print("Writing ");
@@ -123,17 +149,18 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   auto user = ReadUserDoorFile(line.UserFileName);
   if (!user) return 0;
   const host::Date today = host::Today();
-  const std::string namesFile = ConferenceNamesPath(hostConfig);
-  host::Print("Reading " + namesFile + " ... ");
-  const host::File names = host::OpenForReading(namesFile);
-  host::ReportCannotOpen(namesFile, names);
+  ConferenceNames names{ConferenceNamesPath(hostConfig)};
+  host::Print("Reading " + names.Path + " ... ");
+  const host::File namesFile = host::OpenForReading(names.Path);
+  host::ReportCannotOpen(names.Path, namesFile);
+  names.Known = HasConferenceNames(hostConfig, namesFile);
   const ConferenceTable table = BuildConferenceTable(
-      names, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
+      namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
 
   if (line.ReplyModePosition != 0) {
-    RunReplyMode(line, hostConfig, table, *user);
+    RunReplyMode(line, hostConfig, table, names, *user);
   } else {
-    RunPacketMode(line, *config, hostConfig, *door, *user, table);
+    RunPacketMode(line, *config, hostConfig, *door, *user, table, names);
   }
   host::PrintLine(kFarewell);
   return 0;

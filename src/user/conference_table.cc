@@ -54,6 +54,12 @@ std::string ConferenceNamesPath(const HostConfiguration& config) {
   return ChangeExtension(config.ConferenceNamesFile, "@@@");
 }
 
+bool HasConferenceNames(const HostConfiguration& config, const host::File& names) {
+  const std::string_view line = config.ConferenceNamesFile;
+  if (line.find_first_not_of(' ') == std::string_view::npos) return false;
+  return names.IsOpen() && host::FileSize(names) >= kSmallestNamesFile;
+}
+
 std::int64_t ConferenceRecordSize(const host::File& names) {
   std::array<unsigned char, 2> sizeBytes{};
   host::ReadAt(names, 0, sizeBytes.data(), sizeBytes.size());

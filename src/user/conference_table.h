@@ -85,6 +85,17 @@ CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool sub
 /// extension @@@.
 std::string ConferenceNamesPath(const HostConfiguration& config);
 
+/// The smallest names file that names a conference: the record size and
+/// conference 0's name, public flag and level.
+constexpr std::int64_t kSmallestNamesFile = conference_names::kRecordsOffset +
+                                            conference_names::kConfPrefixSize;  // 24
+
+/// True when the board has a conference names file the door can go by: line
+/// 31 of PCBOARD.DAT names one (not empty or blanks only), it opened as
+/// `names`, and it holds at least conference 0's record. Without one the door
+/// cannot tell which conferences the caller may use.
+bool HasConferenceNames(const HostConfiguration& config, const host::File& names);
+
 /// The names file is read through a window of this size: its records lie one
 /// after another, and many of them are read.
 constexpr std::size_t kNamesReadWindow = 256 * 1024;

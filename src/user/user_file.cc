@@ -147,21 +147,38 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
   return LoadUserDoorFile(name).value_or(UserDoorFile{});
 }
 
-bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {
+bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why) {
   host::File file = host::OpenForReadWrite(name);
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
-  if (!file.IsOpen()) return false;
-  bool stored = host::WriteAt(file, 0, user.UserBlock.data(), user.UserBlock.size()) ==
-                static_cast<std::int64_t>(user.UserBlock.size());
-  const std::int64_t start = BitFieldsOffset(user);
-  const std::int64_t offset = SelectedBitsOffset(user);
-  if (start >= 0 && !user.SelectedBits.empty()) {
-    stored = host::WriteAt(file, offset, user.SelectedBits.data(), user.SelectedBits.size()) ==
-                 static_cast<std::int64_t>(user.SelectedBits.size()) &&
-             stored;
+  if (!file.IsOpen()) {
+    why = host::ErrorText(file.Error != 0 ? file.Error : host::LastError());
+    return false;
   }
-  return file.Close() && stored;
+  // The user block, then the selection at its own offset; each region in one
+  // write, and the file on the disk before the reply file says it is.
+  const auto store = [&](std::int64_t offset, const unsigned char* bytes, std::size_t size) {
+    const std::int64_t put = host::WriteAt(file, offset, bytes, size);
+    if (put == static_cast<std::int64_t>(size)) return true;
+    why = host::ShortWriteText(put, size, host::LastError());
+    return false;
+  };
+  if (!store(0, user.UserBlock.data(), user.UserBlock.size())) return false;
+  const std::int64_t start = BitFieldsOffset(user);
+  if (start >= 0 && !user.SelectedBits.empty() &&
+      !store(SelectedBitsOffset(user), user.SelectedBits.data(), user.SelectedBits.size())) {
+    return false;
+  }
+  if (!host::SyncFile(file) || !file.Close()) {
+    why = host::ErrorText(host::LastError());
+    return false;
+  }
+  return true;
+}
+
+bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {
+  std::string why;
+  return WriteUserDoorFile(name, user, why);
 }
 
 }  // namespace orvanex

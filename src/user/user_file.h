@@ -122,8 +122,10 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
 /// user flags in `user`, then writes the user block at offset 0 and the
-/// selection bit field at its own offset, and nothing else. Does not create a
-/// missing file. True when both regions were stored whole.
+/// selection bit field at its own offset, and nothing else, and writes the
+/// file out to the disk. Does not create a missing file. True when both
+/// regions were stored whole and synced; else `why` says what failed.
+bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why);
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user);
 
 }  // namespace orvanex

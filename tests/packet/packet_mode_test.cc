@@ -238,7 +238,9 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
   // path; the reason is the system's.
   const std::vector<std::string> expected = {
       "orvanex: cannot open NONAMES.@@@ (" + board.Node("NONAMES.@@@") + "): ",
-      "orvanex: cannot open WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ",
+      // Without the names file CONTROL.DAT is not read or written.
+      "orvanex: without the conference names file NONAMES.@@@, CONTROL.DAT is left as the "
+      "board wrote it",
       "orvanex: cannot open NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
       "orvanex: cannot open GEN\\NOWELCOME (" + board.Node("GEN/NOWELCOME") + "): ",
   };
@@ -255,7 +257,7 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
     const std::string& want = expected[i];
 #endif
     EXPECT_EQ(lines[i].substr(0, want.size()), want) << lines[i];
-    EXPECT_GT(lines[i].size(), want.size()) << "no reason given: " << lines[i];
+    if (want.back() == ' ') EXPECT_GT(lines[i].size(), want.size()) << "no reason: " << lines[i];
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
@@ -48,7 +49,9 @@ Scanned Scan(const TempDir& dir, const std::string& reply, BitField& bits,
   scanned.Console = testing::CaptureConsole(
       dir.Path(), [&] { scanned.Result = ScanReplyFile("WORK\\", "MYBBS", table, bits); });
   scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
-  scanned.Report = testing::ReadFile(dir / "ORVANEX.TXT");
+  // The report waits, open, for USERS.SYS to take the changes.
+  io::CloseTextFile(scanned.Result.Report);
+  scanned.Report = testing::ReadFile(dir / "ORVANEX.$$$");
   return scanned;
 }
 
@@ -203,7 +206,7 @@ TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
   EXPECT_TRUE(scanned.Result.ChangesMade);
 }
 
-TEST(ReplyScan, PartialBlocksAreNeitherReadNorCopied) {
+TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
   const std::string reply = ReplyFile({kHello});
   struct Case {
     std::string Reply;
@@ -214,8 +217,9 @@ TEST(ReplyScan, PartialBlocksAreNeitherReadNorCopied) {
       {std::string(1, 'x'), ""},
       {std::string(127, 'x'), ""},
       {kPacketHeader, kPacketHeader},
-      {kPacketHeader + "x", kPacketHeader},
-      {reply + std::string(50, 'z'), kPacketHeader + Kept(kHello, 1)},
+      {kPacketHeader + "x", kPacketHeader + "x"},
+      {reply + std::string(50, 'z'), kPacketHeader + Kept(kHello, 1) + std::string(50, 'z')},
+      {reply + std::string(127, 'z'), kPacketHeader + Kept(kHello, 1) + std::string(127, 'z')},
   };
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const auto& c : cases) {
@@ -224,11 +228,36 @@ TEST(ReplyScan, PartialBlocksAreNeitherReadNorCopied) {
     const Scanned scanned = Scan(dir, c.Reply, bits);
     EXPECT_FALSE(scanned.Result.ChangesMade) << c.Reply.size();
     EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), c.Reply);
-    // With a control message in front, the copy shows what was read.
+    // With a control message in front, the copy shows what was kept.
     if (c.Reply.size() < 128) continue;
     const std::string withControl = c.Reply.substr(0, 128) + ReplyFile({drop1}).substr(128) +
                                     c.Reply.substr(128);
     EXPECT_EQ(Scan(dir, withControl, bits).Temp, c.Temp) << c.Reply.size();
+  }
+}
+
+TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
+  const std::string tail(30, 't');
+  const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
+  const Message damaged{.To = "All", .BlockCount = "0", .TextBlocks = 1, .Fill = 'd'};
+  const Message longAdd{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "40"};
+  struct Case {
+    const char* What;
+    std::string Reply;
+    std::string Temp;
+  };
+  const Case cases[] = {
+      {"after a damaged header", ReplyFile({drop1, kHello, damaged}) + tail,
+       kPacketHeader + Kept(kHello, 1) + ReplyFile({damaged}).substr(128) + tail},
+      {"after a control message that reaches past the end", ReplyFile({kHello, longAdd}) + tail,
+       kPacketHeader + Kept(kHello, 1) + tail},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    BitField bits(3, 0xff);
+    const Scanned scanned = Scan(dir, c.Reply, bits);
+    EXPECT_TRUE(scanned.Result.CopyComplete) << c.What;
+    EXPECT_EQ(scanned.Temp, c.Temp) << c.What;
   }
 }
 
@@ -267,7 +296,7 @@ TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
     TempDir dir;
     BitField bits(1, 0);
     const Scanned scanned = Scan(dir, reply, bits);
-    EXPECT_LE(scanned.Temp.size(), reply.size() - reply.size() % 128);
+    EXPECT_LE(scanned.Temp.size(), reply.size());
   }
 }
 

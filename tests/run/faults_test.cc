@@ -111,16 +111,26 @@ TEST(Faults, AFailureAtTheFirstControlMessageKeepsTheUploadAndSavesTheSelection)
   }
 }
 
-TEST(Faults, AVanishedUserFileIsNotMadeAgain) {
+TEST(Faults, AVanishedUserFileIsNotMadeAgainAndTheUploadStays) {
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
+  board.Put("ORVANEX.TXT", "the previous caller's report\r\n");
+  const std::string upload = board.Get("WORK/MYBBS.MSG");
   // The second open of USERS.SYS for writing is the write-back.
   const auto run = RunWith(board, "vanish:USERS.SYS:2", true);
   ExpectFarewell(run);
   EXPECT_NE(run.Stdout.find("Writing USERS.SYS\r\n"), std::string::npos);
   EXPECT_FALSE(testing::FileExists(board.Node("USERS.SYS")));  // no half-made user file
-  // The reply file holds every ordinary message.
-  EXPECT_EQ(board.Get("WORK/MYBBS.MSG").size(), 128u * (1 + 41 + 3001));
+  // The selection was not stored: the caller's requests stay in the upload,
+  // and no report says otherwise.
+  EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload);
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!")));
+  EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT")));
+  EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.$$$")));
+  EXPECT_EQ(run.Stderr.rfind("orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") + "): ",
+                             0),
+            0u)
+      << run.Stderr;
 }
 
 TEST(Faults, AShortWriteOfTheControlFileLeavesTheOldOneIntact) {
