@@ -404,3 +404,65 @@ TEST(PacketMode, AMissingWorkFolderOrListChangesNothingElse) {
 
 }  // namespace
 }  // namespace orvanex
+
+namespace orvanex {
+namespace {
+
+// Without the conference names file the door cannot tell which conferences
+// the caller may use: the board's own CONTROL.DAT stays, and packet mode goes
+// on as without option C.
+TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
+  struct Case {
+    const char* What;
+    std::string Line31;  // empty: no PCBOARD.DAT at all
+    std::string Names;   // the names file's bytes; "-" for none
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {"no names file", "CNAMES", "-", "CNAMES.@@@"},
+      {"blank line 31", "  ", "-", ".@@@"},
+      {"a names file of 23 bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@"},
+      {"no PCBOARD.DAT", "", "-", ".@@@"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string options : {"CD", "D"}) {
+      Board board;
+      FillPacketBoard(board, options);
+      std::filesystem::remove(board.Node("CNAMES.@@@"));
+      if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
+      if (c.Line31.empty()) {
+        std::filesystem::remove(board.Node("PCBOARD.DAT"));
+      } else {
+        board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}}));
+      }
+      const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+      EXPECT_EQ(run.Stdout,
+                "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
+                "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
+                "Reading " + c.Shown + " ... Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                "Copying Files ... \r\n\r\n" + kFarewell)
+          << c.What;
+      EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl) << c.What;
+      EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\n") << c.What;
+      const std::string line = "orvanex: without the conference names file " + c.Shown +
+                               ", CONTROL.DAT is left as the board wrote it\n";
+      EXPECT_EQ(run.Stderr.find(line) != std::string::npos, options == "CD")
+          << c.What << " " << options << ": " << run.Stderr;
+    }
+  }
+}
+
+TEST(PacketMode, AControlFileThatCannotBeWrittenIsSaid) {
+  Board board;
+  FillPacketBoard(board, "C");
+  const auto run = board.Run({"NOWORK", "FILES.LST"});
+  EXPECT_NE(run.Stdout.find("Writing NOWORK\\CONTROL.DAT ... FILES.LST ... \r\n"),
+            std::string::npos);
+  const std::string line = "orvanex: cannot write NOWORK\\CONTROL.$$$ (" +
+                           board.Node("NOWORK/CONTROL.$$$") + "): ";
+  EXPECT_NE(run.Stderr.find(line), std::string::npos) << run.Stderr;
+  EXPECT_FALSE(testing::FileExists(board.Node("NOWORK")));
+}
+
+}  // namespace
+}  // namespace orvanex

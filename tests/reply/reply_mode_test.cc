@@ -190,3 +190,122 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
 
 }  // namespace
 }  // namespace orvanex
+
+namespace orvanex {
+namespace {
+
+// A USERS.SYS whose header does not fit the file is read as well as it can
+// be, but never written: the requests stay in the upload, the previous
+// caller's report goes, and the line says why.
+TEST(ReplyMode, AUserFileThatDoesNotFitItsHeaderIsNotWritten) {
+  struct Case {
+    UserFields Fields;
+    std::size_t Cut;  // the file's length, 0 for all of it
+    std::string Words;
+  };
+  const Case cases[] = {
+      {UserFields{.RecordSize = 100, .Selected = {1}}, 0, "its record size 100 is below 218"},
+      {UserFields{.RecordSize = 217, .Selected = {1}}, 0, "its record size 217 is below 218"},
+      {UserFields{.RecordSize = 400, .Selected = {1}}, 328,
+       "its selection ends at byte 615, past the end of the 328-byte file"},
+      {UserFields{.Selected = {1}}, 432,
+       "its selection ends at byte 433, past the end of the 432-byte file"},
+      {UserFields{.BitFieldSize = 0}, 0, "its bit field size is 0"},
+      {UserFields{.Selected = {1}}, 257,
+       "the file holds 257 bytes, fewer than the 258 of its header and the caller's record; "
+       "its selection ends at byte 433, past the end of the 257-byte file"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    FillReplyBoard(board);
+    std::string users = testing::UsersSys(c.Fields);
+    if (c.Cut != 0) users.resize(c.Cut);
+    board.Put("USERS.SYS", users);
+    board.Put("ORVANEX.TXT", "the previous caller's report\r\n");
+    const std::string upload = testing::ReplyFile(
+        {Message{.To = "All"}, Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}});
+    board.Put("WORK/DEMOBBS.MSG", upload);
+    const auto run = board.Run({"WORK", "LIST", "/I"});
+    EXPECT_EQ(run.Stdout, kHead + "Writing USERS.SYS\r\n" + kFarewell) << c.Words;
+    EXPECT_TRUE(board.Get("USERS.SYS") == users) << c.Words;
+    EXPECT_TRUE(board.Get("WORK/DEMOBBS.MSG") == upload) << c.Words;
+    EXPECT_EQ(testing::ListFolder(board.Node("WORK")), std::vector<std::string>{"DEMOBBS.MSG"});
+    EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << c.Words;
+    EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.$$$"))) << c.Words;
+    const std::string line = "orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") +
+                             "): does not fit its header: " + c.Words + "\n";
+    EXPECT_NE(run.Stderr.find(line), std::string::npos) << run.Stderr;
+  }
+}
+
+TEST(ReplyMode, AUserFileThatFitsExactlyIsWritten) {
+  // The selection ends at the file's last byte; the record is exactly 218.
+  Board board;
+  FillReplyBoard(board);
+  const UserFields fields{.Selected = {1}, .Trailer = 0};
+  board.Put("USERS.SYS", testing::UsersSys(fields));
+  board.Put("WORK/DEMOBBS.MSG",
+            testing::ReplyFile({Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
+  const auto run = board.Run({"WORK", "LIST", "/I"});
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_EQ(board.Get("USERS.SYS")[testing::SelectedBitsOffset(fields)], '\x0A');
+  EXPECT_EQ(board.Get("WORK/DEMOBBS.MSG"), testing::ReplyFile({}));
+}
+
+// Without the conference names file no request can be judged: the reply keeps
+// them all, and nothing is written.
+TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
+  struct Case {
+    const char* What;
+    std::string Line31;  // empty: no PCBOARD.DAT at all
+    std::string Names;   // the names file's bytes; "-" for none
+    std::string Shown;   // the names file as the console and the line name it
+  };
+  const std::string smallest = testing::NamesFile({{"MAIN", true, 0}}, 22).substr(0, 23);
+  const Case cases[] = {
+      {"no names file", "CNAMES", "-", "CNAMES.@@@"},
+      {"blank line 31", "   ", "-", ".@@@"},
+      {"a names file of 23 bytes", "CNAMES", smallest, "CNAMES.@@@"},
+      {"no PCBOARD.DAT", "", "-", ".@@@"},
+  };
+  for (const auto& c : cases) {
+    for (const bool uploaded : {true, false}) {
+      Board board;
+      FillReplyBoard(board);
+      std::filesystem::remove(board.Node("CNAMES.@@@"));
+      if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
+      if (c.Line31.empty()) {
+        std::filesystem::remove(board.Node("PCBOARD.DAT"));
+      } else {
+        board.Put("PCBOARD.DAT",
+                  testing::PcboardDat({{31, c.Line31}, {108, "7"}, {251, "DEMOBBS"}}));
+      }
+      board.Put("ORVANEX.TXT", "the previous caller's report\r\n");
+      const std::string upload = testing::ReplyFile(
+          {Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}, Message{.To = "All"}});
+      std::filesystem::create_directories(board.Node("WORK"));
+      if (uploaded) board.Put("WORK/DEMOBBS.MSG", upload);
+      const std::string users = board.Get("USERS.SYS");
+      const auto run = board.Run({"WORK", "LIST", "/I"});
+      const std::string head =
+          "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
+          "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
+          "Reading " + c.Shown + " ... \r\n"
+          "Processing WORK\\" + (c.Line31.empty() ? "" : "DEMOBBS") + ".MSG ... \r\n";
+      EXPECT_EQ(run.Stdout, head + kFarewell) << c.What;
+      EXPECT_TRUE(board.Get("USERS.SYS") == users) << c.What;
+      if (uploaded) EXPECT_TRUE(board.Get("WORK/DEMOBBS.MSG") == upload) << c.What;
+      // No reply file is made where there was none.
+      EXPECT_EQ(testing::ListFolder(board.Node("WORK")),
+                uploaded ? std::vector<std::string>{"DEMOBBS.MSG"} : std::vector<std::string>{})
+          << c.What;
+      EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << c.What;
+      const std::string line = "orvanex: without the conference names file " + c.Shown +
+                               ", the control messages are left in the reply\n";
+      EXPECT_NE(run.Stderr.find(line), std::string::npos) << c.What << ": " << run.Stderr;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanex
