@@ -85,7 +85,7 @@ std::string ReadLine(TextReader& reader) {
     reader.Position += static_cast<std::size_t>(stop - start);
     if (stop == end) continue;
     const int c = Next(reader);
-    if (c == -1) return line;  // byte 26
+    if (c == -1) return line;    // byte 26
     if (c == '\n') return line;  // a LF alone, where it ends a line
     // A CR ends the line; a LF right after it belongs to the line end.
     reader.SawCr = true;
@@ -107,8 +107,8 @@ TextWriter CreateTextFile(std::string_view dosName) {
   TextWriter writer;
   writer.Target = host::CreateFile(dosName);
   if (!writer.Target.IsOpen()) {
-    Fail(writer, host::ErrorText(writer.Target.Error != 0 ? writer.Target.Error
-                                                          : host::LastError()));
+    Fail(writer,
+         host::ErrorText(writer.Target.Error != 0 ? writer.Target.Error : host::LastError()));
   }
   return writer;
 }

@@ -24,8 +24,8 @@ constexpr char kEndOfFileMark = 26;
 /// Which bytes end a line. The board's files end lines at CR; the program's
 /// own configuration file may come from an editor that ends them with LF.
 enum class LineEnds {
-  Cr,       // a CR ends a line, with a LF right after it; any other LF is text
-  CrOrLf,   // a CR LF pair is one line end; every other CR or LF ends a line too
+  Cr,      // a CR ends a line, with a LF right after it; any other LF is text
+  CrOrLf,  // a CR LF pair is one line end; every other CR or LF ends a line too
 };
 
 struct TextReader {

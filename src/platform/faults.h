@@ -29,19 +29,19 @@
 // Only the host layers include this, and only in the test build.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "platform/host.h"
 #include "util/text.h"
@@ -87,7 +87,7 @@ inline bool Strikes(std::string_view kind, const std::string& name, bool once = 
   for (Fault& fault : Faults()) {
     if (fault.Kind != kind || name.size() < fault.Suffix.size()) continue;
     if (!EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - fault.Suffix.size()),
-                          fault.Suffix)) {
+                                fault.Suffix)) {
       continue;
     }
     ++fault.Seen;
@@ -109,15 +109,15 @@ inline std::vector<std::pair<std::intptr_t, std::string>>& OpenNames() {
 void CloseForPowerLoss(std::intptr_t handle);
 
 struct DiskModel {
-  bool Active = false;   // a power loss is asked for
-  long Strike = 0;       // the call that does not happen
-  long Calls = 0;        // calls that changed the disk so far
-  bool Ended = false;    // the loss has been applied
-  std::vector<std::string> Synced;            // each file's bytes as at its last sync
-  std::map<std::string, int> Current;         // name -> file, as the program sees them
-  std::map<std::string, int> Durable;         // name -> file, as on the disk
-  std::set<std::string> Touched;              // every name the run touched
-  std::map<std::intptr_t, int> Handles;       // open handle -> file
+  bool Active = false;                   // a power loss is asked for
+  long Strike = 0;                       // the call that does not happen
+  long Calls = 0;                        // calls that changed the disk so far
+  bool Ended = false;                    // the loss has been applied
+  std::vector<std::string> Synced;       // each file's bytes as at its last sync
+  std::map<std::string, int> Current;    // name -> file, as the program sees them
+  std::map<std::string, int> Durable;    // name -> file, as on the disk
+  std::set<std::string> Touched;         // every name the run touched
+  std::map<std::intptr_t, int> Handles;  // open handle -> file
 };
 
 inline DiskModel& Disk();

@@ -192,8 +192,8 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
   output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
   if (!output->Temp.IsOpen()) {
-    Fail(output->Writer, host::ErrorText(output->Temp.Error != 0 ? output->Temp.Error
-                                                                 : host::LastError()));
+    Fail(output->Writer,
+         host::ErrorText(output->Temp.Error != 0 ? output->Temp.Error : host::LastError()));
   }
   output->Report = io::CreateTextFile(kReportTempFile);
 

@@ -53,9 +53,9 @@ constexpr std::string_view kReportTempFile = "ORVANEX.$$$";
 
 /// What the scan may do with what it finds.
 enum class ReplyScanMode {
-  Filter,     // take the control messages out into a temporary reply file and report them
-  ReadOnly,   // act on them in memory only: USERS.SYS cannot take the changes
-  LeaveAlone, // touch nothing: without the conference names file no request can be judged
+  Filter,      // take the control messages out into a temporary reply file and report them
+  ReadOnly,    // act on them in memory only: USERS.SYS cannot take the changes
+  LeaveAlone,  // touch nothing: without the conference names file no request can be judged
 };
 
 struct ReplyScanResult {
@@ -63,8 +63,8 @@ struct ReplyScanResult {
   bool CopyComplete = false;  // the temporary reply file is whole and on the disk
   std::string ReplyFilePath;
   std::string TempReplyPath;
-  io::TextWriter Report;      // the report (kReportTempFile), open until it is stored
-  std::int64_t KeptCount = 0; // ordinary messages met
+  io::TextWriter Report;       // the report (kReportTempFile), open until it is stored
+  std::int64_t KeptCount = 0;  // ordinary messages met
 };
 
 /// The words of the warning for a reply file of `size` bytes that does not

@@ -22,8 +22,8 @@ namespace {
 
 // What the board's conference names file gave the run.
 struct ConferenceNames {
-  std::string Path;   // as the console shows it
-  bool Known = false; // the door can tell which conferences the caller may use
+  std::string Path;    // as the console shows it
+  bool Known = false;  // the door can tell which conferences the caller may use
 };
 
 void RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,

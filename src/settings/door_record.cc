@@ -41,8 +41,8 @@ DoorRecord DoorRecordFrom(const host::File& file) {
 std::string DoorRecordMisfit(std::int64_t fileSize) {
   constexpr std::int64_t kNeeded = kFullNameOffset + kFullNameWidth;  // 109
   if (fileSize < 0 || fileSize >= kNeeded) return {};
-  return "holds " + std::to_string(fileSize) + " bytes, fewer than the " +
-         std::to_string(kNeeded) + " up to the end of FullName, the last field the door reads";
+  return "holds " + std::to_string(fileSize) + " bytes, fewer than the " + std::to_string(kNeeded) +
+         " up to the end of FullName, the last field the door reads";
 }
 
 std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {

@@ -31,7 +31,7 @@ constexpr std::size_t kFullNameWidth = 25;
 
 struct DoorRecord {
   std::array<unsigned char, pcboard_sys::kDoorRecordSize>
-      Bytes{};  // zero beyond a short file's end
+      Bytes{};                 // zero beyond a short file's end
   std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
 };
 

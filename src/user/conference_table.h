@@ -87,8 +87,8 @@ std::string ConferenceNamesPath(const HostConfiguration& config);
 
 /// The smallest names file that names a conference: the record size and
 /// conference 0's name, public flag and level.
-constexpr std::int64_t kSmallestNamesFile = conference_names::kRecordsOffset +
-                                            conference_names::kConfPrefixSize;  // 24
+constexpr std::int64_t kSmallestNamesFile =
+    conference_names::kRecordsOffset + conference_names::kConfPrefixSize;  // 24
 
 /// True when the board has a conference names file the door can go by: line
 /// 31 of PCBOARD.DAT names one (not empty or blanks only), it opened as

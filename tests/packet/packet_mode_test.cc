@@ -257,7 +257,9 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
     const std::string& want = expected[i];
 #endif
     EXPECT_EQ(lines[i].substr(0, want.size()), want) << lines[i];
-    if (want.back() == ' ') EXPECT_GT(lines[i].size(), want.size()) << "no reason: " << lines[i];
+    if (want.back() == ' ') {
+      EXPECT_GT(lines[i].size(), want.size()) << "no reason: " << lines[i];
+    }
   }
 }
 

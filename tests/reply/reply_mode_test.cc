@@ -294,7 +294,9 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
           "Processing WORK\\" + (c.Line31.empty() ? "" : "DEMOBBS") + ".MSG ... \r\n";
       EXPECT_EQ(run.Stdout, head + kFarewell) << c.What;
       EXPECT_TRUE(board.Get("USERS.SYS") == users) << c.What;
-      if (uploaded) EXPECT_TRUE(board.Get("WORK/DEMOBBS.MSG") == upload) << c.What;
+      if (uploaded) {
+        EXPECT_TRUE(board.Get("WORK/DEMOBBS.MSG") == upload) << c.What;
+      }
       // No reply file is made where there was none.
       EXPECT_EQ(testing::ListFolder(board.Node("WORK")),
                 uploaded ? std::vector<std::string>{"DEMOBBS.MSG"} : std::vector<std::string>{})

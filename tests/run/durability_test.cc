@@ -85,7 +85,9 @@ TEST(PowerLoss, ReplyModeNeverLosesTheCallersMessagesOrRequests) {
     FillBoard(board);
     const auto run = board.Run(Args(true), {{"ORVANEX_FAULTS", "powerloss::" + std::to_string(n)}});
     finished = EndsWithFarewell(run);
-    if (!finished) ASSERT_EQ(run.ExitCode, 99) << n << run.Stderr;
+    if (!finished) {
+      ASSERT_EQ(run.ExitCode, 99) << n << run.Stderr;
+    }
     const std::string nowUpload = board.Get("WORK/MYBBS.MSG");
     const std::string nowUsers = board.Get("USERS.SYS");
     const bool reported = testing::FileExists(board.Node("ORVANEX.TXT"));
@@ -93,12 +95,16 @@ TEST(PowerLoss, ReplyModeNeverLosesTheCallersMessagesOrRequests) {
     EXPECT_TRUE(nowUpload == upload || nowUpload == done.Upload) << n;
     EXPECT_TRUE(nowUsers == users || nowUsers == done.Users) << n;
     // A filtered upload means the new selection is on the disk.
-    if (nowUpload == done.Upload) EXPECT_TRUE(nowUsers == done.Users) << n;
+    if (nowUpload == done.Upload) {
+      EXPECT_TRUE(nowUsers == done.Users) << n;
+    }
     // A report is the previous caller's, or this run's with its changes stored.
     if (reported) {
       const std::string report = board.Get("ORVANEX.TXT");
       EXPECT_TRUE(report == kOldReport || report == done.Report) << n << ": " << report;
-      if (report == done.Report) EXPECT_TRUE(nowUsers == done.Users) << n;
+      if (report == done.Report) {
+        EXPECT_TRUE(nowUsers == done.Users) << n;
+      }
     }
     if (finished) {
       EXPECT_EQ(run.ExitCode, 0);
@@ -123,7 +129,9 @@ TEST(PowerLoss, PacketModeLeavesTheOldControlFileOrTheNewOne) {
     const auto run =
         board.Run(Args(false), {{"ORVANEX_FAULTS", "powerloss::" + std::to_string(n)}});
     finished = EndsWithFarewell(run);
-    if (!finished) ASSERT_EQ(run.ExitCode, 99) << n << run.Stderr;
+    if (!finished) {
+      ASSERT_EQ(run.ExitCode, 99) << n << run.Stderr;
+    }
     const std::string control = board.Get("WORK/CONTROL.DAT");
     EXPECT_TRUE(control == kOldControl || control == done.Control) << n << ": " << control;
     if (finished) {
@@ -246,10 +254,10 @@ TEST(FailedSync, AControlFileThatCannotBeSyncedLeavesTheOldOne) {
   FillBoard(board);
   const auto run = board.Run(Args(false), {{"ORVANEX_FAULTS", "failsync:CONTROL.$$$"}});
   EXPECT_TRUE(EndsWithFarewell(run));
-  EXPECT_EQ(run.Stderr.rfind("orvanex: cannot write WORK\\CONTROL.$$$ (" +
-                                 board.Node("WORK/CONTROL.$$$") + "): ",
-                             0),
-            0u)
+  EXPECT_EQ(
+      run.Stderr.rfind(
+          "orvanex: cannot write WORK\\CONTROL.$$$ (" + board.Node("WORK/CONTROL.$$$") + "): ", 0),
+      0u)
       << run.Stderr;
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl);
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
