@@ -166,10 +166,9 @@ TEST(PacketMode, TheNulBytesOfTheBoardsRecordsNeverReachTheControlFile) {
   board.Put("PCBOARD.SYS", testing::PcboardSys({.FirstName = Nul("JOHN", 15),
                                                 .FullName = Nul("JOHN Q PUBLIC", 25)}));
   // Line 6 as the board writes it.
-  board.Put("WORK/CONTROL.DAT",
-            CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS", "12-22-26,16:49:07",
-                  "OLD NAME", "0", "0", "5", "0", "0", Nul("MAIN BOARD", 14), "WELCOME", "NEWS",
-                  "GOODBYE"}));
+  board.Put("WORK/CONTROL.DAT", CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS",
+                                      "12-22-26,16:49:07", "OLD NAME", "0", "0", "5", "0", "0",
+                                      Nul("MAIN BOARD", 14), "WELCOME", "NEWS", "GOODBYE"}));
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   EXPECT_EQ(run.Stderr, "");
   const std::string expected = CrLf({"MY BBS",
@@ -441,13 +440,17 @@ TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
       EXPECT_EQ(run.Stdout,
                 "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
                 "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
-                "Reading " + c.Shown + " ... Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
-                "Copying Files ... \r\n\r\n" + kFarewell)
+                "Reading " +
+                    c.Shown +
+                    " ... Writing WORK\\FILES.LST ... WORK\\DOOR.ID ... \r\n"
+                    "Copying Files ... \r\n\r\n" +
+                    kFarewell)
           << c.What;
       EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl) << c.What;
       EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\n") << c.What;
       const std::string line = "orvanex: without the conference names file " + c.Shown +
-                               ", CONTROL.DAT is left as the board wrote it\n";
+                               ", CONTROL.DAT is left as the board wrote it" +
+                               testing::kErrorLineEnd;
       EXPECT_EQ(run.Stderr.find(line) != std::string::npos, options == "CD")
           << c.What << " " << options << ": " << run.Stderr;
     }
@@ -460,8 +463,8 @@ TEST(PacketMode, AControlFileThatCannotBeWrittenIsSaid) {
   const auto run = board.Run({"NOWORK", "FILES.LST"});
   EXPECT_NE(run.Stdout.find("Writing NOWORK\\CONTROL.DAT ... FILES.LST ... \r\n"),
             std::string::npos);
-  const std::string line = "orvanex: cannot write NOWORK\\CONTROL.$$$ (" +
-                           board.Node("NOWORK/CONTROL.$$$") + "): ";
+  const std::string line =
+      "orvanex: cannot write NOWORK\\CONTROL.$$$ (" + board.Node("NOWORK/CONTROL.$$$") + "): ";
   EXPECT_NE(run.Stderr.find(line), std::string::npos) << run.Stderr;
   EXPECT_FALSE(testing::FileExists(board.Node("NOWORK")));
 }

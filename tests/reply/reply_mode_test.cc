@@ -233,7 +233,7 @@ TEST(ReplyMode, AUserFileThatDoesNotFitItsHeaderIsNotWritten) {
     EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << c.Words;
     EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.$$$"))) << c.Words;
     const std::string line = "orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") +
-                             "): does not fit its header: " + c.Words + "\n";
+                             "): does not fit its header: " + c.Words + testing::kErrorLineEnd;
     EXPECT_NE(run.Stderr.find(line), std::string::npos) << run.Stderr;
   }
 }
@@ -290,8 +290,11 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
       const std::string head =
           "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
           "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
-          "Reading " + c.Shown + " ... \r\n"
-          "Processing WORK\\" + (c.Line31.empty() ? "" : "DEMOBBS") + ".MSG ... \r\n";
+          "Reading " +
+          c.Shown +
+          " ... \r\n"
+          "Processing WORK\\" +
+          (c.Line31.empty() ? "" : "DEMOBBS") + ".MSG ... \r\n";
       EXPECT_EQ(run.Stdout, head + kFarewell) << c.What;
       EXPECT_TRUE(board.Get("USERS.SYS") == users) << c.What;
       if (uploaded) {
@@ -303,7 +306,8 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
           << c.What;
       EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << c.What;
       const std::string line = "orvanex: without the conference names file " + c.Shown +
-                               ", the control messages are left in the reply\n";
+                               ", the control messages are left in the reply" +
+                               testing::kErrorLineEnd;
       EXPECT_NE(run.Stderr.find(line), std::string::npos) << c.What << ": " << run.Stderr;
     }
   }

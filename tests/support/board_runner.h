@@ -12,8 +12,11 @@ namespace orvanex::testing {
 
 #ifdef _WIN32
 constexpr const char* kProgramFile = "orvanex.exe";
+/// How the program ends its lines on standard error: as the host ends lines.
+constexpr const char* kErrorLineEnd = "\r\n";
 #else
 constexpr const char* kProgramFile = "orvanex";
+constexpr const char* kErrorLineEnd = "\n";
 #endif
 
 // --- Whole-program runs ----------------------------------------------------
