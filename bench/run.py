@@ -30,9 +30,18 @@ TARGETS = {
 }
 # A reply without control messages changes nothing: its floor is reading it.
 READ_ONLY = ["cat", "WORK/BENCH.MSG"]  # its output goes to /dev/null
-# A reply with control messages is replaced: its floor is the same safe
-# replacement done by shell tools, a copy renamed over the upload.
-SAFE_REPLACE = ["sh", "-c", "cp WORK/BENCH.MSG WORK/copy.MSG && mv WORK/copy.MSG WORK/BENCH.MSG"]
+# A reply with control messages is replaced: its floor is the same durable
+# job done by shell tools, with as many syncs as the door makes: the upload
+# copied to a temporary name, a USERS.SYS-sized and a report-sized file
+# copied, the three synced, the copy renamed over the upload, and the work and
+# node folders synced.
+SAFE_REPLACE = ["sh", "-c", "cp WORK/BENCH.MSG WORK/copy.MSG && cp USERS.SYS users.copy && "
+                "cp report.orig report.copy && sync WORK/copy.MSG users.copy report.copy && "
+                "mv WORK/copy.MSG WORK/BENCH.MSG && sync WORK ."]
+# Packet mode's floor: the copies with their times, and CONTROL.DAT replaced
+# the same durable way.
+CONTROL_REPLACE = ("cp WORK/CONTROL.DAT WORK/control.copy && sync WORK/control.copy && "
+                   "mv WORK/control.copy WORK/CONTROL.DAT && sync WORK")
 MEMORY_LIMIT_KIB = 2048
 # Reply mode's peak memory does not grow with the file: 4 MiB and 64 MiB
 # runs stay within this share of each other.
@@ -143,10 +152,13 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--keep", action="store_true")
+    # On the disk, not in a memory file system, where a sync costs nothing.
+    parser.add_argument("--scratch", default=None,
+                        help="the folder to work in (default: the build folder)")
     args = parser.parse_args()
     program = os.path.abspath(os.path.join(args.build, "orvanex"))
     rng = random.Random(1993)
-    scratch = tempfile.mkdtemp(prefix="orvanex-bench-")
+    scratch = tempfile.mkdtemp(prefix="orvanex-bench-", dir=args.scratch or args.build)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     results = []
     try:
@@ -162,6 +174,7 @@ def main():
         write(os.path.join(node, "PCBOARD.SYS"), pcboard_sys())
         write(os.path.join(node, "USERS.SYS.orig"), users_sys(100, selected=range(0, 100, 3)))
         write(os.path.join(node, "CNAMES.@@@"), names_file(100, 400))
+        write(os.path.join(node, "report.orig"), crlf(["Added Conference 3 ", "Dropped Conference 60 "]))
         write(config, crlf(["Bench", "555", "", ""]))
         reply_cases = [("no control", "none", READ_ONLY), ("spread", "spread", SAFE_REPLACE),
                        ("last only", "last", SAFE_REPLACE)]
@@ -176,7 +189,7 @@ def main():
                 def prepare():
                     shutil.copyfile(original, reply)
                     shutil.copyfile(os.path.join(node, "USERS.SYS.orig"), os.path.join(node, "USERS.SYS"))
-                    for leftover in ("WORK/copy.MSG", "ORVANEX.TXT"):
+                    for leftover in ("WORK/copy.MSG", "ORVANEX.TXT", "users.copy", "report.copy"):
                         if os.path.exists(os.path.join(node, leftover)):
                             os.remove(os.path.join(node, leftover))
 
@@ -216,7 +229,8 @@ def main():
         packet_config = crlf(["Bench", "555", "CDWNFGB", "FY" * 100])
         write(config, packet_config)
         results.append(measure("packet", [binary, "WORK", "WORK\\FILES.LST"],
-                               ["cp", "-p"] + sources + ["WORK"], prepare_packet, node, env, args.runs))
+                               ["sh", "-c", " ".join(["cp", "-p"] + sources + ["WORK"]) + " && " +
+                                CONTROL_REPLACE], prepare_packet, node, env, args.runs))
 
         # The conference table: 32767 conferences of 700 bytes.
         node = os.path.join(scratch, "table")
@@ -251,7 +265,8 @@ def main():
         print("peak memory, reply %s: 4 MiB %d KiB, 64 MiB %d KiB, %.1f%% apart %s" % (
             label, small, large, 100 * spread, "" if ok else "OVER"))
     print("(median of %d runs each, run alternately; floors: cat > /dev/null for a reply without control "
-          "messages, cp + mv otherwise, cp -p for packet mode, cat for the table; peak memory limit %d KiB)"
+          "messages, cp + sync + mv + sync otherwise, cp -p and CONTROL.DAT replaced so for packet mode, "
+          "cat for the table; peak memory limit %d KiB)"
           % (args.runs, MEMORY_LIMIT_KIB))
     return 1 if failed else 0
 

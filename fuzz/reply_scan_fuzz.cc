@@ -4,7 +4,8 @@
 //
 // Checked beyond "no crash": with a control message, the temporary reply file
 // holds the packet header and every ordinary message of the upload, byte for
-// byte but for the logical number; without one, nothing is written; no bit of
+// byte but for the logical number, then the bytes after the last whole block;
+// without one, nothing is written; no bit of
 // a conference the caller may not use changes.
 
 #include <sys/stat.h>
@@ -72,7 +73,8 @@ std::string Expected(const std::string& reply) {
     }
     at = last + 1;
   }
-  return out;
+  // The bytes after the last whole block end the copy, unchanged.
+  return out + reply.substr(static_cast<std::size_t>(blocks) * 128);
 }
 
 }  // namespace
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What an earlier input's scan left (the run's last step deletes it).
   ::unlink("WORK/F.!!!");
   ::unlink("ORVANEX.TXT");
+  ::unlink("ORVANEX.$$$");
   const ReplyScanResult result = ScanReplyFile("WORK\\", "F", table, bits);
   const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
   struct stat info;
@@ -103,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result.ChangesMade) {
     if (!result.CopyComplete) fuzz::Broken("the copy of an intact file is incomplete");
     if (temp != Expected(reply)) fuzz::Broken("ordinary messages not kept whole");
-  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0) {
+  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0 ||
+             ::stat("ORVANEX.$$$", &info) == 0) {
     fuzz::Broken("a reply without control messages was written");
   }
   if (fuzz::ReadBytes("WORK/F.MSG") != reply) fuzz::Broken("the upload changed during the scan");

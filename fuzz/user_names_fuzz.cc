@@ -4,7 +4,8 @@
 //
 // Checked: the table has an entry per conference of the user file (at least
 // entry 0, which is accessible), and the accessible count is what the table
-// holds.
+// holds; a user file that fits its header is written back within its two
+// regions and keeps its size.
 
 #include <cstdint>
 #include <string>
@@ -44,5 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (accessible != table.AccessibleCount) fuzz::Broken("accessible count");
+
+  // The write-back only where the file fits its header: then it changes the
+  // user block and the selection and nothing else, and never grows the file.
+  UserDoorFile changed = *user;
+  if (UserFileMisfit(changed).empty()) {
+    const std::string before = fuzz::ReadBytes("USERS.SYS");
+    if (!WriteUserDoorFile("USERS.SYS", changed)) fuzz::Broken("a fitting user file not written");
+    const std::string after = fuzz::ReadBytes("USERS.SYS");
+    if (after.size() != before.size()) fuzz::Broken("the write-back changed the file's size");
+    const std::size_t selection = static_cast<std::size_t>(SelectedBitsOffset(changed));
+    if (selection < 258) fuzz::Broken("the selection overlaps the user block");
+    for (std::size_t i = 258; i < after.size(); ++i) {
+      const bool inSelection = i >= selection && i < selection + BitFieldSize(changed);
+      if (!inSelection && after[i] != before[i]) fuzz::Broken("a byte outside the regions");
+    }
+  }
   return 0;
 }

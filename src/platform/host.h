@@ -188,8 +188,22 @@ void ReportCannotWrite(std::string_view dosName, std::string_view reason);
 /// "stored N of M bytes".
 std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error);
 
-/// Prints a line for a person on standard error, ended as the host ends lines.
+/// Prints a line for a person on standard error, ended as the host ends
+/// lines, and puts it in the log when one is open.
 void PrintDiagnostic(std::string_view text);
+
+// --- The log --------------------------------------------------------------
+
+/// Opens the log, the host file `hostPath` (relative to the current folder),
+/// for appending, creating it when missing; it is shared, so that the nodes of
+/// a board can write one log together. False, with the system's reason in
+/// `why`, when it cannot be opened: the run goes on without it.
+bool OpenLog(std::string_view hostPath, std::string& why);
+
+/// Appends "YYYY-MM-DD HH:MM:SS FOLDER TEXT" and the host's line end to the
+/// log, in one write: the local time, and the absolute path of the current
+/// folder. Nothing when no log is open.
+void Log(std::string_view text);
 
 /// The name the layer's own standard-error lines begin with: "orvanex", or
 /// what the running program set (the inspect tool's "orvanex-inspect").

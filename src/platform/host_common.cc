@@ -77,6 +77,7 @@ bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset)
 void PrintDiagnostic(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);  // a text stream: CR LF on Windows
+  Log(text);
 }
 
 namespace {

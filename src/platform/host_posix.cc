@@ -451,6 +451,43 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 #endif
 }
 
+namespace {
+
+int log_fd = -1;  // the log, when one is open: a run-wide service, as standard error is
+
+}  // namespace
+
+bool OpenLog(std::string_view hostPath, std::string& why) {
+  const std::string name(hostPath);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) {
+    why = std::strerror(errno);
+    return false;
+  }
+  log_fd = fd;
+  return true;
+}
+
+void Log(std::string_view text) {
+  if (log_fd == -1) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+  std::string line = stamp + AbsoluteHostPath(".");
+  if (line.size() > 2 && line.compare(line.size() - 2, 2, "/.") == 0) line.resize(line.size() - 2);
+  line += ' ';
+  line += text;
+  line += '\n';
+  // One write a line: with O_APPEND the lines of several nodes never mix.
+  const ssize_t put = ::write(log_fd, line.data(), line.size());
+  (void)put;
+}
+
 bool SyncFile(const File& file) {
   if (!file.IsOpen()) return false;
 #ifdef ORVANEX_FAULT_INJECTION

@@ -321,6 +321,43 @@ std::string HostPathOf(std::string_view dosName) {
   return AbsoluteHostPath(HostNameOf(dosName));
 }
 
+namespace {
+
+HANDLE log_handle = INVALID_HANDLE_VALUE;  // the log, when one is open
+
+}  // namespace
+
+bool OpenLog(std::string_view hostPath, std::string& why) {
+  const std::string name(hostPath);
+  HANDLE handle = ::CreateFileA(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    why = ErrorText(static_cast<int>(::GetLastError()));
+    return false;
+  }
+  log_handle = handle;
+  return true;
+}
+
+void Log(std::string_view text) {
+  if (log_handle == INVALID_HANDLE_VALUE) return;
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  char folder[MAX_PATH * 4];
+  const DWORD length = ::GetCurrentDirectoryA(sizeof folder, folder);
+  std::string line = stamp;
+  if (length > 0 && length < sizeof folder) line.append(folder, length);
+  line += ' ';
+  line += text;
+  line += "\r\n";
+  // One write a line: appended data of several nodes never mixes.
+  DWORD put = 0;
+  ::WriteFile(log_handle, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+}
+
 bool SyncFile(const File& file) {
   if (!file.IsOpen()) return false;
 #ifdef ORVANEX_FAULT_INJECTION

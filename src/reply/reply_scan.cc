@@ -308,6 +308,8 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
       if (!output && mode == ReplyScanMode::Filter) StartOutput(output, reader, result, current);
       result.ChangesMade = true;
       ApplyRequest(request, table, selectedBits, output ? &output->Report : nullptr);
+      if (result.Requests.size() < kRecordedRequests) result.Requests.push_back(request);
+      ++result.RequestCount;
     } else {
       ++keptCount;
       if (output) {

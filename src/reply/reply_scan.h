@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/text_file.h"
 #include "user/conference_table.h"
@@ -65,7 +66,15 @@ struct ReplyScanResult {
   std::string TempReplyPath;
   io::TextWriter Report;       // the report (kReportTempFile), open until it is stored
   std::int64_t KeptCount = 0;  // ordinary messages met
+  // The control messages met, in order, for the log: the first
+  // kRecordedRequests of them, and how many there were.
+  std::vector<MessageHeader> Requests;
+  std::int64_t RequestCount = 0;
 };
+
+/// How many control messages a scan keeps for the log; a reply may hold far
+/// more, and the door's memory must not grow with the file.
+constexpr std::size_t kRecordedRequests = 100;
 
 /// The words of the warning for a reply file of `size` bytes that does not
 /// end at a whole 128-byte block, or the empty text when it does.
