@@ -158,7 +158,7 @@ def main():
     args = parser.parse_args()
     program = os.path.abspath(os.path.join(args.build, "orvanex"))
     rng = random.Random(1993)
-    scratch = tempfile.mkdtemp(prefix="orvanex-bench-", dir=args.scratch or args.build)
+    scratch = tempfile.mkdtemp(prefix="orvanex-bench-", dir=os.path.abspath(args.scratch or args.build))
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     results = []
     try:
