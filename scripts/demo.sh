@@ -2,9 +2,17 @@
 # Runs Orvanex on the bundled sample board: packet mode, then reply mode, in a
 # scratch copy of examples/board, and shows what each run leaves behind.
 # Installs what a fresh Debian machine lacks and builds the program first.
+# The scratch copy is removed at the end; with --keep it stays.
+#   scripts/demo.sh [--keep]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
+keep=false
+case ${1:-} in
+  --keep) keep=true ;;
+  "") ;;
+  *) echo "demo: unknown argument '$1' (--keep keeps the scratch copy)" >&2; exit 2 ;;
+esac
 
 echo "Checking for the compiler, CMake and the rest (installing what is missing) ..."
 scripts/install-deps.sh >/dev/null
@@ -14,7 +22,7 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target orvanex orvanex
 echo
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-demo-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+$keep || trap 'rm -rf "$scratch"' EXIT
 cp -r examples/board/. "$scratch"
 rm -f "$scratch/make_board.py"
 cp build/orvanex "$scratch/BIN/orvanex"
@@ -58,7 +66,11 @@ run() {  # the console of one run, as the board's screen would show it
   ../BIN/orvanex "$@" | sed 's/\r$//'
 }
 
-echo "Sample board in $scratch (drive C: is ORVANEX_DRIVE_C=$scratch)"
+if $keep; then
+  echo "Sample board copied to $scratch, which stays (drive C: is ORVANEX_DRIVE_C=$scratch)"
+else
+  echo "Sample board copied to $scratch, removed when the demo ends (drive C: is ORVANEX_DRIVE_C=$scratch)"
+fi
 echo
 echo "=== Packet mode: the board is building the caller's mail packet in C:\\WORK\\"
 run 'C:\WORK\' 'C:\WORK\FILES.LST'
@@ -88,3 +100,10 @@ echo "before: $before"
 echo "after:  $after"
 echo "gained: ${gained% }"
 echo "lost:   ${lost% }"
+
+echo
+if $keep; then
+  echo "The scratch copy stays in $scratch."
+else
+  echo "The scratch copy $scratch is removed now; scripts/demo.sh --keep keeps it."
+fi

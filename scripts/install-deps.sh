@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on Debian, what Orvanex's builds and tests need and the machine
-# lacks. With no argument: the compiler, CMake, GoogleTest, Python and lintian.
+# lacks. With no argument: the compiler, CMake, GoogleTest, Python, lintian,
+# and groff and mandoc for the man pages' lint test.
 # Each argument adds the packages of one job:
 #   windows64   mingw-w64 for 64-bit Windows, and wine64
 #   windows32   mingw-w64 for 32-bit Windows, and wine32 (adds the i386 architecture)
@@ -24,6 +25,8 @@ need make has make
 need libgtest-dev test -f /usr/include/gtest/gtest.h
 need python3 has python3
 need lintian has lintian  # the install test checks the package
+need groff-base has groff  # the man pages' lint test runs both
+need mandoc has mandoc
 i386=false
 for job in "$@"; do
   case $job in

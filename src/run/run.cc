@@ -89,14 +89,15 @@ constexpr std::string_view kUsage[] = {
     "  orvanex C:\\WORK\\ C:\\WORK\\FILES.LST /I   reply mode: apply the caller's ADD and",
     "                                          DROP messages to USERS.SYS",
     "",
-    "Configuration file: beside the program, named like it with the extension CFG,",
-    "or in the folder named by the environment string *.CFG. Four lines:",
+    "Configuration file, four lines:",
     "  1  the board's location (line 2 of CONTROL.DAT)",
     "  2  the board's phone number (line 3 of CONTROL.DAT)",
     "  3  packet options: C control file, D DOOR.ID, W welcome screen,",
     "     N news when newer, F news always, G goodbye screen, B bulletins",
     "  4  one flag per bulletin: Y copy when newer, F copy always",
-    "The environment variable ORVANEX_CFG, when set, names the file instead.",
+    "It is the file that the environment variable ORVANEX_CFG names (a host path),",
+    "when that is set; otherwise the one beside the program, named like it with",
+    "the extension CFG.",
 };
 
 // Only where the host maps DOS drives to its own folders.
@@ -128,6 +129,9 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
     case Request::Help:
       host::PrintHostLine(kBanner);
       for (std::string_view line : kUsage) host::PrintHostLine(line);
+      if (const auto systemFile = host::SystemConfigurationFile()) {
+        host::PrintHostLine("Without ORVANEX_CFG and none beside the program: " + *systemFile + ".");
+      }
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
       }

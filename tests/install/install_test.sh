@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and builds the Debian package,
-# then runs the installed and the packaged program on the sample board.
+# Installs the build into a temporary prefix and runs the installed program on
+# the sample board. Then copies the source tree as a checkout made under
+# umask 002 leaves it (files 0664, folders 0775), builds the Debian package
+# from that copy, and checks that the package is the same as under any umask
+# (conffiles 0644, folders 0755), that lintian accepts it and that the
+# packaged program runs.
 set -euo pipefail
 build=$1
 source=$2
@@ -25,6 +29,10 @@ for f in bin/orvanex bin/orvanex-inspect share/man/man1/orvanex.1.gz share/man/m
          share/doc/orvanex/examples/orvanex.CFG share/doc/orvanex/copyright; do
   [ -e "$scratch/prefix/$f" ] || fail "$f not installed"
 done
+# What only the Debian package needs stays out of a plain install.
+for f in share/lintian share/doc/orvanex/changelog.Debian.gz; do
+  [ ! -e "$scratch/prefix/$f" ] || fail "a plain install holds $f, which belongs to the package only"
+done
 [ "$("$scratch/prefix/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "installed --version"
 # The sample configuration goes beside the program.
 cp "$scratch/prefix/share/doc/orvanex/examples/orvanex.CFG" "$scratch/prefix/bin/"
@@ -37,19 +45,56 @@ if command -v man >/dev/null 2>&1; then
   done
 fi
 
+# Builds the package from a copy of the source tree made under umask 002: its
+# files are 0664 and its folders 0775 (the executable files 0775), as a
+# checkout under that umask leaves them.
+pack_under_umask_002() {
+  local copy=$scratch/source
+  (
+    umask 002
+    mkdir "$copy"
+    for entry in CMakeLists.txt LICENSE README.md cmake docs examples packaging src; do
+      cp -r --no-preserve=mode "$source/$entry" "$copy/"
+    done
+    (cd "$source" && find CMakeLists.txt LICENSE README.md cmake docs examples packaging src \
+       -type f -perm -u+x -print0) | (cd "$copy" && xargs -0r chmod +x)
+    [ "$(stat -c %a "$copy/packaging/debian/conffiles")" = 664 ] || fail "the copy's files are not 0664"
+    [ "$(stat -c %a "$copy/docs")" = 775 ] || fail "the copy's folders are not 0775"
+    cmake -S "$copy" -B "$scratch/source-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEX_TESTS=OFF \
+      >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; fail "configure the copy"; }
+    cmake --build "$scratch/source-build" -j 4 >"$scratch/build.log" 2>&1 ||
+      { cat "$scratch/build.log" >&2; fail "build the copy"; }
+    (cd "$scratch/source-build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
+      { cat "$scratch/cpack.log" >&2; fail "cpack"; }
+  )
+}
+
 if command -v dpkg-deb >/dev/null 2>&1; then
-  (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null) || fail "cpack"
+  pack_under_umask_002
   deb=$(ls "$scratch"/package/*.deb)
   [ "$(basename "$deb")" = orvanex_1.0.0-1_amd64.deb ] || fail "package file $(basename "$deb")"
   [ "$(dpkg-deb -f "$deb" Package)" = orvanex ] || fail "the package is not named orvanex"
   [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0-1 ] || fail "the package's version"
   dpkg-deb -c "$deb" >"$scratch/contents"
   for f in ./usr/bin/orvanex ./usr/bin/orvanex-inspect ./etc/orvanex/orvanex.CFG \
-           ./usr/share/doc/orvanex/copyright ./usr/share/doc/orvanex/changelog.Debian.gz; do
+           ./usr/share/doc/orvanex/copyright ./usr/share/doc/orvanex/changelog.Debian.gz \
+           ./usr/share/lintian/overrides/orvanex; do
     grep -q " $f\$" "$scratch/contents" || fail "package holds no $f"
   done
+  # Every folder 0755; the programs 0755, every other file 0644.
+  awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print }
+       $1 ~ /^-/ && $NF ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print }
+       $1 ~ /^-/ && $NF !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print }' \
+    "$scratch/contents" >"$scratch/bad-modes"
+  if [ -s "$scratch/bad-modes" ]; then cat "$scratch/bad-modes" >&2; fail "the package's modes above"; fi
   dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/orvanex/orvanex.CFG ||
     fail "/etc/orvanex/orvanex.CFG is not a conffile"
+  # The control files (conffiles among them) 0644, whatever mode their sources had.
+  dpkg-deb --ctrl-tarfile "$deb" | tar -tv >"$scratch/control-contents"
+  grep -q ' \./conffiles$' "$scratch/control-contents" || fail "the package has no conffiles"
+  awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print } $1 ~ /^-/ && $1 != "-rw-r--r--" { print }' \
+    "$scratch/control-contents" >"$scratch/bad-modes"
+  if [ -s "$scratch/bad-modes" ]; then cat "$scratch/bad-modes" >&2; fail "the control files' modes above"; fi
   dpkg-deb -x "$deb" "$scratch/root"
   if readelf -S "$scratch/root/usr/bin/orvanex" | grep -q debug_info; then fail "the programs are not stripped"; fi
   # The system's configuration, named by ORVANEX_CFG as a sysop may.
