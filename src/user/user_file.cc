@@ -48,13 +48,13 @@ std::uint8_t UpdatedFlag(const UserDoorFile& u) { return ByteField(u, kUpdatedFl
 // Levels, and the conference the caller was last in.
 std::int16_t SecurityLevel(const UserDoorFile& u) { return I16Field(u, kSecurityLevelOffset); }
 std::int16_t ExpiredSecurityLevel(const UserDoorFile& u) { return I16Field(u, kExpiredSecurityLevelOffset); }
-std::int16_t LastConference(const UserDoorFile& u) { return I16Field(u, kLastConferenceOffset); }
+std::uint16_t LastConference(const UserDoorFile& u) { return U16Field(u, kLastConferenceOffset); }
 
 // Counts and byte totals.
-std::int16_t TimesOn(const UserDoorFile& u) { return I16Field(u, kTimesOnOffset); }
+std::uint16_t TimesOn(const UserDoorFile& u) { return U16Field(u, kTimesOnOffset); }
 std::uint8_t PageLength(const UserDoorFile& u) { return ByteField(u, kPageLengthOffset); }
-std::int16_t UploadCount(const UserDoorFile& u) { return I16Field(u, kUploadCountOffset); }
-std::int16_t DownloadCount(const UserDoorFile& u) { return I16Field(u, kDownloadCountOffset); }
+std::uint16_t UploadCount(const UserDoorFile& u) { return U16Field(u, kUploadCountOffset); }
+std::uint16_t DownloadCount(const UserDoorFile& u) { return U16Field(u, kDownloadCountOffset); }
 std::int32_t DailyDownloadBytes(const UserDoorFile& u) { return I32Field(u, kDailyDownloadBytesOffset); }
 
 std::int32_t TotalDownloadBytes(const UserDoorFile& u) { return I32Field(u, kTotalDownloadBytesOffset); }
