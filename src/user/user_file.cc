@@ -137,14 +137,24 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
 }
 
 std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
-  if (!host::CanOpenForReading(name)) {
+  const host::File probe = host::OpenForReading(name);
+  if (!probe.IsOpen()) {
     host::PrintLine();
     host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+    host::ReportCannotOpen(name, probe);
     return std::nullopt;
   }
   host::PrintLine(std::string(name) + " ... ");
   // The file was there a moment ago; should it vanish now, its values read as zero.
-  return LoadUserDoorFile(name).value_or(UserDoorFile{});
+  UserDoorFile user = LoadUserDoorFile(name).value_or(UserDoorFile{});
+  // Said as the file is read, in both modes: where such a header puts the
+  // caller's selection, it cannot be stored.
+  const std::string misfit = UserFileMisfit(user);
+  if (!misfit.empty()) {
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + std::string(name) +
+                          " (" + host::HostPathOf(name) + ") does not fit its header: " + misfit);
+  }
+  return user;
 }
 
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {

@@ -115,9 +115,11 @@ bool SetBit(BitField& bits, std::int64_t k, bool value);
 std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
 
 /// Reads USERS.SYS (`name`, in the current folder): prints its name and
-/// " ... " and ends the console line. A missing file ends the open line and
-/// prints its message, and gives none: the run ends. Bytes that cannot be read
-/// stay zero.
+/// " ... " and ends the console line, and warns on standard error when the
+/// file does not fit its header (UserFileMisfit). A missing file ends the open
+/// line and prints its message (and on standard error the host path looked up
+/// and why it did not open), and gives none: the run ends. Bytes that cannot
+/// be read stay zero.
 std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
