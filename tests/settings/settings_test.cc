@@ -143,7 +143,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
        std::nullopt, system, {system}},
       {"a relative name from the current folder", "bin/orvanex", "cfg", std::nullopt, system,
        {dir / "bin/orvanex.CFG", dir / "cfg/bin/orvanex.CFG", system}},
-      {"a *.CFG folder on a drive that is not mapped", "/opt/bbs/orvanex", "Q:\\CFG",
+      {"a *.CFG folder on a drive that is not mapped", "/opt/bbs/orvanex", "U:\\CFG",
        std::nullopt, system, {"/opt/bbs/orvanex.CFG", system}},
       {"ORVANEX_CFG alone", "/opt/bbs/orvanex", "/srv/cfg", "/srv/door.conf", system,
        {"/srv/door.conf"}},
