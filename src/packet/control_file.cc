@@ -17,6 +17,11 @@ constexpr std::size_t kScreenLines = 3;
 // Line 6's date and time parts: its first 8 characters and its last 8.
 constexpr std::size_t kDatePart = 8;
 constexpr std::size_t kTimePart = 8;
+// A date with a four-digit year, MM-DD-YYYY, and where its year's last two
+// digits begin.
+constexpr std::size_t kLongDate = 10;
+constexpr std::size_t kCenturyDigits = 6;
+constexpr std::size_t kYearDigits = 8;
 
 const std::string& InputLine(const std::vector<std::string>& carried, std::size_t number) {
   return carried[number - 1];
@@ -30,10 +35,35 @@ std::string Number(std::int64_t n) { return std::to_string(n); }
 // A text field of a record cut at its first NUL, then trimmed.
 std::string TrimmedField(std::string_view field) { return TrimRight(UpToNul(field)); }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// MM-DD-YYYY: two digits, "-", two digits, "-", four digits.
+bool IsLongDate(std::string_view text) {
+  if (text.size() != kLongDate) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 2 || i == 5;
+    if (dash ? text[i] != '-' : !IsDigit(text[i])) return false;
+  }
+  return true;
+}
+
+// The packet's date, MM-DD-YY, from line 6. The board writes MM-DD-YY,HH:MM:SS
+// there, but the QWK documents give MM-DD-YYYY,HH:MM:SS, and mail programs
+// write that: its year is cut to the last two digits rather than to the
+// century.
+std::string PacketDate(std::string_view line6) {
+  const std::string_view date = line6.substr(0, line6.find(','));
+  if (IsLongDate(date)) {
+    return std::string(date.substr(0, kCenturyDigits)) + std::string(date.substr(kYearDigits));
+  }
+  return std::string(line6.substr(0, kDatePart));
+}
+
 }  // namespace
 
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
-  io::TextReader reader = io::OpenTextFile(controlFilePath);
+  // Lines may end with LF alone, as a mail program on the host writes them.
+  io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);
   host::ReportCannotOpen(controlFilePath, reader.Source);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(io::ReadLine(reader));
@@ -112,7 +142,7 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   // T+27 and T+28: line 6 holds the packet's date and time, MM-DD-YY,HH:MM:SS.
   lines.push_back(packetDate.size() > kTimePart ? packetDate.substr(packetDate.size() - kTimePart)
                                                 : packetDate);  // T+27: the time
-  lines.push_back(packetDate.substr(0, kDatePart));             // T+28: the date
+  lines.push_back(PacketDate(packetDate));                      // T+28: the date
   lines.push_back("");                                          // T+29
   lines.push_back("0");                                         // T+30
   return lines;

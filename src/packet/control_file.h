@@ -25,7 +25,8 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
 
 /// The lines of the existing control file that the rewrite uses: lines 1 to
 /// 11, then, after skipping the conference pairs that line 11 counts, the
-/// three screen lines (14 lines in all).
+/// three screen lines (14 lines in all). A CR LF pair, a lone CR and a lone LF
+/// each end a line.
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath);
 
 /// Prints the control file's path, reads it, prints "Writing " + path + " ... "

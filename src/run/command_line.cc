@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include "platform/host.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -16,17 +17,30 @@ std::string NextWord(std::string_view text, std::size_t& position) {
   return std::string(text.substr(start, position - start));
 }
 
+// The word of `typed` around the two characters at `at`, when a character
+// other than a blank or a tab follows them; else the empty text.
+std::string WordAround(std::string_view typed, std::size_t at) {
+  std::size_t end = at + 2;
+  if (end >= typed.size() || IsBlankOrTab(typed[end])) return {};
+  while (end < typed.size() && !IsBlankOrTab(typed[end])) ++end;
+  std::size_t start = at;
+  while (start > 0 && !IsBlankOrTab(typed[start - 1])) --start;
+  return std::string(typed.substr(start, end - start));
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::string_view tail) {
   std::size_t start = 0;
   while (start < tail.size() && IsBlankOrTab(tail[start])) ++start;
   CommandLine line;
-  line.Text = UpperCase(tail.substr(start));
+  const std::string_view typed = tail.substr(start);
+  line.Text = UpperCase(typed);
 
   const std::size_t found = line.Text.find("/I");
   if (found != std::string::npos) {
     line.ReplyModePosition = static_cast<int>(found) + 1;
+    line.ReplyModeInsideWord = WordAround(typed, found);
     line.Text.erase(found, 2);
     line.Text.append(2, ' ');
   }
@@ -39,6 +53,14 @@ CommandLine ParseCommandLine(std::string_view tail) {
   line.NewFilesPath = line.WorkDirectory + "NEWFILES.DAT";
   line.UserFileName = "USERS.SYS";
   return line;
+}
+
+void ReportReplyModeInsideWord(const CommandLine& line) {
+  if (line.ReplyModeInsideWord.empty()) return;
+  host::PrintDiagnostic(std::string(host::ProgramName()) + ": \"/I\" inside \"" +
+                        line.ReplyModeInsideWord +
+                        "\" chose reply mode; the command line takes the board's DOS names, not "
+                        "host paths");
 }
 
 }  // namespace orvanex

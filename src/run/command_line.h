@@ -16,6 +16,11 @@ struct CommandLine {
   std::string DoorIdPath;
   std::string NewFilesPath;
   std::string UserFileName;
+  // The word of the tail, as typed (blanks and tabs around it end it), that
+  // the first "/I" stood inside with a character right after it: a host path
+  // such as /srv/bbs/Incoming rather than the board's DOS names. Empty when
+  // "/I" stood alone or ended its word, or there is none.
+  std::string ReplyModeInsideWord;
 };
 
 /// Parses the command tail. Leading blanks and tabs are dropped, the letters a
@@ -24,5 +29,9 @@ struct CommandLine {
 /// the next blank; a tab inside a word does not end it; words after the second
 /// are ignored.
 CommandLine ParseCommandLine(std::string_view tail);
+
+/// Says on standard error when "/I" chose reply mode from inside a word
+/// (ReplyModeInsideWord), which the sysop may not have meant; else nothing.
+void ReportReplyModeInsideWord(const CommandLine& line);
 
 }  // namespace orvanex

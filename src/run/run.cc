@@ -140,6 +140,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       break;
   }
   const CommandLine line = ParseCommandLine(commandTail);
+  ReportReplyModeInsideWord(line);
   const ConfigLocation location = LocateProgramConfiguration(
       executablePath, host::EnvironmentValue("*.CFG"), host::EnvironmentValue("ORVANEX_CFG"),
       host::SystemConfigurationFile());

@@ -56,11 +56,21 @@ std::optional<DoorRecord> ReadDoorRecord() {
   if (!file.IsOpen()) {
     host::PrintLine();
     host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+    // The console does not say which folder was looked in; a wrong node
+    // folder shows in the host path.
+    host::ReportCannotOpen(kDoorRecordFile, file);
     return std::nullopt;
   }
   host::Print(kDoorRecordFile);
   host::Print(" ... ");
-  return DoorRecordFrom(file);
+  const DoorRecord record = DoorRecordFrom(file);
+  const std::string misfit = DoorRecordMisfit(record.FileSize);
+  if (!misfit.empty()) {
+    host::PrintDiagnostic(std::string(host::ProgramName()) +
+                          ": warning: " + std::string(kDoorRecordFile) + " (" +
+                          host::AbsoluteHostPath(file.HostPath) + ") " + misfit);
+  }
+  return record;
 }
 
 }  // namespace orvanex

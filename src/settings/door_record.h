@@ -55,8 +55,10 @@ DoorRecord DoorRecordFrom(const host::File& file);
 /// none when it cannot be opened.
 std::optional<DoorRecord> LoadDoorRecord(std::string_view name);
 
-/// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ". A
-/// missing file prints its message and gives none: the run ends.
+/// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ", and
+/// warns on standard error when the file ends before the last field the door
+/// reads. A missing file prints its message (and on standard error the host
+/// path looked up and why it did not open) and gives none: the run ends.
 std::optional<DoorRecord> ReadDoorRecord();
 
 }  // namespace orvanex

@@ -1,5 +1,7 @@
 #include "settings/program_config.h"
 
+#include <algorithm>
+
 #include "platform/host.h"
 #include "io/text_file.h"
 #include "util/paths.h"
@@ -39,6 +41,24 @@ host::File OpenProgramConfiguration(const ConfigLocation& location) {
 
 }  // namespace
 
+std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location) {
+  std::vector<std::string> tried;
+  const auto add = [&tried](std::string path) {
+    if (!path.empty() && std::find(tried.begin(), tried.end(), path) == tried.end()) {
+      tried.push_back(std::move(path));
+    }
+  };
+  if (location.ExactHostPath) {
+    add(host::AbsoluteHostPath(location.ConfigFileName));
+    return tried;
+  }
+  add(host::HostPathOf(location.ConfigFileName));
+  // Without the "*.CFG" string this is the first name again.
+  add(host::HostPathOf(location.ConfigDirectory + location.ConfigFileName));
+  if (location.LastResort) add(host::AbsoluteHostPath(*location.LastResort));
+  return tried;
+}
+
 bool HasOption(const ProgramConfiguration& config, char letter) {
   return config.PacketOptions.find(letter) != std::string::npos;
 }
@@ -50,6 +70,13 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocatio
     host::PrintLine();
     host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
     host::PrintLine("not found in Current Directory");
+    // The console names one file; the sysop needs every place looked in.
+    std::string tried;
+    for (const std::string& path : ConfigurationPathsTried(location)) {
+      tried += (tried.empty() ? "" : ", ") + path;
+    }
+    host::PrintDiagnostic(std::string(host::ProgramName()) +
+                          ": configuration file not found; tried " + tried);
     return std::nullopt;
   }
   // Written by the sysop, perhaps with an editor that ends lines with LF.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvanex {
 
@@ -32,12 +33,19 @@ ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
                                           const std::optional<std::string>& orvanexCfg = {},
                                           const std::optional<std::string>& systemFile = {});
 
+/// The absolute host paths that the configuration file is looked for at, in
+/// the order tried, each once: the ORVANEX_CFG path alone; else the name
+/// beside the executable, the name in the "*.CFG" folder when that string is
+/// set, and the system's own file. A name that refers to no file (an unmapped
+/// drive) is left out.
+std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location);
+
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);
 
 /// Prints "Reading Configuration File ... " and reads the four lines. When
-/// neither name opens, prints the missing-file message and gives none: the
-/// run ends.
+/// no name opens, prints the missing-file message, says on standard error
+/// which paths were tried, and gives none: the run ends.
 std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location);
 
 }  // namespace orvanex

@@ -48,13 +48,13 @@ std::uint8_t UpdatedFlag(const UserDoorFile& u) { return ByteField(u, kUpdatedFl
 // Levels, and the conference the caller was last in.
 std::int16_t SecurityLevel(const UserDoorFile& u) { return I16Field(u, kSecurityLevelOffset); }
 std::int16_t ExpiredSecurityLevel(const UserDoorFile& u) { return I16Field(u, kExpiredSecurityLevelOffset); }
-std::int16_t LastConference(const UserDoorFile& u) { return I16Field(u, kLastConferenceOffset); }
+std::uint16_t LastConference(const UserDoorFile& u) { return U16Field(u, kLastConferenceOffset); }
 
 // Counts and byte totals.
-std::int16_t TimesOn(const UserDoorFile& u) { return I16Field(u, kTimesOnOffset); }
+std::uint16_t TimesOn(const UserDoorFile& u) { return U16Field(u, kTimesOnOffset); }
 std::uint8_t PageLength(const UserDoorFile& u) { return ByteField(u, kPageLengthOffset); }
-std::int16_t UploadCount(const UserDoorFile& u) { return I16Field(u, kUploadCountOffset); }
-std::int16_t DownloadCount(const UserDoorFile& u) { return I16Field(u, kDownloadCountOffset); }
+std::uint16_t UploadCount(const UserDoorFile& u) { return U16Field(u, kUploadCountOffset); }
+std::uint16_t DownloadCount(const UserDoorFile& u) { return U16Field(u, kDownloadCountOffset); }
 std::int32_t DailyDownloadBytes(const UserDoorFile& u) { return I32Field(u, kDailyDownloadBytesOffset); }
 
 std::int32_t TotalDownloadBytes(const UserDoorFile& u) { return I32Field(u, kTotalDownloadBytesOffset); }
@@ -137,14 +137,24 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
 }
 
 std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
-  if (!host::CanOpenForReading(name)) {
+  const host::File probe = host::OpenForReading(name);
+  if (!probe.IsOpen()) {
     host::PrintLine();
     host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+    host::ReportCannotOpen(name, probe);
     return std::nullopt;
   }
   host::PrintLine(std::string(name) + " ... ");
   // The file was there a moment ago; should it vanish now, its values read as zero.
-  return LoadUserDoorFile(name).value_or(UserDoorFile{});
+  UserDoorFile user = LoadUserDoorFile(name).value_or(UserDoorFile{});
+  // Said as the file is read, in both modes: where such a header puts the
+  // caller's selection, it cannot be stored.
+  const std::string misfit = UserFileMisfit(user);
+  if (!misfit.empty()) {
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + std::string(name) +
+                          " (" + host::HostPathOf(name) + ") does not fit its header: " + misfit);
+  }
+  return user;
 }
 
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why) {

@@ -38,14 +38,14 @@ constexpr std::size_t kLastCallTimeOffset = 134;  // text: HH:MM
 constexpr std::size_t kLastCallTimeWidth = 6;
 constexpr std::size_t kUserFlagsOffset = 142;             // u8: bit 0 set on write-back
 constexpr std::size_t kSecurityLevelOffset = 145;         // i16
-constexpr std::size_t kTimesOnOffset = 147;               // i16
+constexpr std::size_t kTimesOnOffset = 147;               // u16
 constexpr std::size_t kPageLengthOffset = 149;            // u8
-constexpr std::size_t kUploadCountOffset = 150;           // i16
-constexpr std::size_t kDownloadCountOffset = 152;         // i16
+constexpr std::size_t kUploadCountOffset = 150;           // u16
+constexpr std::size_t kDownloadCountOffset = 152;         // u16
 constexpr std::size_t kDailyDownloadBytesOffset = 154;    // i32
 constexpr std::size_t kExpiryDateOffset = 222;            // u16 day number
 constexpr std::size_t kExpiredSecurityLevelOffset = 224;  // i16
-constexpr std::size_t kLastConferenceOffset = 226;        // i16
+constexpr std::size_t kLastConferenceOffset = 226;        // u16
 constexpr std::size_t kTotalDownloadBytesOffset = 228;    // i32
 constexpr std::size_t kTotalUploadBytesOffset = 232;      // i32
 // The per-conference values between the record and the bit fields.
@@ -85,14 +85,14 @@ std::string LastCallTime(const UserDoorFile& user);
 std::uint8_t UserFlags(const UserDoorFile& user);
 std::uint8_t UpdatedFlag(const UserDoorFile& user);
 std::int16_t SecurityLevel(const UserDoorFile& user);
-std::int16_t TimesOn(const UserDoorFile& user);
+std::uint16_t TimesOn(const UserDoorFile& user);
 std::uint8_t PageLength(const UserDoorFile& user);
-std::int16_t UploadCount(const UserDoorFile& user);
-std::int16_t DownloadCount(const UserDoorFile& user);
+std::uint16_t UploadCount(const UserDoorFile& user);
+std::uint16_t DownloadCount(const UserDoorFile& user);
 std::int32_t DailyDownloadBytes(const UserDoorFile& user);
 std::uint16_t ExpiryDate(const UserDoorFile& user);
 std::int16_t ExpiredSecurityLevel(const UserDoorFile& user);
-std::int16_t LastConference(const UserDoorFile& user);
+std::uint16_t LastConference(const UserDoorFile& user);
 std::int32_t TotalDownloadBytes(const UserDoorFile& user);
 std::int32_t TotalUploadBytes(const UserDoorFile& user);
 
@@ -115,9 +115,11 @@ bool SetBit(BitField& bits, std::int64_t k, bool value);
 std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
 
 /// Reads USERS.SYS (`name`, in the current folder): prints its name and
-/// " ... " and ends the console line. A missing file ends the open line and
-/// prints its message, and gives none: the run ends. Bytes that cannot be read
-/// stay zero.
+/// " ... " and ends the console line, and warns on standard error when the
+/// file does not fit its header (UserFileMisfit). A missing file ends the open
+/// line and prints its message (and on standard error the host path looked up
+/// and why it did not open), and gives none: the run ends. Bytes that cannot
+/// be read stay zero.
 std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the

@@ -62,6 +62,23 @@ TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
       << text.Stdout;
 }
 
+TEST(Inspect, TheCountsAndTheLastConferenceAreShownUnsigned) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.TimesOn = 65535,
+                                                            .UploadCount = 32768,
+                                                            .DownloadCount = 40000,
+                                                            .LastConference = 65535}));
+  const RunResult text = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
+  const std::pair<std::string, std::string> fields[] = {{"times on", "65535"},
+                                                        {"uploads", "32768"},
+                                                        {"downloads", "40000"},
+                                                        {"last conference", "65535"}};
+  for (const auto& [key, value] : fields) {
+    const std::string line = key + std::string(24 - key.size(), ' ') + value + kEnd;
+    EXPECT_NE(text.Stdout.find(line), std::string::npos) << key << "\n" << text.Stdout;
+  }
+}
+
 TEST(Inspect, WarnsOfFilesWhoseSizeDoesNotFitButStillShowsThem) {
   testing::TempDir dir;
   std::string users = testing::UsersSys({});

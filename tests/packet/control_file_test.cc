@@ -124,7 +124,7 @@ TEST(ControlFile, WritesTheWholeLayout) {
                                              "96",
                                              "4",
                                              "16:49:07",
-                                             "12-22-20",
+                                             "12-22-26",
                                              "",
                                              "0"};
   EXPECT_EQ(lines, expected);
@@ -174,6 +174,101 @@ TEST(ControlFile, NumbersAreWrittenInFullRange) {
                                           lines[t + 25]};
     EXPECT_EQ(got, c.Expected) << c.MinutesUsed;
   }
+}
+
+TEST(ControlFile, TheDateLinesComeFromLineSixWithATwoOrFourDigitYear) {
+  struct Case {
+    std::string Line6;
+    std::string Time;  // T+27: the last 8 characters
+    std::string Date;  // T+28
+  };
+  const Case cases[] = {
+      // The board's own form, and the QWK documents' form with the century.
+      {"12-22-26,16:49:07", "16:49:07", "12-22-26"},
+      {"12-22-2026,16:49:07", "16:49:07", "12-22-26"},
+      {"08-22-2026,16:49:07", "16:49:07", "08-22-26"},
+      {"09-30-1999,01:02:03", "01:02:03", "09-30-99"},
+      {"10-01-2000,", "01-2000,", "10-01-00"},
+      // Without a comma the whole line is the date.
+      {"08-22-2026", "-22-2026", "08-22-26"},
+      {"08-22-2026 16:49:07", "16:49:07", "08-22-20"},
+      // Anything else than MM-DD-YYYY before the comma: its first 8 characters.
+      {"12-22-20266,16:49:07", "16:49:07", "12-22-20"},
+      {"12-22-202,16:49:07", "16:49:07", "12-22-20"},
+      {"8-22-2026,16:49:07", "16:49:07", "8-22-202"},
+      {"1-1-2026,16:49:07", "16:49:07", "1-1-2026"},
+      {",12-22-2026", "-22-2026", ",12-22-2"},
+      {"12-22-26", "12-22-26", "12-22-26"},
+      {"SHORT", "SHORT", "SHORT"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto lines = BuildControlLines(Carried("1,X", c.Line6), kConfig, MakeDoor({}),
+                                         MakeUser({}), Table({}), 0);
+    // Line T + n is lines[T + n - 1], T being 13 with conference 0 alone.
+    EXPECT_EQ(lines[13 + 26], c.Time) << c.Line6;
+    EXPECT_EQ(lines[13 + 27], c.Date) << c.Line6;
+  }
+  // Each of the ten places of MM-DD-YYYY holding something else: a byte just
+  // below "0" or just above "9", or a digit where a "-" belongs.
+  const std::string good = "12-22-2026";
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    const bool dash = i == 2 || i == 5;
+    for (const char wrong : dash ? std::string("0/") : std::string("/:-")) {
+      std::string date = good;
+      date[i] = wrong;
+      const auto lines = BuildControlLines(Carried("1,X", date + ",16:49:07"), kConfig,
+                                           MakeDoor({}), MakeUser({}), Table({}), 0);
+      EXPECT_EQ(lines[13 + 27], date.substr(0, 8)) << date;
+    }
+  }
+}
+
+TEST(ControlFile, TheCallersCountsAreUnsigned) {
+  struct Case {
+    std::uint16_t Value;
+    std::string Written;
+  };
+  const Case cases[] = {{0, "0"}, {32767, "32767"}, {32768, "32768"}, {65535, "65535"}};
+  for (const auto& c : cases) {
+    const auto lines = BuildControlLines(Carried(), kConfig, MakeDoor({}),
+                                         MakeUser({.TimesOn = c.Value,
+                                                   .UploadCount = c.Value,
+                                                   .DownloadCount = c.Value,
+                                                   .LastConference = c.Value}),
+                                         Table({}), 0);
+    const std::size_t t = 13;  // conference 0 alone; line T + n is lines[T + n - 1]
+    EXPECT_EQ(lines[t + 14], c.Written) << "T+15 calls";
+    EXPECT_EQ(lines[t + 15], c.Written) << "T+16 last conference";
+    EXPECT_EQ(lines[t + 17], c.Written) << "T+18 files downloaded";
+    EXPECT_EQ(lines[t + 19], c.Written) << "T+20 files uploaded";
+  }
+}
+
+TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
+  // Line 11 is 1: two conference pairs are skipped before the screens.
+  const std::vector<std::string> file = {
+      "MY BBS", "2", "3",   "SYSOP",   "1,MYBBS", "12-22-2026,16:49:07",
+      "7",      "8", "9",   "10",      "1",       "0",
+      "MAIN",   "1", "ONE", "WELCOME", "NEWS",    "GOODBYE"};
+  const std::vector<std::string> expected = {
+      "MY BBS", "2", "3",       "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "7", "8", "9",
+      "10",     "1", "WELCOME", "NEWS",  "GOODBYE"};
+  const std::pair<std::string, std::string> ends[] = {
+      {"\r\n", "CR LF"}, {"\r", "CR"}, {"\n", "LF"}};
+  for (const auto& [end, what] : ends) {
+    TempDir dir;
+    std::string text;
+    for (const std::string& line : file) text += line + end;
+    testing::WriteFile(dir / "CONTROL.DAT", text);
+    EXPECT_EQ(ReadControlLines(dir / "CONTROL.DAT"), expected) << what;
+  }
+  // Mixed in one file, and a CR LF pair is one line end, not two.
+  TempDir dir;
+  testing::WriteFile(dir / "CONTROL.DAT",
+                     "MY BBS\r\n2\n3\rSYSOP\r\n1,MYBBS\n12-22-2026,16:49:07\r7\n8\n9\r\n10\n1\r\n"
+                     "0\nMAIN\r1\r\nONE\nWELCOME\rNEWS\r\nGOODBYE\n");
+  EXPECT_EQ(ReadControlLines(dir / "CONTROL.DAT"), expected);
 }
 
 TEST(ControlFile, TrimsTextFieldsButNotTheFullName) {

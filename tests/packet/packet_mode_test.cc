@@ -135,7 +135,7 @@ TEST(PacketMode, ControlFileAlone) {
                                      "100",
                                      "0",
                                      "16:49:07",
-                                     "12-22-20",
+                                     "12-22-26",
                                      "",
                                      "0"});
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), expected);

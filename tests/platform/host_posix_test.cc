@@ -1,5 +1,6 @@
 #include "platform/host_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
+#include "util/text.h"
 
 namespace orvanex::host {
 namespace {
@@ -58,6 +60,73 @@ TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
   ScopedVariable drive("ORVANEX_DRIVE_D", dir.Path());
   EXPECT_EQ(HostName("D:\\NEWS").value_or(""), dir / "News");
   EXPECT_EQ(HostName("D:\\news").value_or(""), dir / "news");
+}
+
+TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
+  TempDir dir;
+  WriteFile(dir / "pcb/X", "x");
+  // The letters at both ends of both cases, and the bytes just outside them.
+  const std::pair<char, bool> cases[] = {
+      {'A', true},  {'a', true},  {'Z', true},  {'z', true},  {'M', true},
+      {'@', false}, {'[', false}, {'`', false}, {'{', false}, {'0', false},
+  };
+  for (const auto& [letter, isDrive] : cases) {
+    const std::string variable = std::string("ORVANEX_DRIVE_") + AsciiUpper(letter);
+    ScopedVariable drive(variable.c_str(), dir.Path());
+    const std::string name = std::string(1, letter) + ":\\PCB\\X";
+    const std::string expected = isDrive ? dir / "pcb/X" : std::string(1, letter) + ":/PCB/X";
+    EXPECT_EQ(HostName(name).value_or("<none>"), expected) << name;
+  }
+}
+
+TEST(HostName, AFolderListingHeldFollowsTheFilesTheRunCreatesRenamesAndDeletes) {
+  TempDir dir;
+  WriteFile(dir / "work/First.txt", "1");
+  const std::string work = dir / "work";
+  // Looking a name up in another case reads the folder and holds its names.
+  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+
+  // Created: found in another case, though the folder was read before.
+  ASSERT_TRUE(CreateFile(work + "/Made.txt").IsOpen());
+  EXPECT_EQ(HostName(work + "/MADE.TXT").value_or(""), work + "/Made.txt");
+
+  // Renamed: the new name is found, the old one is gone.
+  ASSERT_TRUE(ReplaceFile(work + "/Made.txt", work + "/Moved.txt"));
+  EXPECT_EQ(HostName(work + "/MOVED.TXT").value_or(""), work + "/Moved.txt");
+  EXPECT_EQ(HostName(work + "/MADE.TXT").value_or(""), work + "/MADE.TXT");
+
+  // Renamed over a file that was there: both names as they now stand.
+  ASSERT_TRUE(ReplaceFile(work + "/Moved.txt", work + "/First.txt"));
+  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+  EXPECT_EQ(HostName(work + "/MOVED.TXT").value_or(""), work + "/MOVED.TXT");
+
+  // Deleted: no longer found.
+  ASSERT_TRUE(DeleteFile(work + "/First.txt"));
+  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/FIRST.TXT");
+  EXPECT_EQ(orvanex::testing::ListFolder(work), std::vector<std::string>{});
+}
+
+TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
+  // Another program (the board on another node) changes the folder; its time
+  // of change differs from the one the listing was read at in the seconds, in
+  // the nanoseconds, or in both.
+  const std::pair<long, long> changes[] = {{1, 0}, {0, 1}, {1, 1}};
+  for (const auto& [seconds, nanoseconds] : changes) {
+    TempDir dir;
+    const std::string work = dir / "work";
+    WriteFile(work + "/First.txt", "1");
+    const auto setFolderTime = [&](long s, long ns) {
+      struct timespec times[2] = {{1'700'000'000 + s, 500'000'000 + ns},
+                                  {1'700'000'000 + s, 500'000'000 + ns}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, work.c_str(), times, 0), 0);
+    };
+    setFolderTime(0, 0);
+    ASSERT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+    WriteFile(work + "/Other.txt", "2");
+    setFolderTime(seconds, nanoseconds);
+    EXPECT_EQ(HostName(work + "/OTHER.TXT").value_or(""), work + "/Other.txt")
+        << seconds << " s " << nanoseconds << " ns";
+  }
 }
 
 TEST(HostName, EmptyNameAndUnmappedDriveReferToNoFile) {

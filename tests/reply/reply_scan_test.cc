@@ -144,6 +144,40 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
   }
 }
 
+TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
+  // A message of its header block alone, without text.
+  const Message bare1{.To = "All", .Subject = "Bare", .BlockCount = "1", .TextBlocks = 0};
+  const Message bare2{.To = "Sysop", .Subject = "Also bare", .BlockCount = "1", .TextBlocks = 0};
+  const Message add3{
+      .To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "1", .TextBlocks = 0};
+  struct Case {
+    const char* What;
+    std::vector<Message> Messages;
+    std::string Temp;  // after the packet header
+  };
+  const Case cases[] = {
+      // Read again when the first control message starts the output.
+      {"before the control message",
+       {bare1, bare2, add3, kHello},
+       Kept(bare1, 1) + Kept(bare2, 2) + Kept(kHello, 3)},
+      // Met by the walk once the output has started, and last in the file.
+      {"after the control message",
+       {kHello, add3, bare1, bare2},
+       Kept(kHello, 1) + Kept(bare1, 2) + Kept(bare2, 3)},
+      {"the control message alone", {add3}, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    BitField bits(3, 0);
+    const Scanned scanned = Scan(dir, ReplyFile(c.Messages), bits);
+    EXPECT_EQ(scanned.Temp, kPacketHeader + c.Temp) << c.What;
+    EXPECT_EQ(scanned.Report, "Added Conference 3 \r\n") << c.What;
+    EXPECT_EQ(bits, (BitField{0x08, 0, 0})) << c.What;
+    EXPECT_TRUE(scanned.Result.ChangesMade) << c.What;
+    EXPECT_TRUE(scanned.Result.CopyComplete) << c.What;
+  }
+}
+
 TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
   for (const char* number : {"-1", "20", "99999999", "65539", "+", "-", "16"}) {
     TempDir dir;

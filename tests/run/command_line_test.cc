@@ -44,6 +44,32 @@ TEST(ParseCommandLine, CutsReplyModeOutKeepingTheLength) {
   EXPECT_EQ(ParseCommandLine("  a b  ").Text, "A B  ");
 }
 
+TEST(ParseCommandLine, NamesTheWordThatReplyModeWasFoundInside) {
+  const std::pair<std::string, std::string> cases[] = {
+      // "/I" alone, or ending its word: the board's own way of asking.
+      {"C:\\WORK LIST /I", ""},
+      {"C:\\WORK LIST /i", ""},
+      {"/I C:\\WORK LIST", ""},
+      {"/I\tC:\\WORK LIST", ""},
+      {"C:\\WORK/I LIST", ""},
+      {"C:\\WORK LIST/I", ""},
+      {"C:\\WORK LIST", ""},
+      {"", ""},
+      // A character right after it: the word as typed, up to blanks and tabs.
+      {"C:\\WO/IRK LIST", "C:\\WO/IRK"},
+      {"/srv/bbs/work /srv/bbs/Incoming/files.lst", "/srv/bbs/Incoming/files.lst"},
+      {"WORK\t/home/sysop/incoming\tX LIST", "/home/sysop/incoming"},
+      {"  /Ix", "/Ix"},
+      {"WORK /I/I", "/I/I"},
+      // Only the first "/I" chose reply mode.
+      {"WORK/I LIST/IX", ""},
+      {"WORK/IX LIST/I", "WORK/IX"},
+  };
+  for (const auto& [tail, word] : cases) {
+    EXPECT_EQ(ParseCommandLine(tail).ReplyModeInsideWord, word) << tail;
+  }
+}
+
 TEST(ParseCommandLine, BuildsThePathsOfTheWorkFolder) {
   const CommandLine line = ParseCommandLine("C:\\WORK LIST");
   EXPECT_EQ(line.ControlFilePath, "C:\\WORK\\CONTROL.DAT");

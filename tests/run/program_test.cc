@@ -19,6 +19,30 @@ using testing::Board;
 const std::string kBanner = "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n";
 const std::string kReading = "Reading Configuration File ... PCBOARD.DAT ... ";
 
+// The lines of standard error, without their line ends (LF; CR LF on Windows).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
+  return lines;
+}
+
+// The one line of standard error that an input which did not open gives: its
+// DOS name, its absolute host path and the system's reason.
+void ExpectCannotOpen(const std::string& stderrText, const std::string& dosName,
+                      const std::string& hostPath) {
+  const std::vector<std::string> lines = Lines(stderrText);
+  ASSERT_EQ(lines.size(), 1u) << stderrText;
+  const std::string start = "orvanex: cannot open " + dosName + " (" + hostPath + "): ";
+  EXPECT_EQ(lines[0].substr(0, start.size()), start) << stderrText;
+  EXPECT_GT(lines[0].size(), start.size()) << "the reason: " << stderrText;
+}
+
 TEST(Program, MissingConfigurationFileEndsTheRun) {
   Board board;
   testing::FillStandardBoard(board);
@@ -33,6 +57,21 @@ TEST(Program, MissingConfigurationFileEndsTheRun) {
                             "\"\r\n"
                             "not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
+#ifdef _WIN32
+  const std::string tried = board.Bin("orvanex.CFG");
+#else
+  const std::string tried = board.Bin("orvanex.CFG") + ", /etc/orvanex/orvanex.CFG";
+#endif
+  EXPECT_EQ(Lines(run.Stderr),
+            std::vector<std::string>{"orvanex: configuration file not found; tried " + tried});
+#ifndef _WIN32
+  // With the "*.CFG" folder: the name put in front of the whole path, second.
+  const auto withFolder = board.Run({"WORK", "LIST"}, {{"*.CFG", board.Root() + "/cfg"}});
+  EXPECT_EQ(Lines(withFolder.Stderr),
+            std::vector<std::string>{"orvanex: configuration file not found; tried " +
+                                     board.Bin("orvanex.CFG") + ", " + board.Root() + "/cfg" +
+                                     board.Bin("orvanex.CFG") + ", /etc/orvanex/orvanex.CFG"});
+#endif
 }
 
 TEST(Program, ConfigurationFoundThroughTheCfgVariableOrInAnyCase) {
@@ -144,6 +183,11 @@ TEST(Program, OrvanexCfgNamesTheConfigurationFile) {
   EXPECT_NE(missing.Stdout.find("Configuration file \"" + board.Root() + "/none.conf\"\r\n"),
             std::string::npos)
       << missing.Stdout;
+  // That path alone is tried, made absolute.
+  const auto relative = board.Run({"WORK", "LIST"}, {{"ORVANEX_CFG", "none.conf"}});
+  EXPECT_EQ(Lines(relative.Stderr),
+            std::vector<std::string>{"orvanex: configuration file not found; tried " +
+                                     board.Node("none.conf")});
 }
 
 TEST(Program, MissingDoorRecordEndsTheRun) {
@@ -156,6 +200,7 @@ TEST(Program, MissingDoorRecordEndsTheRun) {
   EXPECT_EQ(run.Stdout,
             kBanner + kReading + "\r\n\"PCBOARD.SYS\" not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
+  ExpectCannotOpen(run.Stderr, "PCBOARD.SYS", board.Node("PCBOARD.SYS"));
 }
 
 TEST(Program, MissingUserFileEndsTheRun) {
@@ -170,6 +215,150 @@ TEST(Program, MissingUserFileEndsTheRun) {
                             "\"USERS.SYS\" not found in Current Directory\r\n");
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
   EXPECT_TRUE(testing::ListFolder(board.Node("WORK")).empty());
+  ExpectCannotOpen(run.Stderr, "USERS.SYS", board.Node("USERS.SYS"));
+}
+
+TEST(Program, AWrongNodeFolderIsNamedOnStandardError) {
+  // Run from the folder above the node: none of the node's files is there.
+  Board board;
+  testing::FillStandardBoard(board);
+  board.Put("sub/PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}}));
+  const auto run = testing::RunProcess(board.Program(), {"WORK", "LIST"}, board.Node("sub"));
+  EXPECT_NE(run.Stdout.find("\"PCBOARD.SYS\" not found in Current Directory\r\n"),
+            std::string::npos);
+  ExpectCannotOpen(run.Stderr, "PCBOARD.SYS", board.Node("sub/PCBOARD.SYS"));
+}
+
+// A board whose every input is as the board writes it, with every packet
+// option, and a reply that asks for a conference.
+void FillHealthyBoard(Board& board) {
+  testing::FillStandardBoard(board);
+  board.SetConfig("Springfield, IL", "217-555-0100", "CDWNFGB", "YF");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
+                                                {36, "GEN\\WELCOME"},
+                                                {47, "GEN\\GOODBYE"},
+                                                {108, "2"},
+                                                {251, "MYBBS"}}));
+  board.Put("CNAMES.@@@", testing::NamesFile(
+                              {{"MAIN BOARD", true, 0}, {"PUBLIC", true, 0}, {"PRIVATE", false, 0}},
+                              400, "GEN\\NEWS", "GEN\\BLT.LST"));
+  board.Put("GEN/WELCOME", "welcome");
+  board.Put("GEN/GOODBYE", "goodbye");
+  board.Put("GEN/NEWS", "news");
+  board.Put("GEN/BLT1", "bulletin 1");
+  board.Put("GEN/BLT2", "bulletin 2");
+  std::string list = "GEN\\BLT1";
+  list.resize(30, ' ');
+  list += "GEN\\BLT2";
+  list.resize(60, ' ');
+  board.Put("GEN/BLT.LST", list);
+  board.Put(
+      "WORK/CONTROL.DAT",
+      testing::CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS", "12-22-26,16:49:07",
+                     "OLD NAME", "0", "0", "5", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE"}));
+  board.Put("WORK/NEWFILES.DAT", "new files");
+}
+
+TEST(Program, AHealthyBoardSaysNothingOnStandardErrorInEitherMode) {
+  Board board;
+  FillHealthyBoard(board);
+  const auto packet = board.Run({"WORK", "WORK\\FILES.LST"});
+  EXPECT_NE(packet.Stdout.find("Scanning Bulletins ... 1  2 \r\n"), std::string::npos)
+      << packet.Stdout;
+  EXPECT_NE(packet.Stdout.find("Thank-you for using Orvanex!"), std::string::npos);
+  EXPECT_EQ(packet.Stderr, "");
+
+  board.Put("WORK/MYBBS.MSG",
+            testing::ReplyFile({{.To = "All", .Subject = "Hello"},
+                                {.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "1"}}));
+  const auto reply = board.Run({"WORK", "WORK\\FILES.LST", "/I"});
+  EXPECT_NE(reply.Stdout.find("Writing USERS.SYS\r\nThank-you for using Orvanex!"),
+            std::string::npos)
+      << reply.Stdout;
+  EXPECT_EQ(board.Get("ORVANEX.TXT"), "Added Conference 1 \r\n");
+  EXPECT_EQ(reply.Stderr, "");
+}
+
+TEST(Program, FilesThatDoNotFitAreWarnedOfAsTheyAreReadInBothModes) {
+  std::string cut = testing::UsersSys({});
+  cut.resize(420);  // the selection, 5 bytes from 428, is not there
+  struct Case {
+    const char* What;
+    std::string DoorRecord;
+    std::string UserFile;
+    std::string Warning;  // after "orvanex: warning: "; empty: none
+  };
+  const Case cases[] = {
+      {"a door record of 128 bytes, as many boards write", testing::PcboardSys({}).substr(0, 128),
+       testing::UsersSys({}), ""},
+      {"a door record that holds FullName", testing::PcboardSys({}).substr(0, 109),
+       testing::UsersSys({}), ""},
+      {"a door record that ends inside FullName", testing::PcboardSys({}).substr(0, 108),
+       testing::UsersSys({}),
+       "PCBOARD.SYS (@PCBOARD.SYS) holds 108 bytes, fewer than the 109 up to the end of FullName, "
+       "the last field the door reads"},
+      {"an empty door record", "", testing::UsersSys({}),
+       "PCBOARD.SYS (@PCBOARD.SYS) holds 0 bytes, fewer than the 109 up to the end of FullName, "
+       "the last field the door reads"},
+      {"a record size below the caller's record", testing::PcboardSys({}),
+       testing::UsersSys({.RecordSize = 100}),
+       "USERS.SYS (@USERS.SYS) does not fit its header: its record size 100 is below 218"},
+      {"a user file cut short", testing::PcboardSys({}), cut,
+       "USERS.SYS (@USERS.SYS) does not fit its header: its selection ends at byte 433, past the "
+       "end of the 420-byte file"},
+  };
+  for (const auto& c : cases) {
+    for (const bool replyMode : {false, true}) {
+      Board board;
+      testing::FillStandardBoard(board, "");
+      board.Put("PCBOARD.SYS", c.DoorRecord);
+      board.Put("USERS.SYS", c.UserFile);
+      // A reply without control messages: only read.
+      board.Put("WORK/MYBBS.MSG", testing::ReplyFile({{.To = "All", .Subject = "Hello"}}));
+      std::vector<std::string> args = {"WORK", "WORK\\FILES.LST"};
+      if (replyMode) args.push_back("/I");
+      const auto run = board.Run(args);
+      EXPECT_NE(run.Stdout.find("Thank-you for using Orvanex!"), std::string::npos) << c.What;
+      std::vector<std::string> expected;
+      if (!c.Warning.empty()) {
+        std::string warning = "orvanex: warning: " + c.Warning;
+        for (const char* name : {"PCBOARD.SYS", "USERS.SYS"}) {
+          const std::string mark = std::string("@") + name;
+          const std::size_t at = warning.find(mark);
+          if (at != std::string::npos) warning.replace(at, mark.size(), board.Node(name));
+        }
+        expected.push_back(warning);
+      }
+      EXPECT_EQ(Lines(run.Stderr), expected) << c.What << (replyMode ? " (reply mode)" : "");
+    }
+  }
+}
+
+TEST(Program, ReplyModeChosenFromInsideAWordIsSaid) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Word;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {{"WORK", "WORK\\FILES.LST", "/I"}, ""},
+      {{"WORK/i", "WORK\\FILES.LST"}, ""},
+      {{"WORK", "/srv/bbs/Incoming/files.lst"}, "/srv/bbs/Incoming/files.lst"},
+      {{"WORK", "WORK\\FILES.LST", "/ix"}, "/ix"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    testing::FillStandardBoard(board);
+    board.Put("WORK/MYBBS.MSG", testing::ReplyFile({{.To = "All", .Subject = "Hello"}}));
+    const auto run = board.Run(c.Args);
+    EXPECT_NE(run.Stdout.find("Processing WORK\\MYBBS.MSG ... "), std::string::npos) << c.Args[1];
+    std::vector<std::string> expected;
+    if (!c.Word.empty()) {
+      expected.push_back("orvanex: \"/I\" inside \"" + c.Word +
+                         "\" chose reply mode; the command line takes the board's DOS names, "
+                         "not host paths");
+    }
+    EXPECT_EQ(Lines(run.Stderr), expected) << c.Args[1];
+  }
 }
 
 TEST(Program, ARunWithNoOptionsReachesTheFarewell) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/text_file.h"
 #include "settings/door_record.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
@@ -117,6 +118,53 @@ TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
             "not found in Current Directory\r\n");
 }
 
+#ifndef _WIN32  // POSIX host paths, and the system's own file
+TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
+  TempDir dir;
+  const std::string system = "/etc/orvanex/orvanex.CFG";
+  struct Case {
+    const char* What;
+    std::string Executable;
+    std::optional<std::string> CfgFolder;
+    std::optional<std::string> OrvanexCfg;
+    std::optional<std::string> SystemFile;
+    std::vector<std::string> Tried;
+  };
+  const Case cases[] = {
+      {"beside the program, then the system file", "/opt/bbs/orvanex", std::nullopt, std::nullopt,
+       system, {"/opt/bbs/orvanex.CFG", system}},
+      {"the *.CFG folder put in front of the whole name", "/opt/bbs/orvanex", "/srv/cfg",
+       std::nullopt, system, {"/opt/bbs/orvanex.CFG", "/srv/cfg/opt/bbs/orvanex.CFG", system}},
+      {"*.CFG set but empty: the first name again", "/opt/bbs/orvanex", "", std::nullopt, system,
+       {"/opt/bbs/orvanex.CFG", system}},
+      {"no system file", "/opt/bbs/orvanex", std::nullopt, std::nullopt, std::nullopt,
+       {"/opt/bbs/orvanex.CFG"}},
+      {"the program's own name is the system file", "/etc/orvanex/orvanex", std::nullopt,
+       std::nullopt, system, {system}},
+      {"a relative name from the current folder", "bin/orvanex", "cfg", std::nullopt, system,
+       {dir / "bin/orvanex.CFG", dir / "cfg/bin/orvanex.CFG", system}},
+      {"a *.CFG folder on a drive that is not mapped", "/opt/bbs/orvanex", "U:\\CFG",
+       std::nullopt, system, {"/opt/bbs/orvanex.CFG", system}},
+      {"ORVANEX_CFG alone", "/opt/bbs/orvanex", "/srv/cfg", "/srv/door.conf", system,
+       {"/srv/door.conf"}},
+      {"ORVANEX_CFG is a host path: a backslash is part of a name", "/opt/bbs/orvanex",
+       std::nullopt, "/srv/door\\1.conf", system, {"/srv/door\\1.conf"}},
+      {"ORVANEX_CFG relative, used as it stands", "/opt/bbs/orvanex", std::nullopt, "door.conf",
+       system, {dir / "door.conf"}},
+      {"ORVANEX_CFG empty: as if not set", "/opt/bbs/orvanex", std::nullopt, "", system,
+       {"/opt/bbs/orvanex.CFG", system}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> tried;
+    CaptureConsole(dir.Path(), [&] {
+      tried = ConfigurationPathsTried(
+          LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg, c.SystemFile));
+    });
+    EXPECT_EQ(tried, c.Tried) << c.What;
+  }
+}
+#endif
+
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
   TempDir dir;
   WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
@@ -166,6 +214,39 @@ TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   WriteFile(dir / "PCBOARD.DAT", std::string(3'000'000, 'x'));
   CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
   EXPECT_EQ(config.PacketName, "");
+}
+
+// Only a file with a LF and no CR at all: not a missing one, an empty one, or
+// one line without a line end.
+TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
+  const std::string crLf = testing::PcboardDat({{31, "CNAMES"}});
+  std::string lf;
+  std::string cr;
+  for (const char c : crLf) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  struct Case {
+    const char* What;
+    std::optional<std::string> File;  // none: no PCBOARD.DAT
+    bool LfWithoutCr;
+  };
+  const Case cases[] = {
+      {"CR LF", crLf, false},
+      {"LF alone", lf, true},
+      {"CR alone", cr, false},
+      {"a LF inside a line of a CR LF file", "A\nB\r\n" + crLf, false},
+      {"one line without a line end", std::string("CNAMES"), false},
+      {"a LF and then a CR", std::string("CNAMES\nX\r\n"), false},
+      {"empty", std::string(), false},
+      {"missing", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.File) WriteFile(dir / "PCBOARD.DAT", *c.File);
+    io::TextReader reader = io::OpenTextFile(dir / "PCBOARD.DAT");
+    EXPECT_EQ(LoadHostConfiguration(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
+  }
 }
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {

@@ -86,14 +86,14 @@ std::string UsersSys(const UserFields& fields) {
   PutField(bytes, 134, 6, fields.LastCallTime);
   bytes[142] = static_cast<char>(fields.UserFlags);
   PutI16(bytes, 145, fields.SecurityLevel);
-  PutI16(bytes, 147, fields.TimesOn);
+  PutI16(bytes, 147, static_cast<std::int16_t>(fields.TimesOn));
   bytes[149] = static_cast<char>(fields.PageLength);
-  PutI16(bytes, 150, fields.UploadCount);
-  PutI16(bytes, 152, fields.DownloadCount);
+  PutI16(bytes, 150, static_cast<std::int16_t>(fields.UploadCount));
+  PutI16(bytes, 152, static_cast<std::int16_t>(fields.DownloadCount));
   PutI32(bytes, 154, fields.DailyDownloadBytes);
   PutI16(bytes, 222, static_cast<std::int16_t>(fields.ExpiryDate));
   PutI16(bytes, 224, fields.ExpiredSecurityLevel);
-  PutI16(bytes, 226, fields.LastConference);
+  PutI16(bytes, 226, static_cast<std::int16_t>(fields.LastConference));
   PutI32(bytes, 228, fields.TotalDownloadBytes);
   PutI32(bytes, 232, fields.TotalUploadBytes);
   const std::size_t size = fields.BitFieldSize;

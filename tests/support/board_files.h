@@ -44,14 +44,14 @@ struct UserFields {
   std::string LastCallTime = "12:30";
   std::uint8_t UserFlags = 0;
   std::int16_t SecurityLevel = 20;
-  std::int16_t TimesOn = 7;
+  std::uint16_t TimesOn = 7;
   std::uint8_t PageLength = 23;
-  std::int16_t UploadCount = 2;
-  std::int16_t DownloadCount = 3;
+  std::uint16_t UploadCount = 2;
+  std::uint16_t DownloadCount = 3;
   std::int32_t DailyDownloadBytes = 0;
   std::uint16_t ExpiryDate = 0;
   std::int16_t ExpiredSecurityLevel = 10;
-  std::int16_t LastConference = 0;
+  std::uint16_t LastConference = 0;
   std::int32_t TotalDownloadBytes = 0;
   std::int32_t TotalUploadBytes = 0;
   std::vector<int> Registered{};

@@ -54,6 +54,21 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
   EXPECT_EQ(user->SelectedBits, (BitField{0x01, 0, 0, 0, 0x80}));
 }
 
+TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
+  for (const std::uint16_t value : {0, 1, 32767, 32768, 65535}) {
+    TempDir dir;
+    const auto user = ReadIn(dir, testing::UsersSys({.TimesOn = value,
+                                                     .UploadCount = value,
+                                                     .DownloadCount = value,
+                                                     .LastConference = value}));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(std::int64_t{TimesOn(*user)}, value);
+    EXPECT_EQ(std::int64_t{UploadCount(*user)}, value);
+    EXPECT_EQ(std::int64_t{DownloadCount(*user)}, value);
+    EXPECT_EQ(std::int64_t{LastConference(*user)}, value);
+  }
+}
+
 TEST(UserDoorFile, ALongerRecordMovesTheBitFields) {
   TempDir dir;
   const auto user = ReadIn(dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
