@@ -239,7 +239,7 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
   const std::vector<std::string> expected = {
       "orvanex: cannot open NONAMES.@@@ (" + board.Node("NONAMES.@@@") + "): ",
       "orvanex: cannot open WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ",
-      "orvanex: cannot open NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
+      "orvanex: cannot write NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
       "orvanex: cannot open GEN\\NOWELCOME (" + board.Node("GEN/NOWELCOME") + "): ",
   };
   std::vector<std::string> lines;
