@@ -268,6 +268,32 @@ TEST(PacketMode, AMissingNewsFileIsNamedOnceThoughOfferedTwice) {
   EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
 }
 
+TEST(PacketMode, ACopyWhoseNameIsTooLongIsSaidAndNotMade) {
+  // The welcome's own name is too long for a copy; the goodbye's copy, in a
+  // work folder of a long name, is 65 characters.
+  const std::string longName = "GEN\\" + std::string(61, 'W');
+  const std::string work = std::string(57, 'K') + "\\";
+  Board board;
+  FillPacketBoard(board, "WG");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
+                                                {36, longName},
+                                                {47, "GEN\\GOODBYE"},
+                                                {108, "4"},
+                                                {251, "MYBBS"}}));
+  board.Put(std::string(57, 'K') + "/KEEP", "");
+  board.Put("GEN/" + std::string(61, 'W'), "welcome");
+  const auto run = board.Run({work, "FILES.LST"});
+  EXPECT_NE(run.Stdout.find("Copying Files ... \r\n"), std::string::npos) << run.Stdout;
+  EXPECT_EQ(run.Stderr,
+            "orvanex: cannot write " + work + std::string(61, 'W') + " (" +
+                board.Node(std::string(57, 'K') + "/" + std::string(61, 'W')) +
+                "): name longer than 64 characters\n"
+                "orvanex: cannot write " + work + "GOODBYE (" +
+                board.Node(std::string(57, 'K') + "/GOODBYE") +
+                "): name longer than 64 characters\n");
+  EXPECT_EQ(board.Get("FILES.LST"), "");
+}
+
 TEST(PacketMode, DoorIdAlone) {
   Board board;
   FillPacketBoard(board, "D");

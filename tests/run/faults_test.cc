@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "support/board_files.h"
@@ -148,16 +150,45 @@ TEST(Faults, AShortWriteDuringACopyDeletesItAndListsNothing) {
         << run.Stdout;
     EXPECT_FALSE(testing::FileExists(board.Node("WORK/WELCOME"))) << when;
     EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n") << when;
+    // How much was stored depends on the pieces the system copies in.
+    const std::string head =
+        "orvanex: cannot write WORK\\WELCOME (" + board.Node("WORK/WELCOME") + "): stored ";
+    const std::string tail = " of 200000 bytes\n";
+    EXPECT_EQ(run.Stderr.substr(0, head.size()), head) << run.Stderr;
+    ASSERT_GT(run.Stderr.size(), head.size() + tail.size()) << run.Stderr;
+    EXPECT_EQ(run.Stderr.substr(run.Stderr.size() - tail.size()), tail) << run.Stderr;
   }
 }
 
 TEST(Faults, ADoorIdThatCannotBeWrittenIsNotListed) {
-  for (const char* fault : {"failcreate:DOOR.ID", "shortwrite:DOOR.ID"}) {
+  const struct {
+    const char* Fault;
+    std::string Reason;
+  } cases[] = {
+      {"failcreate:DOOR.ID", std::strerror(EIO)},
+      {"shortwrite:DOOR.ID", "stored 58 of 117 bytes"},
+  };
+  for (const auto& c : cases) {
     Board board(ORVANEX_FAULTY_BINARY);
     FillBoard(board);
-    ExpectFarewell(RunWith(board, fault, false));
-    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << fault;
+    const auto run = RunWith(board, c.Fault, false);
+    ExpectFarewell(run);
+    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << c.Fault;
+    EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\DOOR.ID (" + board.Node("WORK/DOOR.ID") +
+                              "): " + c.Reason + "\n")
+        << c.Fault;
   }
+}
+
+TEST(Faults, AFileListThatCannotBeWrittenIsSaidOnce) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  board.Put("WORK/FILES.LST", "");
+  const auto run = RunWith(board, "shortwrite:FILES.LST", false);
+  ExpectFarewell(run);
+  // Each of the three lines is stored by half; the first short write is said.
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\FILES.LST (" + board.Node("WORK/FILES.LST") +
+                            "): stored 7 of 14 bytes\n");
 }
 
 TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
@@ -165,7 +196,10 @@ TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
   FillBoard(board);
   board.Put("WORK/WELCOME", "the board's own");
   std::filesystem::permissions(board.Node("WORK/WELCOME"), std::filesystem::perms::owner_read);
-  ExpectFarewell(board.Run({"WORK", "WORK\\FILES.LST"}));
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  ExpectFarewell(run);
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\WELCOME (" + board.Node("WORK/WELCOME") +
+                            "): a read-only file of that name\n");
   EXPECT_EQ(board.Get("WORK/WELCOME"), "the board's own");
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n");
 }
