@@ -147,10 +147,6 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   }
 }
 
-namespace {
-
-// Whether the work folder is there: the test needs no write, only a visit to
-// the folder and back.
 bool WorkFolderExists(std::string_view workDirectory) {
   std::string folder(workDirectory);
   if (folder.empty()) return true;  // the current folder
@@ -164,8 +160,6 @@ bool WorkFolderExists(std::string_view workDirectory) {
   host::SetCurrentFolder(here);
   return true;
 }
-
-}  // namespace
 
 void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
                          const host::File& source) {

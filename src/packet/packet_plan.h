@@ -93,6 +93,10 @@ CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string
 /// Copied to false, with the reason, when one of them stops the copy.
 void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
 
+/// Whether the work folder (a DOS name ending in "\", or empty for the
+/// current folder) is there. Needs no write: the folder is entered and left.
+bool WorkFolderExists(std::string_view workDirectory);
+
 /// The tests of the destination that packet mode leaves to its create: the
 /// work folder missing, the destination being the source itself, and a
 /// read-only file of the destination's name. Sets Copied and Why. Opens files
