@@ -200,6 +200,8 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
   for (CopyAttempt& attempt : attempts) {
     host::File source;
     TestCopySource(context, attempt, source);
+    // A source whose name is too long is not opened; where it is still shows.
+    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
     if (attempt.Copied.has_value()) continue;
     if (!workFolderGiven) {
       attempt.Why = "no work folder given";

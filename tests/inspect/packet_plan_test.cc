@@ -1,0 +1,241 @@
+// orvanex-inspect board's packet plan against what packet mode then does, on
+// boards generated for the cases of the copies.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/json.h"
+#include "support/temp_files.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Board;
+using testing::JsonValue;
+using testing::RunResult;
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kInspectFile = "orvanex-inspect.exe";
+#else
+constexpr const char* kInspectFile = "orvanex-inspect";
+#endif
+
+// The caller was last on 2026-12-20 at 14:30.
+const testing::UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30"};
+
+// The inspect tool beside the board's program and its configuration, as a
+// sysop installs the two.
+std::string InstallInspect(const Board& board) {
+  const std::string path = board.Bin(kInspectFile);
+  if (!fs::exists(path)) {
+    fs::copy_file(ORVANEX_INSPECT, path);
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  return path;
+}
+
+// Every file under the node folder with its size and time: what an inspect
+// run must leave as it found it.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> Snapshot(const Board& board) {
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(board.Node(""))) {
+    files[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                    fs::last_write_time(entry.path())};
+  }
+  return files;
+}
+
+// Bulletin list records: a 30-byte path, padded.
+std::string Record(const std::string& path) {
+  std::string record = path;
+  record.resize(30, ' ');
+  return record;
+}
+
+// The lines of a CR LF text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+struct PlanCase {
+  const char* What;
+  std::string Options;
+  std::string Flags;
+  std::map<int, std::string> Dat;  // PCBOARD.DAT lines beyond 31, 108 and 251
+  std::string News;                // the main news file's name in the names file
+  std::string BulletinList;        // the bulletin list's name
+  std::map<std::string, std::string> Files;  // node files: name -> bytes
+  std::map<std::string, std::array<int, 5>> Times;  // node files' local times
+  std::string Work = "WORK\\";
+  std::string List = "WORK\\FILES.LST";
+};
+
+void Fill(Board& board, const PlanCase& c) {
+  testing::FillStandardBoard(board);
+  board.SetConfig("Springfield, IL", "217-555-0100", c.Options, c.Flags);
+  std::map<int, std::string> dat = {{31, "CNAMES"}, {108, "2"}, {251, "MYBBS"}};
+  for (const auto& [line, text] : c.Dat) dat[line] = text;
+  board.Put("PCBOARD.DAT", testing::PcboardDat(dat));
+  board.Put("USERS.SYS", testing::UsersSys(kCaller));
+  board.Put("CNAMES.@@@", testing::NamesFile({{"MAIN BOARD", true, 0}, {"PUBLIC", true, 0}}, 400,
+                                             c.News, c.BulletinList));
+  for (const auto& [name, bytes] : c.Files) board.Put(name, bytes);
+  for (const auto& [name, t] : c.Times) {
+    testing::SetLocalTime(board.Node(name), t[0], t[1], t[2], t[3], t[4]);
+  }
+}
+
+const std::string kBlt = Record("GEN\\BLT1") + Record("GEN\\BLT2") + Record("GEN\\BLT3") +
+                         Record("GEN\\BLT4") + Record("GEN\\NOBLT");
+
+const PlanCase kCases[] = {
+    {"every option, every file there", "CDWNFGB", "FYYNY",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "GEN\\BLT.LST",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}, {"GEN/BLT.LST", kBlt},
+      {"GEN/BLT1", "1"}, {"GEN/BLT2", "2"}, {"GEN/BLT3", "3"}, {"GEN/BLT4", "4"}},
+     // Bulletin 2 changed a minute after the last call, 3 in its very minute.
+     {{"GEN/NEWS", {2026, 12, 21, 9, 0}},
+      {"GEN/BLT2", {2026, 12, 20, 14, 31}},
+      {"GEN/BLT3", {2026, 12, 20, 14, 30}}}},
+    {"news older than the last call, copied by F only; no welcome", "WNFG", "",
+     {{36, "GEN\\NOWELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "",
+     {{"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}},
+     {{"GEN/NEWS", {2026, 12, 19, 23, 59}}}},
+    {"a screen the board keeps in the work folder", "WG", "",
+     {{36, "WORK\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
+     {{"WORK/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}},
+    {"no work folder", "DWG", "", {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}, "NOWORK\\", "FILES.LST"},
+    {"names too long, an empty name, a drive not mapped", "WNG", "",
+     {{36, "GEN\\" + std::string(61, 'W')}, {47, ""}}, "Q:\\NEWS", "",
+     {{"GEN/" + std::string(61, 'W'), "w"}}, {}},
+    {"a copy's name too long by one", "WG", "",
+     {{36, "GEN\\" + std::string(55, 'W')}, {47, "GEN\\" + std::string(56, 'G')}}, "", "",
+     {{"GEN/" + std::string(55, 'W'), "w"}, {"GEN/" + std::string(56, 'G'), "g"}}, {}, "WORK\\",
+     "FILES.LST"},
+    {"a missing bulletin list", "B", "FF", {}, "", "GEN\\NOLIST", {}, {}},
+};
+
+TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
+  for (const PlanCase& c : kCases) {
+    Board board;
+    Fill(board, c);
+    const std::string inspect = InstallInspect(board);
+    const auto before = Snapshot(board);
+    const RunResult plan = testing::RunProcess(inspect, {"--json", "board", ".", c.Work, c.List},
+                                               board.Node(""), {{"ORVANEX_DRIVE_Q", ""}});
+    ASSERT_EQ(plan.ExitCode, 0) << c.What << plan.Stderr;
+    EXPECT_EQ(Snapshot(board), before) << c.What << ": the inspect tool changed the node";
+    const JsonValue json = testing::ParseJson(plan.Stdout);
+
+    std::vector<std::string> expected;
+    for (const JsonValue& copy : json["copies"].Items) {
+      ASSERT_FALSE(copy["copied"].IsNull()) << c.What;
+      if (copy["copied"].Bool) expected.push_back(c.Work + copy["as"].String);
+    }
+    const RunResult run = board.Run({c.Work, c.List});
+    ASSERT_EQ(run.ExitCode, 0) << c.What;
+    std::vector<std::string> listed;
+    const std::string listFile = fs::exists(board.Node(c.List == "FILES.LST" ? "FILES.LST"
+                                                                             : "WORK/FILES.LST"))
+                                     ? board.Get(c.List == "FILES.LST" ? "FILES.LST"
+                                                                       : "WORK/FILES.LST")
+                                     : "";
+    for (const std::string& line : Lines(listFile)) {
+      if (line != c.Work + "DOOR.ID" && line != c.Work + "NEWFILES.DAT") listed.push_back(line);
+    }
+    EXPECT_EQ(listed, expected) << c.What << "\n" << plan.Stdout << run.Stderr;
+  }
+}
+
+// The plan's entries for the first and the fifth case, in full.
+TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
+  struct Row {
+    const char* Option;
+    std::int64_t Bulletin;  // 0: null
+    std::string Source;
+    std::string As;
+    int Copied;  // 1, 0, or -1 for null
+    std::string Why;
+  };
+  const std::string last = "last call 12-20-26 14:30";
+  const std::vector<Row> full = {
+      {"W", 0, "GEN\\WELCOME", "WELCOME", 1, "copied"},
+      {"N", 0, "GEN\\NEWS", "NEWS", 1, "newer than the last call: changed 12-21-26 09:00, " + last},
+      {"F", 0, "GEN\\NEWS", "NEWS", 1, "copied"},
+      {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
+      {"B", 1, "GEN\\BLT1", "BLT-0.1", 1, "copied"},
+      {"B", 2, "GEN\\BLT2", "BLT-0.2", 1,
+       "newer than the last call: changed 12-20-26 14:31, " + last},
+      {"B", 3, "GEN\\BLT3", "BLT-0.3", 0,
+       "not newer than the last call: changed 12-20-26 14:30, " + last},
+      {"B", 5, "GEN\\NOBLT", "BLT-0.5", 0, "the source does not open: "},
+  };
+  const std::vector<Row> names = {
+      {"W", 0, "GEN\\" + std::string(61, 'W'), std::string(61, 'W'), 0,
+       "the source's name longer than 64 characters"},
+      {"N", 0, "Q:\\NEWS", "NEWS", 0, "the source refers to no file: drive not mapped"},
+      {"G", 0, "", "", 0, "no source name"},
+  };
+  for (const auto& [c, rows] :
+       {std::pair{&kCases[0], full}, std::pair{&kCases[4], names}}) {
+    Board board;
+    Fill(board, *c);
+    const RunResult plan =
+        testing::RunProcess(InstallInspect(board), {"--json", "board", ".", c->Work, c->List},
+                            board.Node(""), {{"ORVANEX_DRIVE_Q", ""}});
+    const JsonValue copies = testing::ParseJson(plan.Stdout)["copies"];
+    ASSERT_EQ(copies.Items.size(), rows.size()) << c->What << plan.Stdout;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const JsonValue& copy = copies[i];
+      const Row& row = rows[i];
+      EXPECT_EQ(copy["option"].String, row.Option) << i;
+      if (row.Bulletin == 0) {
+        EXPECT_TRUE(copy["bulletin"].IsNull()) << i;
+      } else {
+        EXPECT_EQ(copy["bulletin"].Int(), row.Bulletin) << i;
+      }
+      EXPECT_EQ(copy["source"].String, row.Source) << i;
+      EXPECT_EQ(copy["as"].String, row.As) << i;
+      EXPECT_EQ(copy["copied"].IsNull() ? -1 : int{copy["copied"].Bool}, row.Copied) << i;
+      EXPECT_EQ(copy["why"].String.substr(0, row.Why.size()), row.Why) << i;
+      // The source's host path is absolute, or empty for a name that refers to no file.
+      const std::string& path = copy["hostPath"].String;
+      EXPECT_TRUE(path.empty() ? row.Source.empty() || row.Source[0] == 'Q'
+                               : fs::path(path).is_absolute())
+          << path;
+    }
+  }
+}
+
+TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
+  Board board;
+  Fill(board, kCases[1]);
+  const RunResult plan =
+      testing::RunProcess(InstallInspect(board), {"--json", "board"}, board.Node(""));
+  ASSERT_EQ(plan.ExitCode, 0) << plan.Stderr;
+  const JsonValue copies = testing::ParseJson(plan.Stdout)["copies"];
+  ASSERT_EQ(copies.Items.size(), 4u) << plan.Stdout;
+  // W: its source does not open; N: not newer; both known without the work
+  // folder. F and G would be copied if the work folder lets them.
+  EXPECT_FALSE(copies[0]["copied"].Bool);
+  EXPECT_FALSE(copies[1]["copied"].Bool);
+  for (std::size_t i : {2u, 3u}) {
+    EXPECT_TRUE(copies[i]["copied"].IsNull()) << i;
+    EXPECT_EQ(copies[i]["why"].String, "no work folder given") << i;
+  }
+}
+
+}  // namespace
+}  // namespace orvanex
