@@ -237,5 +237,67 @@ TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
   }
 }
 
+#ifndef _WIN32  // the system's messages and the host paths are POSIX ones
+// The text of the plan in full, the board's folder written ROOT and the
+// columns' blanks cut to two (the width of a column follows the folder's).
+TEST(PacketPlan, TheTextShowsThePlan) {
+  Board board;
+  Fill(board, kCases[1]);
+  board.Put("WORK/NEWFILES.DAT", "new");
+  const RunResult run = testing::RunProcess(
+      InstallInspect(board), {"board", ".", "work\\", "work\\files.lst"}, board.Node(""));
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr, "");
+  std::string text = run.Stdout;
+  for (std::size_t at; (at = text.find(board.Root())) != std::string::npos;) {
+    text.replace(at, board.Root().size(), "ROOT");
+  }
+  for (std::size_t at; (at = text.find("   ")) != std::string::npos;) text.erase(at, 1);
+  EXPECT_EQ(text,
+            "PCBOARD.DAT  read\n"
+            "line 31 names file  CNAMES.@@@ -> CNAMES.@@@ (opens)\n"
+            "line 36 welcome  GEN\\NOWELCOME -> GEN/NOWELCOME (does not open: No such file or "
+            "directory)\n"
+            "line 47 goodbye  GEN\\GOODBYE -> GEN/GOODBYE (opens)\n"
+            "line 81 subscription mode  false\n"
+            "line 108 highest conference  2\n"
+            "line 251 packet name  MYBBS (the reply file is the work folder + MYBBS.MSG)\n"
+            "caller  JOHN Q PUBLIC\n"
+            "security level  20\n"
+            "expiry date  00-00-00 (no date)\n"
+            "registration expired  false\n"
+            "effective level  20\n"
+            "user file conferences  40\n"
+            "names file records  2\n"
+            "listed in CONTROL.DAT  0 1\n"
+            "door program  ROOT/bin/orvanex\n"
+            "configuration file  ROOT/bin/orvanex.CFG\n"
+            "configuration tried  ROOT/bin/orvanex.CFG\n"
+            "config line 1 location  Springfield, IL\n"
+            "config line 2 phone  217-555-0100\n"
+            "config line 3 options  WNFG\n"
+            "config line 4 flags  \n"
+            "work folder  WORK\\ -> ROOT/node/WORK/ (there)\n"
+            "file list  WORK\\FILES.LST -> ROOT/node/WORK/FILES.LST (not there: packet mode "
+            "creates it)\n"
+            "CONTROL.DAT  left as the board wrote it: option C not given\n"
+            "DOOR.ID  not written: option D not given\n"
+            "NEWFILES.DAT  WORK\\NEWFILES.DAT: there, listed\n"
+            "\n"
+            "number  name  public  level  registered  expired  selected  may use  why\n"
+            "0  MAIN BOARD  true  0  false  false  false  true  main conference: always\n"
+            "1  PUBLIC  true  0  false  false  false  true  open: public at level 0\n"
+            "2  false  0  false  false  false  false  no record in the names file\n"
+            "\n"
+            "option  bulletin  source  host path  as  copied  why\n"
+            "W  -  GEN\\NOWELCOME  ROOT/node/GEN/NOWELCOME  NOWELCOME  false  the source does not "
+            "open: No such file or directory\n"
+            "N  -  GEN\\NEWS  ROOT/node/GEN/NEWS  NEWS  false  not newer than the last call: "
+            "changed 12-19-26 23:59, last call 12-20-26 14:30\n"
+            "F  -  GEN\\NEWS  ROOT/node/GEN/NEWS  NEWS  true  copied\n"
+            "G  -  GEN\\GOODBYE  ROOT/node/GEN/GOODBYE  GOODBYE  true  copied\n");
+}
+#endif
+
 }  // namespace
 }  // namespace orvanex
