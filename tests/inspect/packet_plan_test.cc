@@ -185,7 +185,11 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
   const std::vector<Row> names = {
       {"W", 0, "GEN\\" + std::string(61, 'W'), std::string(61, 'W'), 0,
        "the source's name longer than 64 characters"},
+#ifdef _WIN32  // a drive of the system's own
+      {"N", 0, "Q:\\NEWS", "NEWS", 0, "the source does not open: "},
+#else
       {"N", 0, "Q:\\NEWS", "NEWS", 0, "the source refers to no file: drive not mapped"},
+#endif
       {"G", 0, "", "", 0, "no source name"},
   };
   for (const auto& [c, rows] :

@@ -431,6 +431,7 @@ TEST(InspectViews, ACommandGivenTheWrongNumberOfFilesIsAUsageError) {
   }
 }
 
+#ifndef _WIN32  // drives are mapped the POSIX way
 TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
   testing::Board board;
   FillSmallNode(board, "4", kSmallCaller);
@@ -440,6 +441,7 @@ TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
   EXPECT_EQ(run.Stderr.find("orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q"), 0u)
       << run.Stderr;
 }
+#endif
 
 }  // namespace
 }  // namespace orvanex

@@ -23,6 +23,15 @@ const std::string kHead =
     "Reading CNAMES.@@@ ... ";
 const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
 
+// A host path as the system writes it: on Windows with "\\" between folders.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) c = c == '/' ? '\\' : c;
+#endif
+  return path;
+}
+
+
 const std::string kOldControl = CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS",
                                       "12-22-2026,16:49:07", "OLD NAME", "0", "0", "5", "1", "0",
                                       "MAIN", "1", "PUBLIC", "WELCOME", "NEWS", "GOODBYE"});
@@ -284,13 +293,17 @@ TEST(PacketMode, ACopyWhoseNameIsTooLongIsSaidAndNotMade) {
   board.Put("GEN/" + std::string(61, 'W'), "welcome");
   const auto run = board.Run({work, "FILES.LST"});
   EXPECT_NE(run.Stdout.find("Copying Files ... \r\n"), std::string::npos) << run.Stdout;
+#ifdef _WIN32
+  const std::string end = "\r\n";
+#else
+  const std::string end = "\n";
+#endif
   EXPECT_EQ(run.Stderr,
             "orvanex: cannot write " + work + std::string(61, 'W') + " (" +
-                board.Node(std::string(57, 'K') + "/" + std::string(61, 'W')) +
-                "): name longer than 64 characters\n"
-                "orvanex: cannot write " + work + "GOODBYE (" +
-                board.Node(std::string(57, 'K') + "/GOODBYE") +
-                "): name longer than 64 characters\n");
+                Native(board.Node(std::string(57, 'K') + "/" + std::string(61, 'W'))) +
+                "): name longer than 64 characters" + end + "orvanex: cannot write " + work +
+                "GOODBYE (" + Native(board.Node(std::string(57, 'K') + "/GOODBYE")) +
+                "): name longer than 64 characters" + end);
   EXPECT_EQ(board.Get("FILES.LST"), "");
 }
 
