@@ -241,6 +241,58 @@ TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
   }
 }
 
+TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
+  struct Case {
+    const char* What;
+    std::string Options;
+    std::vector<std::string> Args;  // after "board ."
+    std::string WorkFolder;         // the ends of the summary's lines
+    std::string FileList;
+    std::string DoorId;
+    std::string NewFiles;
+    bool Rewritten;
+  };
+  const Case cases[] = {
+      {"a work folder that is there", "CD", {"WORK\\", "WORK\\FILES.LST"}, "/WORK/ (there)",
+       "/WORK/FILES.LST (there: the lines go at its end)", "/WORK/DOOR.ID: written and listed",
+       "WORK\\NEWFILES.DAT: there, listed", true},
+      {"a work folder that is not", "CD", {"NOWORK\\", "NOWORK\\FILES.LST"},
+       "/NOWORK/ (does not exist)", "/NOWORK/FILES.LST (not there: packet mode creates it)",
+       "/NOWORK/DOOR.ID: cannot be written: the work folder does not exist",
+       "NOWORK\\NEWFILES.DAT: not there, not listed", false},
+      {"no work folder given", "CD", {}, "(none given)", "(none given)",
+       "DOOR.ID (no work folder given)", "unknown: no work folder given", true},
+      {"no option D", "C", {"WORK\\"}, "/WORK/ (there)", "(none given)",
+       "not written: option D not given", "WORK\\NEWFILES.DAT: there, listed", true},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    testing::FillStandardBoard(board, c.Options);
+    board.Put("WORK/FILES.LST", "");
+    board.Put("WORK/NEWFILES.DAT", "");
+    std::vector<std::string> args = {"--json", "board", "."};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const RunResult run = testing::RunProcess(InstallInspect(board), args, board.Node(""));
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    const JsonValue json = testing::ParseJson(run.Stdout);
+    const JsonValue& summary = json["summary"];
+    const auto endsWith = [](const std::string& text, std::string end) {
+#ifdef _WIN32
+      for (char& ch : end) ch = ch == '/' ? '\\' : ch;
+#endif
+      return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(summary["workFolder"].String, c.WorkFolder)) << c.What << ": "
+                                                                      << summary["workFolder"].String;
+    EXPECT_TRUE(endsWith(summary["fileList"].String, c.FileList)) << c.What << ": "
+                                                                  << summary["fileList"].String;
+    EXPECT_TRUE(endsWith(summary["DOOR.ID"].String, c.DoorId)) << c.What << ": "
+                                                               << summary["DOOR.ID"].String;
+    EXPECT_EQ(summary["NEWFILES.DAT"].String, c.NewFiles) << c.What;
+    EXPECT_EQ(json["controlFile"]["rewritten"].Bool, c.Rewritten) << c.What;
+  }
+}
+
 #ifndef _WIN32  // the system's messages and the host paths are POSIX ones
 // The text of the plan in full, the board's folder written ROOT and the
 // columns' blanks cut to two (the width of a column follows the folder's).
