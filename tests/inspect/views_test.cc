@@ -286,7 +286,8 @@ TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
 // A reply of the small board's caller, its control messages for conferences
 // at the edges of the user file and of line 108.
 std::string EdgeReply() {
-  return testing::ReplyFile({Message{.To = "ALL", .Subject = "HELLO"},
+  // The ordinary message's subject is a request's: it is still no request.
+  return testing::ReplyFile({Message{.To = "ALL", .Subject = "drop"},
                              Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "1"},
                              Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"},
                              Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"},
@@ -328,6 +329,10 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
     ASSERT_EQ(messages.Items.size(), 6u) << c.What;
     EXPECT_TRUE(messages[0]["applies"].IsNull()) << "an ordinary message: " << c.What;
     EXPECT_TRUE(messages[0]["whyNot"].IsNull()) << c.What;
+    EXPECT_TRUE(messages[0]["request"].IsNull()) << c.What;
+    EXPECT_EQ(messages[0]["kind"].String, "ordinary") << c.What;
+    EXPECT_EQ(messages[1]["request"].String, "ADD") << c.What;
+    EXPECT_TRUE(messages[5]["request"].IsNull()) << "LIST is no request: " << c.What;
     for (std::size_t i = 0; i < 5; ++i) {
       const JsonValue& message = messages[i + 1];
       EXPECT_EQ(message["kind"].String, "control");
@@ -340,25 +345,34 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
 
 TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
   TempDir dir;
-  // Message 2 ends at the last whole block; then 100 bytes of a block cut short.
-  const std::string exact = testing::ReplyFile({Message{.TextBlocks = 2}, Message{.TextBlocks = 1}});
+  // The last message is its header alone, in the last whole block; then 100
+  // bytes of a block cut short.
+  const std::string exact = testing::ReplyFile(
+      {Message{.TextBlocks = 2}, Message{.TextBlocks = 1}, Message{.Subject = "BYE", .TextBlocks = 0}});
   testing::WriteFile(dir / "EXACT.MSG", exact + std::string(100, 'z'));
   // Message 2 says it has one block more than the file holds.
   testing::WriteFile(dir / "PAST.MSG",
                      testing::ReplyFile({Message{.TextBlocks = 2},
                                          Message{.BlockCount = "3", .TextBlocks = 1}}));
+  // A damaged length keeps the rest as it stands: the walk ends there.
+  testing::WriteFile(dir / "DAMAGED.MSG",
+                     testing::ReplyFile({Message{.BlockCount = "0", .TextBlocks = 3},
+                                         Message{.TextBlocks = 1}}));
+  // The packet header alone.
+  testing::WriteFile(dir / "HEADER.MSG", testing::ReplyFile({}));
   const RunResult run = Inspect(dir.Path(), {"reply", "EXACT.MSG"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Stdout,
-            Host("bytes          868\n"
-                 "blocks         6\n"
+            Host("bytes          996\n"
+                 "blocks         7\n"
                  "packet header  MYBBS\n"
                  "ignored bytes  100\n"
                  "\n"
                  "block  conference  to   subject  blocks  action\n"
                  "2      0           ALL  HELLO    3       kept as message 1\n"
-                 "5      0           ALL  HELLO    2       kept as message 2\n"));
-  EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG: 868 bytes, not a whole number "
+                 "5      0           ALL  HELLO    2       kept as message 2\n"
+                 "7      0           ALL  BYE      1       kept as message 3\n"));
+  EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG: 996 bytes, not a whole number "
                              "of 128-byte blocks; the last 100 are not read\n"));
   const RunResult past = Inspect(dir.Path(), {"--json", "reply", "PAST.MSG"});
   const JsonValue json = testing::ParseJson(past.Stdout);
@@ -369,6 +383,26 @@ TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
   EXPECT_EQ(json["messages"][1]["action"].String,
             "kept as message 2 (reaches past the end of the file)");
   EXPECT_EQ(past.Stderr, "");
+  const JsonValue damaged =
+      testing::ParseJson(Inspect(dir.Path(), {"--json", "reply", "DAMAGED.MSG"}).Stdout);
+  ASSERT_EQ(damaged["messages"].Items.size(), 1u);
+  EXPECT_EQ(damaged["messages"][0]["kind"].String, "damaged");
+  EXPECT_EQ(damaged["messages"][0]["action"].String,
+            "damaged length: kept unchanged with all that follows");
+  EXPECT_EQ(Inspect(dir.Path(), {"reply", "HEADER.MSG"}).Stdout,
+            Host("bytes          128\n"
+                 "blocks         1\n"
+                 "packet header  MYBBS\n"
+                 "\n"
+                 "(no messages)\n"));
+}
+
+TEST(InspectViews, AUserFileThatEndsWithItsSelectionFits) {
+  TempDir dir;
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.Trailer = 0}));
+  const RunResult run = Inspect(dir.Path(), {"users", "USERS.SYS"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stderr, "");
 }
 
 TEST(InspectViews, DoorWarnsOfARecordThatEndsBeforeTheFullName) {
@@ -423,8 +457,10 @@ TEST(InspectViews, ACommandGivenTheWrongNumberOfFilesIsAUsageError) {
               0u)
         << run.Stderr;
   }
-  // The most files each command takes are not too many: the files are looked for.
+  // The most files each command takes are not too many: the files are looked
+  // for. A lone "-" is a file's name, not an option.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"board", "NONODE", "W", "L"},
+                                               {"users", "-"},
                                                {"conferences", "NOPE", "NOPE"},
                                                {"reply", "NOPE", "NOPE"}}) {
     EXPECT_EQ(Inspect(dir.Path(), args).ExitCode, 2) << args[0];
