@@ -7,6 +7,8 @@
 #include "platform/host.h"
 
 int main(int argc, char* argv[]) {
+  // The host layer's own lines on standard error name this program.
+  orvanex::host::SetProgramName("orvanex-inspect");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = orvanex::inspect::RunInspect(args);
   orvanex::host::FlushConsole();

@@ -1,17 +1,35 @@
 #include "packet/door_id.h"
 
-#include "io/text_file.h"
+#include <string>
+
+#include "platform/host.h"
 
 namespace orvanex {
 
 void WriteDoorId(std::string_view doorIdPath, FileList& list) {
-  io::TextWriter door = io::CreateTextFile(doorIdPath);
+  std::string text;
   for (const char* line : {"DOOR = PCBoard", "VERSION = 1.00", "SYSTEM = PCBoard 15.0",
                            "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
-    io::WriteLine(door, line);
+    text += line;
+    text += "\r\n";
   }
-  // A DOOR.ID that could not be written whole is not offered to the packer.
-  if (io::CloseTextFile(door)) AddToFileList(list, doorIdPath);
+  // Written in one go; a DOOR.ID that could not be written whole is not
+  // offered to the packer.
+  host::File door = host::CreateFile(doorIdPath);
+  if (!door.IsOpen()) {
+    host::ReportCannotWrite(doorIdPath, host::ErrorText(door.Error));
+    return;
+  }
+  const std::int64_t stored = host::WriteAt(door, 0, text.data(), text.size());
+  if (stored != static_cast<std::int64_t>(text.size())) {
+    host::ReportCannotWrite(doorIdPath, host::ShortWriteText(stored, text.size(), host::LastError()));
+    return;
+  }
+  if (!door.Close()) {
+    host::ReportCannotWrite(doorIdPath, host::ErrorText(host::LastError()));
+    return;
+  }
+  AddToFileList(list, doorIdPath);
 }
 
 }  // namespace orvanex

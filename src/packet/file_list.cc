@@ -34,16 +34,30 @@ std::int64_t AppendOffset(const host::File& file) {
 
 FileList OpenFileList(std::string_view name) {
   FileList list;
+  list.Name = std::string(name);
   list.File = host::OpenOrCreate(name);
-  host::ReportCannotOpen(name, list.File);
+  if (!list.File.IsOpen()) {
+    host::ReportCannotWrite(name, host::ErrorText(list.File.Error));
+    return list;
+  }
   list.Offset = AppendOffset(list.File);
   return list;
 }
 
 void AddToFileList(FileList& list, std::string_view path) {
+  if (!list.File.IsOpen()) return;  // said when it was opened
   const std::string line = std::string(path) + "\r\n";
   const std::int64_t put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
+  if (put != static_cast<std::int64_t>(line.size())) {
+    host::ReportCannotWrite(list.Name, host::ShortWriteText(put, line.size(), host::LastError()));
+  }
   if (put > 0) list.Offset += put;
+}
+
+void CloseFileList(FileList& list) {
+  if (list.File.IsOpen() && !list.File.Close()) {
+    host::ReportCannotWrite(list.Name, host::ErrorText(host::LastError()));
+  }
 }
 
 }  // namespace orvanex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -10,15 +11,21 @@
 namespace orvanex {
 
 struct FileList {
+  std::string Name;  // the DOS name, for what is said of it on standard error
   host::File File;
   std::int64_t Offset = 0;  // where the next entry goes
 };
 
 /// Opens the list for appending, creating it when missing. Writing starts at
-/// its end, or over a final run of byte-26 end-of-file marks.
+/// its end, or over a final run of byte-26 end-of-file marks. A list that
+/// cannot be opened or created is said on standard error once.
 FileList OpenFileList(std::string_view name);
 
-/// Writes `path` and CR LF to the list.
+/// Writes `path` and CR LF to the list; a write that fails or stores less is
+/// said on standard error (once a run).
 void AddToFileList(FileList& list, std::string_view path);
+
+/// Closes the list, saying on standard error when that fails.
+void CloseFileList(FileList& list);
 
 }  // namespace orvanex

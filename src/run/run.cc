@@ -77,7 +77,7 @@ void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
   context.List = &list;
   CopyPacketFiles(context, config, hostConfig, table, line.NewFilesPath);
   if (HasOption(config, 'B')) ScanBulletins(context, config.BulletinFlags, table.MainBulletinList);
-  list.File.Close();
+  CloseFileList(list);
   host::PrintLine();
 }
 

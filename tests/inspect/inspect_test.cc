@@ -119,7 +119,7 @@ TEST(Inspect, ConferencesSayWhichRuleDecides) {
   const RunResult run = Inspect({"conferences", "PCB/CNAMES.@@@", "NODE/USERS.SYS"});
   EXPECT_EQ(run.ExitCode, 0);
   for (const std::string row : {"5       ADULT        false   0      false       true     false     "
-                                "false    barred: expired bit without registration",
+                                "false    barred: the board's lockout (expired bit set without registration)",
                                 "8       BETA TEST    false   50     true        true     false     "
                                 "true     member: registered, kept after expiry",
                                 "9       ELITE        true    50     false       false    false     "
@@ -156,7 +156,11 @@ TEST(Inspect, ReplySaysWhatReplyModeWouldDo) {
                              "\"applies\": true, \"whyNot\": null"),
             std::string::npos)
       << node.Stdout;
-  EXPECT_NE(node.Stdout.find("\"applies\": false, \"whyNot\": \"a conference the caller may not use\""),
+  EXPECT_NE(node.Stdout.find("\"applies\": false, \"whyNot\": \"not accessible: closed: needs level 50, "
+                             "caller has 20\""),
+            std::string::npos);
+  // An ordinary message is not a request: neither acted on nor refused.
+  EXPECT_NE(node.Stdout.find("\"applies\": null, \"whyNot\": null, \"action\": \"kept as message 1\""),
             std::string::npos);
 #endif
 }
@@ -274,7 +278,8 @@ TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
         "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10\n"}) {  // POSIX: LF
     EXPECT_NE(run.Stdout.find(line), std::string::npos) << line << run.Stdout;
   }
-  EXPECT_NE(run.Stdout.find("barred: expired bit without registration"), std::string::npos);
+  EXPECT_NE(run.Stdout.find("barred: the board's lockout (expired bit set without registration)"),
+            std::string::npos);
 #endif
   // Without the door record or the user file there is no caller to show.
   testing::TempDir empty;

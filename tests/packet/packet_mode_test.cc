@@ -23,6 +23,15 @@ const std::string kHead =
     "Reading CNAMES.@@@ ... ";
 const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
 
+// A host path as the system writes it: on Windows with "\\" between folders.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) c = c == '/' ? '\\' : c;
+#endif
+  return path;
+}
+
+
 const std::string kOldControl = CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS",
                                       "12-22-2026,16:49:07", "OLD NAME", "0", "0", "5", "1", "0",
                                       "MAIN", "1", "PUBLIC", "WELCOME", "NEWS", "GOODBYE"});
@@ -240,7 +249,7 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
       // Without the names file CONTROL.DAT is not read or written.
       "orvanex: without the conference names file NONAMES.@@@, CONTROL.DAT is left as the "
       "board wrote it",
-      "orvanex: cannot open NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
+      "orvanex: cannot write NOFOLDER\\FILES.LST (" + board.Node("NOFOLDER/FILES.LST") + "): ",
       "orvanex: cannot open GEN\\NOWELCOME (" + board.Node("GEN/NOWELCOME") + "): ",
   };
   std::vector<std::string> lines;
@@ -269,6 +278,36 @@ TEST(PacketMode, AMissingNewsFileIsNamedOnceThoughOfferedTwice) {
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   EXPECT_EQ(run.Stderr.find("orvanex: cannot open GEN\\NEWS ("), 0u) << run.Stderr;
   EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << run.Stderr;
+}
+
+TEST(PacketMode, ACopyWhoseNameIsTooLongIsSaidAndNotMade) {
+  // The welcome's own name is too long for a copy; the goodbye's copy, in a
+  // work folder of a long name, is 65 characters.
+  const std::string longName = "GEN\\" + std::string(61, 'W');
+  const std::string work = std::string(57, 'K') + "\\";
+  Board board;
+  FillPacketBoard(board, "WG");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
+                                                {36, longName},
+                                                {47, "GEN\\GOODBYE"},
+                                                {108, "4"},
+                                                {251, "MYBBS"}}));
+  board.Put(std::string(57, 'K') + "/KEEP", "");
+  board.Put("GEN/" + std::string(61, 'W'), "welcome");
+  const auto run = board.Run({work, "FILES.LST"});
+  EXPECT_NE(run.Stdout.find("Copying Files ... \r\n"), std::string::npos) << run.Stdout;
+#ifdef _WIN32
+  const std::string end = "\r\n";
+#else
+  const std::string end = "\n";
+#endif
+  EXPECT_EQ(run.Stderr,
+            "orvanex: cannot write " + work + std::string(61, 'W') + " (" +
+                Native(board.Node(std::string(57, 'K') + "/" + std::string(61, 'W'))) +
+                "): name longer than 64 characters" + end + "orvanex: cannot write " + work +
+                "GOODBYE (" + Native(board.Node(std::string(57, 'K') + "/GOODBYE")) +
+                "): name longer than 64 characters" + end);
+  EXPECT_EQ(board.Get("FILES.LST"), "");
 }
 
 TEST(PacketMode, DoorIdAlone) {

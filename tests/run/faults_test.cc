@@ -18,6 +18,20 @@ using testing::Message;
 using testing::UserFields;
 
 const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+#ifdef _WIN32
+const std::string kEnd = "\r\n";
+#else
+const std::string kEnd = "\n";
+#endif
+
+// A host path as the system writes it: on Windows with "\\" between folders.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) c = c == '/' ? '\\' : c;
+#endif
+  return path;
+}
+
 const UserFields kCaller{.Selected = {1}};
 
 // A board whose caller may use conferences 0 to 3, with an upload that adds 2.
@@ -158,16 +172,50 @@ TEST(Faults, AShortWriteDuringACopyDeletesItAndListsNothing) {
         << run.Stdout;
     EXPECT_FALSE(testing::FileExists(board.Node("WORK/WELCOME"))) << when;
     EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n") << when;
+    // How much was stored depends on the pieces the system copies in.
+    const std::string head =
+        "orvanex: cannot write WORK\\WELCOME (" + Native(board.Node("WORK/WELCOME")) + "): stored ";
+    const std::string tail = " of 200000 bytes" + kEnd;
+    EXPECT_EQ(run.Stderr.substr(0, head.size()), head) << run.Stderr;
+    ASSERT_GT(run.Stderr.size(), head.size() + tail.size()) << run.Stderr;
+    EXPECT_EQ(run.Stderr.substr(run.Stderr.size() - tail.size()), tail) << run.Stderr;
   }
 }
 
 TEST(Faults, ADoorIdThatCannotBeWrittenIsNotListed) {
-  for (const char* fault : {"failcreate:DOOR.ID", "shortwrite:DOOR.ID"}) {
+  const struct {
+    const char* Fault;
+    std::string Reason;  // empty: the system's message
+  } cases[] = {
+      {"failcreate:DOOR.ID", ""},
+      {"shortwrite:DOOR.ID", "stored 58 of 117 bytes"},
+  };
+  for (const auto& c : cases) {
     Board board(ORVANEX_FAULTY_BINARY);
     FillBoard(board);
-    ExpectFarewell(RunWith(board, fault, false));
-    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << fault;
+    const auto run = RunWith(board, c.Fault, false);
+    ExpectFarewell(run);
+    EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << c.Fault;
+    const std::string head =
+        "orvanex: cannot write WORK\\DOOR.ID (" + Native(board.Node("WORK/DOOR.ID")) + "): ";
+    EXPECT_EQ(run.Stderr.substr(0, head.size()), head) << run.Stderr;
+    if (c.Reason.empty()) {
+      EXPECT_GT(run.Stderr.size(), head.size() + kEnd.size()) << "no reason: " << run.Stderr;
+    } else {
+      EXPECT_EQ(run.Stderr, head + c.Reason + kEnd);
+    }
   }
+}
+
+TEST(Faults, AFileListThatCannotBeWrittenIsSaidOnce) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  board.Put("WORK/FILES.LST", "");
+  const auto run = RunWith(board, "shortwrite:FILES.LST", false);
+  ExpectFarewell(run);
+  // Each of the three lines is stored by half; the first short write is said.
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\FILES.LST (" +
+                            Native(board.Node("WORK/FILES.LST")) + "): stored 7 of 14 bytes" + kEnd);
 }
 
 TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
@@ -175,7 +223,10 @@ TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
   FillBoard(board);
   board.Put("WORK/WELCOME", "the board's own");
   std::filesystem::permissions(board.Node("WORK/WELCOME"), std::filesystem::perms::owner_read);
-  ExpectFarewell(board.Run({"WORK", "WORK\\FILES.LST"}));
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
+  ExpectFarewell(run);
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\WELCOME (" + Native(board.Node("WORK/WELCOME")) +
+                            "): a read-only file of that name" + kEnd);
   EXPECT_EQ(board.Get("WORK/WELCOME"), "the board's own");
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n");
 }

@@ -1,0 +1,32 @@
+// The door record: the caller's names and time and download figures.
+
+#include <algorithm>
+
+#include "inspect/node.h"
+#include "inspect/report.h"
+#include "inspect/views.h"
+#include "settings/door_record.h"
+#include "util/text.h"
+
+namespace orvanex::inspect {
+
+int InspectDoor(const std::string& name, bool json) {
+  const host::File file = host::OpenForReading(name);
+  if (!file.IsOpen()) return FileError("door record", name, file);
+  const std::int64_t got =
+      std::min<std::int64_t>(host::FileSize(file), pcboard_sys::kDoorRecordSize);
+  const DoorRecord door = DoorRecordFrom(file);
+  CheckDoorRecord(name, door);
+  Report report;
+  report.Summary = {Number("bytes read", got < 0 ? 0 : got),
+                    Text("first name", TrimRight(FirstName(door))),
+                    Text("full name", TrimRight(FullName(door))),
+                    Number("minutes allowed", MinutesAllowed(door)),
+                    Number("minutes used", -std::int64_t{MinutesUsed(door)}),
+                    Number("minutes left", std::int64_t{MinutesAllowed(door)} + MinutesUsed(door)),
+                    Number("download limit K", DownloadKLimit(door))};
+  PrintReport(report, json);
+  return kDone;
+}
+
+}  // namespace orvanex::inspect

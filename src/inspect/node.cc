@@ -1,0 +1,77 @@
+#include "inspect/node.h"
+
+#include "io/text_file.h"
+#include "util/text.h"
+
+namespace orvanex::inspect {
+
+void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
+  const host::File file = host::OpenForReading(name);
+  const std::int64_t size = host::FileSize(file);
+  const std::int64_t needed =
+      BitFieldsOffset(user) + 3 * static_cast<std::int64_t>(BitFieldSize(user));
+  if (UserRecordSize(user) < static_cast<std::int64_t>(users_sys::kHeldRecordSize)) {
+    Warn(name + ": its header gives a record size of " + std::to_string(UserRecordSize(user)) +
+         ", below the " + std::to_string(users_sys::kHeldRecordSize) + " bytes of a user record");
+  }
+  if (size >= 0 && size < needed) {
+    Warn(name + ": " + std::to_string(size) + " bytes, shorter than the " + std::to_string(needed) +
+         " its header calls for");
+  }
+}
+
+void CheckDoorRecord(const std::string& name, const DoorRecord& door) {
+  const std::string misfit = DoorRecordMisfit(door.FileSize);
+  if (!misfit.empty()) Warn(name + ": " + misfit);
+}
+
+std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& code) {
+  code = kDone;
+  if (nodeFolder && !host::SetCurrentFolder(*nodeFolder)) {
+    host::PrintDiagnostic("orvanex-inspect: cannot change to the node folder \"" + *nodeFolder +
+                          "\"");
+    code = kFileError;
+    return std::nullopt;
+  }
+  // The same readers, in the same order, as the door's packet mode.
+  Node node;
+  io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
+  node.HostOpened = reader.Source.IsOpen();
+  node.Config = LoadHostConfiguration(reader);
+  const auto door = LoadDoorRecord(kDoorRecordFile);
+  if (!door) {
+    code = FileError("door record", std::string(kDoorRecordFile),
+                     host::OpenForReading(kDoorRecordFile));
+    return std::nullopt;
+  }
+  node.Door = *door;
+  CheckDoorRecord(std::string(kDoorRecordFile), node.Door);
+  const auto user = LoadUserDoorFile("USERS.SYS");
+  if (!user) {
+    code = FileError("user door file", "USERS.SYS", host::OpenForReading("USERS.SYS"));
+    return std::nullopt;
+  }
+  node.User = *user;
+  CheckUserFileHeader("USERS.SYS", node.User);
+  node.Names = host::OpenForReading(ConferenceNamesPath(node.Config));
+  const std::int32_t today = TodayNumber();
+  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
+  return node;
+}
+
+Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {
+  return {Number("number", k), Text("name", TrimRight(UpToNul(record.Name))),
+          Flag("public", record.Public), Number("level", record.RequiredLevel)};
+}
+
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
+                      const AccessFacts& facts, bool mayUse, std::string why) {
+  row.push_back(Flag("registered", facts.Registered));
+  row.push_back(Flag("expired", facts.Expired));
+  row.push_back(Flag("selected", TestBit(user.SelectedBits, k)));
+  row.push_back(Flag("may use", mayUse));
+  row.push_back(Text("why", std::move(why)));
+}
+
+}  // namespace orvanex::inspect

@@ -1,0 +1,54 @@
+// A node's files as the door reads them, shared by the views that need the
+// caller: board and reply.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "inspect/report.h"
+#include "platform/host.h"
+#include "settings/door_record.h"
+#include "settings/host_config.h"
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+namespace orvanex::inspect {
+
+/// Without PCBOARD.DAT the board's subscription mode is unknown: the door
+/// reads a missing line 81 as off.
+constexpr std::string_view kNoSubscriptionNote =
+    "without PCBOARD.DAT: as a board without subscription mode";
+
+/// A node's files, read as packet mode reads them.
+struct Node {
+  HostConfiguration Config;
+  bool HostOpened = false;
+  DoorRecord Door;
+  UserDoorFile User;
+  host::File Names;
+  ConferenceTable Table;
+  CallerStanding Standing;
+};
+
+/// Reads the node in `nodeFolder` (the current folder when none), which it
+/// makes the current folder; none, with the exit code in `code`, when the door
+/// record or the user file is missing. Warns of files that do not fit.
+std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& code);
+
+/// Warns when the user door file's header does not fit the file: a record
+/// shorter than the 218 bytes read, or a file too short for its bit fields.
+void CheckUserFileHeader(const std::string& name, const UserDoorFile& user);
+
+/// Warns when the door record is too short for the fields the door reads.
+void CheckDoorRecord(const std::string& name, const DoorRecord& door);
+
+/// The columns of conference k's record.
+Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record);
+
+/// The columns of one conference the caller's rule is shown for.
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
+                      const AccessFacts& facts, bool mayUse, std::string why);
+
+}  // namespace orvanex::inspect

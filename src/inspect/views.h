@@ -1,0 +1,38 @@
+// The inspect tool's views, one per command, each in a file of its own. Each
+// gives the tool's exit code.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orvanex::inspect {
+
+/// `users USERS.SYS`: the user door file's header, the caller's record and
+/// the three bit fields.
+int InspectUsers(const std::string& name, bool json);
+
+/// `conferences NAMES.@@@ [USERS.SYS]`: every record of the conference names
+/// file, and with a user file the caller's access to each.
+int InspectConferences(const std::string& namesName, const std::optional<std::string>& userName,
+                       bool json);
+
+/// What `board` is given: the node folder, and the work folder and file list
+/// as the board passes them to the door.
+struct BoardArguments {
+  std::optional<std::string> NodeFolder;
+  std::optional<std::string> WorkFolder;
+  std::optional<std::string> FileList;
+};
+
+/// `board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]`: the node's settings, the
+/// conferences packet mode lists and why, and the whole packet plan.
+int InspectBoard(const BoardArguments& arguments, bool json);
+
+/// `reply FILE.MSG [NODE-FOLDER]`: the messages of a reply file, and with the
+/// node folder whether reply mode acts on each control message.
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, bool json);
+
+/// `door PCBOARD.SYS`: the caller's figures of the door record.
+int InspectDoor(const std::string& name, bool json);
+
+}  // namespace orvanex::inspect

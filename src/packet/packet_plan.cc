@@ -1,0 +1,244 @@
+#include "packet/packet_plan.h"
+
+#include <algorithm>
+#include <array>
+
+#include "packet/bulletins.h"
+#include "util/dates.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace orvanex {
+
+std::string CopyDestination(const CopyContext& context, std::string_view source,
+                            std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
+  if (bulletinNumber > 0) {
+    return context.WorkDirectory + "BLT-" + std::to_string(conferenceNumber) + "." +
+           std::to_string(bulletinNumber);
+  }
+  return context.WorkDirectory + StripPath(source);
+}
+
+namespace {
+
+// The previous call's time is HH:MM text.
+std::int64_t LastCallMinutes(const CopyContext& context) {
+  const std::string time = context.LastCallTime + std::string(5, ' ');
+  return 60 * ReadInteger(time.substr(0, 2), " ") + ReadInteger(time.substr(3, 2), " ");
+}
+
+}  // namespace
+
+bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stamp) {
+  const std::int32_t fileDay = DayNumberOfDate(stamp.Year, stamp.Month, stamp.Day);
+  const std::int32_t lastDay = context.LastCallDate;
+  if (fileDay != lastDay) return fileDay > lastDay;
+  return 60 * stamp.Hour + stamp.Minute > LastCallMinutes(context);
+}
+
+CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string_view source,
+                            std::int64_t bulletinNumber, std::int64_t conferenceNumber,
+                            bool onlyWhenNewer) {
+  CopyAttempt attempt;
+  attempt.Option = option;
+  attempt.Bulletin = bulletinNumber;
+  attempt.OnlyWhenNewer = onlyWhenNewer;
+  attempt.Source = UpToNul(source);
+  attempt.Destination = CopyDestination(context, attempt.Source, bulletinNumber, conferenceNumber);
+  attempt.As = attempt.Destination.substr(context.WorkDirectory.size());
+  return attempt;
+}
+
+std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
+                                          const ProgramConfiguration& config,
+                                          const HostConfiguration& hostConfig,
+                                          const ConferenceTable& table) {
+  std::vector<CopyAttempt> attempts;
+  if (HasOption(config, 'W')) {
+    attempts.push_back(MakeCopyAttempt(context, 'W', hostConfig.WelcomeFile, 0, 0, false));
+  }
+  if (HasOption(config, 'N')) {
+    attempts.push_back(MakeCopyAttempt(context, 'N', table.MainNewsFile, 0, 0, true));
+  }
+  if (HasOption(config, 'F')) {
+    attempts.push_back(MakeCopyAttempt(context, 'F', table.MainNewsFile, 0, 0, false));
+  }
+  if (HasOption(config, 'G')) {
+    attempts.push_back(MakeCopyAttempt(context, 'G', hostConfig.GoodbyeFile, 0, 0, false));
+  }
+  return attempts;
+}
+
+std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
+                                            std::string_view bulletinFlags,
+                                            const host::File& bulletinList) {
+  using bulletin_list::kBulletinRecordSize;
+  const std::int64_t size = host::FileSize(bulletinList);
+  const std::int64_t records = size > 0 ? size / std::int64_t{kBulletinRecordSize} : 0;
+  const std::int64_t count =
+      std::min<std::int64_t>(records, static_cast<std::int64_t>(bulletinFlags.size()));
+  std::vector<CopyAttempt> attempts;
+  for (std::int64_t k = 1; k <= count; ++k) {
+    const char flag = bulletinFlags[static_cast<std::size_t>(k - 1)];
+    if (flag != 'Y' && flag != 'F') continue;
+    std::array<char, kBulletinRecordSize> record{};
+    host::ReadAt(bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(),
+                 record.size());
+    // The path ends at its first NUL byte, and its trailing blanks are padding.
+    std::string path = UpToNul(std::string_view(record.data(), record.size()));
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    attempts.push_back(MakeCopyAttempt(context, 'B', path, k, 0, flag == 'Y'));
+  }
+  return attempts;
+}
+
+namespace {
+
+void Refuse(CopyAttempt& attempt, std::string why) {
+  attempt.Copied = false;
+  attempt.Why = std::move(why);
+}
+
+// A file's last change as the door compares it: MM-DD-YY HH:MM.
+std::string StampText(const host::FileStamp& stamp) {
+  return TwoDigits(static_cast<std::int16_t>(stamp.Month)) + "-" +
+         TwoDigits(static_cast<std::int16_t>(stamp.Day)) + "-" +
+         TwoDigits(static_cast<std::int16_t>(stamp.Year % 100)) + " " +
+         TwoDigits(static_cast<std::int16_t>(stamp.Hour)) + ":" +
+         TwoDigits(static_cast<std::int16_t>(stamp.Minute));
+}
+
+std::string LastCallText(const CopyContext& context) {
+  return DayNumberToDate(context.LastCallDate) + " " + TrimRight(context.LastCallTime);
+}
+
+std::string NotOpenedWhy(const CopyAttempt& attempt) {
+  if (attempt.Source.empty()) return "no source name";
+  if (attempt.SourceHostPath.empty()) return "the source refers to no file: drive not mapped";
+  return "the source does not open: " + host::ErrorText(attempt.SourceError);
+}
+
+}  // namespace
+
+void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source) {
+  if (attempt.Source.size() > kMaxCopyPath) {
+    attempt.NameTooLong = true;
+    Refuse(attempt, "the source's " + std::string(kNameTooLong));
+    return;
+  }
+  source = host::OpenForReading(attempt.Source);
+  attempt.SourceHostPath = host::AbsoluteHostPath(source.HostPath);
+  attempt.SourceOpens = source.IsOpen();
+  attempt.SourceError = source.Error;
+  if (attempt.SourceOpens) attempt.Stamp = host::GetFileStamp(source);
+  if (attempt.OnlyWhenNewer) {
+    if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
+    if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");
+    attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
+    if (!attempt.Newer) {
+      return Refuse(attempt, "not newer than the last call: changed " + StampText(*attempt.Stamp) +
+                                 ", last call " + LastCallText(context));
+    }
+  }
+  if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
+  if (attempt.Destination.size() > kMaxCopyPath) {
+    attempt.NameTooLong = true;
+    Refuse(attempt, "the copy's " + std::string(kNameTooLong));
+  }
+}
+
+bool WorkFolderExists(std::string_view workDirectory) {
+  std::string folder(workDirectory);
+  if (folder.empty()) return true;  // the current folder
+  if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  const std::string hostPath = host::HostPathOf(folder);
+  if (hostPath.empty()) return false;
+  const std::string here = host::AbsoluteHostPath(".");
+  if (!host::SetCurrentFolder(hostPath)) return false;
+  host::SetCurrentFolder(here);
+  return true;
+}
+
+void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
+                         const host::File& source) {
+  attempt.WorkFolderMissing = !WorkFolderExists(context.WorkDirectory);
+  if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
+  // A source that is its own copy (a screen the board keeps in the work folder)
+  // is listed as it stands.
+  attempt.DestinationIsSource =
+      source.IsOpen() &&
+      EqualIgnoringAsciiCase(host::HostPathOf(attempt.Destination), attempt.SourceHostPath);
+  if (attempt.DestinationIsSource) {
+    attempt.Copied = true;
+    attempt.Why = "the source is the copy itself: listed as it stands";
+    return;
+  }
+  attempt.DestinationReadOnly = host::OpenForReading(attempt.Destination).IsOpen() &&
+                                !host::OpenForReadWrite(attempt.Destination).IsOpen();
+  if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
+  attempt.Copied = true;
+  attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp
+                    ? "newer than the last call: changed " + StampText(*attempt.Stamp) +
+                          ", last call " + LastCallText(context)
+                    : "copied";
+}
+
+std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
+                                          const ProgramConfiguration& config,
+                                          const HostConfiguration& hostConfig,
+                                          const ConferenceTable& table, bool workFolderGiven) {
+  std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
+  if (HasOption(config, 'B')) {
+    // Opened for reading only: a missing list is not created here.
+    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
+    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
+      attempts.push_back(std::move(attempt));
+    }
+  }
+  for (CopyAttempt& attempt : attempts) {
+    host::File source;
+    TestCopySource(context, attempt, source);
+    // A source whose name is too long is not opened; where it is still shows.
+    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
+    if (attempt.Copied.has_value()) continue;
+    if (!workFolderGiven) {
+      attempt.Why = "no work folder given";
+      continue;
+    }
+    TestCopyDestination(context, attempt, source);
+  }
+  return attempts;
+}
+
+std::string ConferenceNamesProblem(const HostConfiguration& hostConfig, const host::File& names) {
+  if (TrimBoth(hostConfig.ConferenceNamesFile).empty()) {
+    return "line 31 of PCBOARD.DAT is empty";
+  }
+  const std::string name = ConferenceNamesPath(hostConfig);
+  if (!names.IsOpen()) {
+    if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
+    return name + " does not open: " + host::ErrorText(names.Error);
+  }
+  // The main conference's record: the record size and its first 22 bytes.
+  constexpr std::int64_t kLeast = conference_names::kRecordsOffset +
+                                  std::int64_t{conference_names::kConfPrefixSize};
+  const std::int64_t size = host::FileSize(names);
+  if (size < kLeast) {
+    return name + " holds " + std::to_string(size) + " bytes, fewer than the " +
+           std::to_string(kLeast) + " of the main conference's record";
+  }
+  return {};
+}
+
+ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig,
+                                      const host::File& names) {
+  if (!HasOption(config, 'C')) return {false, "option C not given"};
+  const std::string problem = ConferenceNamesProblem(hostConfig, names);
+  if (!problem.empty()) return {false, "no conference names file: " + problem};
+  return {true, "option C given"};
+}
+
+}  // namespace orvanex

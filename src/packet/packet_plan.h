@@ -1,0 +1,134 @@
+// What packet mode is going to do, found out without writing anything: the
+// copies it attempts, in its order, with the outcome of every test that needs
+// no write, and whether it rewrites CONTROL.DAT. Packet mode carries out the
+// same attempts (copying.cc, bulletins.cc); orvanex-inspect shows them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packet/file_list.h"
+#include "platform/host.h"
+#include "settings/host_config.h"
+#include "settings/program_config.h"
+#include "user/conference_table.h"
+
+namespace orvanex {
+
+/// What the copies need to know of the run.
+struct CopyContext {
+  std::string WorkDirectory;
+  std::uint16_t LastCallDate = 0;  // day number of the caller's previous call
+  std::string LastCallTime;        // HH:MM of the previous call
+  FileList* List = nullptr;
+};
+
+/// The longest source or destination name a copy accepts.
+constexpr std::size_t kMaxCopyPath = 64;
+
+/// The name a copy gets in the work folder: the bulletin name BLT-c.n when the
+/// bulletin number is above 0, else the source's own file name.
+std::string CopyDestination(const CopyContext& context, std::string_view source,
+                            std::int64_t bulletinNumber, std::int64_t conferenceNumber);
+
+/// True when the file changed after the caller's previous call (to the
+/// minute, strictly later).
+bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stamp);
+
+/// One copy packet mode attempts.
+struct CopyAttempt {
+  char Option = ' ';          // the option letter that asks for it: W, N, F, G or B
+  std::int64_t Bulletin = 0;  // the bulletin number; 0 for a screen
+  bool OnlyWhenNewer = false;  // N, and a bulletin flagged Y
+  std::string Source;          // the source's DOS name, as the board gives it
+  std::string Destination;     // the work folder + As
+  std::string As;              // the copy's name in the work folder
+
+  // The tests that need no write, filled in by TestCopySource and, for the
+  // plan, TestCopyDestination.
+  bool NameTooLong = false;           // the source's or the copy's name
+  std::string SourceHostPath;         // empty when the name refers to no file
+  bool SourceOpens = false;
+  int SourceError = 0;                // the system's reason when it does not open
+  std::optional<host::FileStamp> Stamp;  // the source's last change
+  bool Newer = false;                 // changed after the caller's previous call
+  bool DestinationIsSource = false;   // the source is already the copy
+  bool DestinationReadOnly = false;
+  bool WorkFolderMissing = false;
+
+  /// Whether the copy is made: none when unknown (the plan without a work
+  /// folder), or, in the door, while the copy itself is still to decide it.
+  std::optional<bool> Copied;
+  std::string Why;
+};
+
+/// The words of a name that is too long for a copy.
+constexpr std::string_view kNameTooLong = "name longer than 64 characters";
+
+/// The screens the option letters W, N, F and G ask for, in that order.
+std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
+                                          const ProgramConfiguration& config,
+                                          const HostConfiguration& hostConfig,
+                                          const ConferenceTable& table);
+
+/// The bulletins of the open bulletin list that `bulletinFlags` mark "F" or
+/// "Y", in ascending order, up to the smaller of its 30-byte records and the
+/// flags. Only the records of marked bulletins are read.
+std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
+                                            std::string_view bulletinFlags,
+                                            const host::File& bulletinList);
+
+/// A copy of `source` (its name ends at a NUL byte), named as CopyDestination
+/// names it.
+CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string_view source,
+                            std::int64_t bulletinNumber, std::int64_t conferenceNumber,
+                            bool onlyWhenNewer);
+
+/// The tests of the names and the source, in the order packet mode makes
+/// them: a name longer than 64 characters, the source's opening (kept open
+/// in `source`), and its date against the caller's previous call. Sets
+/// Copied to false, with the reason, when one of them stops the copy.
+void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
+
+/// Whether the work folder (a DOS name ending in "\", or empty for the
+/// current folder) is there. Needs no write: the folder is entered and left.
+bool WorkFolderExists(std::string_view workDirectory);
+
+/// The tests of the destination that packet mode leaves to its create: the
+/// work folder missing, the destination being the source itself, and a
+/// read-only file of the destination's name. Sets Copied and Why. Opens files
+/// for reading only, and creates nothing.
+void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
+                         const host::File& source);
+
+/// Every copy packet mode attempts, in its order (the screens, then the
+/// bulletins when option B is given), with the outcome of each test that
+/// needs no write. Without a work folder (`workFolderGiven` false) the copies
+/// that pass the source's tests are unknown. Creates nothing: a missing
+/// bulletin list holds no bulletins.
+std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
+                                          const ProgramConfiguration& config,
+                                          const HostConfiguration& hostConfig,
+                                          const ConferenceTable& table, bool workFolderGiven);
+
+/// Why the conference names file cannot be used, or the empty text when it
+/// can: line 31 of PCBOARD.DAT is empty or blanks only, the file (open in
+/// `names`) cannot be opened, or it holds fewer than the 24 bytes of the main
+/// conference's record.
+std::string ConferenceNamesProblem(const HostConfiguration& hostConfig, const host::File& names);
+
+struct ControlFileDecision {
+  bool Rewritten = false;
+  std::string Why;
+};
+
+/// Whether packet mode rewrites CONTROL.DAT: only with option C and a
+/// conference names file it can use; else it is left as the board wrote it.
+ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig,
+                                      const host::File& names);
+
+}  // namespace orvanex

@@ -1,0 +1,36 @@
+// Why reply mode does not act on a control message's request, in words for
+// the sysop: the door's log and orvanex-inspect say the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+#include "reply/reply_scan.h"
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+namespace orvanex {
+
+/// Which row of the access rule decides conference k for the caller, given
+/// the facts it looked at: a member, open, closed, or barred by the board's
+/// lockout.
+std::string AccessReason(const AccessFacts& facts);
+
+/// Why conference k is or is not one the caller may use, as the table was
+/// built: above the highest conference (line 108 of PCBOARD.DAT), outside the
+/// user file's conferences, without a record in the conference names file
+/// (open in `names`), or the access rule's row. Conference 0 always is.
+std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
+                                   const UserDoorFile& user, const host::File& names,
+                                   std::int16_t highestConference);
+
+/// Why reply mode refuses the request of the control message `header`, or
+/// the empty text when it acts on it: not ADD or DROP, not a known
+/// conference, a conference the caller may not use (and why), or one outside
+/// the selection bit field. Checked in that order.
+std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
+                           const UserDoorFile& user, const host::File& names,
+                           std::int16_t highestConference);
+
+}  // namespace orvanex

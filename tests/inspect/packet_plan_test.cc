@@ -1,0 +1,359 @@
+// orvanex-inspect board's packet plan against what packet mode then does, on
+// boards generated for the cases of the copies.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/json.h"
+#include "support/temp_files.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Board;
+using testing::JsonValue;
+using testing::RunResult;
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kInspectFile = "orvanex-inspect.exe";
+#else
+constexpr const char* kInspectFile = "orvanex-inspect";
+#endif
+
+// The caller was last on 2026-12-20 at 14:30.
+const testing::UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30"};
+
+// The inspect tool beside the board's program and its configuration, as a
+// sysop installs the two.
+std::string InstallInspect(const Board& board) {
+  const std::string path = board.Bin(kInspectFile);
+  if (!fs::exists(path)) {
+    fs::copy_file(ORVANEX_INSPECT, path);
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  return path;
+}
+
+// Every file under the node folder with its size and time: what an inspect
+// run must leave as it found it.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> Snapshot(const Board& board) {
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(board.Node(""))) {
+    files[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                    fs::last_write_time(entry.path())};
+  }
+  return files;
+}
+
+// Bulletin list records: a 30-byte path, padded.
+std::string Record(const std::string& path) {
+  std::string record = path;
+  record.resize(30, ' ');
+  return record;
+}
+
+// The lines of a CR LF text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+struct PlanCase {
+  const char* What;
+  std::string Options;
+  std::string Flags;
+  std::map<int, std::string> Dat;  // PCBOARD.DAT lines beyond 31, 108 and 251
+  std::string News;                // the main news file's name in the names file
+  std::string BulletinList;        // the bulletin list's name
+  std::map<std::string, std::string> Files;  // node files: name -> bytes
+  std::map<std::string, std::array<int, 5>> Times;  // node files' local times
+  std::string Work = "WORK\\";
+  std::string List = "WORK\\FILES.LST";
+};
+
+void Fill(Board& board, const PlanCase& c) {
+  testing::FillStandardBoard(board);
+  board.SetConfig("Springfield, IL", "217-555-0100", c.Options, c.Flags);
+  std::map<int, std::string> dat = {{31, "CNAMES"}, {108, "2"}, {251, "MYBBS"}};
+  for (const auto& [line, text] : c.Dat) dat[line] = text;
+  board.Put("PCBOARD.DAT", testing::PcboardDat(dat));
+  board.Put("USERS.SYS", testing::UsersSys(kCaller));
+  board.Put("CNAMES.@@@", testing::NamesFile({{"MAIN BOARD", true, 0}, {"PUBLIC", true, 0}}, 400,
+                                             c.News, c.BulletinList));
+  for (const auto& [name, bytes] : c.Files) board.Put(name, bytes);
+  for (const auto& [name, t] : c.Times) {
+    testing::SetLocalTime(board.Node(name), t[0], t[1], t[2], t[3], t[4]);
+  }
+}
+
+const std::string kBlt = Record("GEN\\BLT1") + Record("GEN\\BLT2") + Record("GEN\\BLT3") +
+                         Record("GEN\\BLT4") + Record("GEN\\NOBLT");
+
+const PlanCase kCases[] = {
+    {"every option, every file there", "CDWNFGB", "FYYNY",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "GEN\\BLT.LST",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}, {"GEN/BLT.LST", kBlt},
+      {"GEN/BLT1", "1"}, {"GEN/BLT2", "2"}, {"GEN/BLT3", "3"}, {"GEN/BLT4", "4"}},
+     // Bulletin 2 changed a minute after the last call, 3 in its very minute.
+     {{"GEN/NEWS", {2026, 12, 21, 9, 0}},
+      {"GEN/BLT2", {2026, 12, 20, 14, 31}},
+      {"GEN/BLT3", {2026, 12, 20, 14, 30}}}},
+    {"news older than the last call, copied by F only; no welcome", "WNFG", "",
+     {{36, "GEN\\NOWELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "",
+     {{"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}},
+     {{"GEN/NEWS", {2026, 12, 19, 23, 59}}}},
+    {"a screen the board keeps in the work folder", "WG", "",
+     {{36, "WORK\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
+     {{"WORK/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}},
+    {"no work folder", "DWG", "", {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}, "NOWORK\\", "FILES.LST"},
+    {"names too long, an empty name, a drive not mapped", "WNG", "",
+     {{36, "GEN\\" + std::string(61, 'W')}, {47, ""}}, "Q:\\NEWS", "",
+     {{"GEN/" + std::string(61, 'W'), "w"}}, {}},
+    {"a copy's name too long by one", "WG", "",
+     {{36, "GEN\\" + std::string(55, 'W')}, {47, "GEN\\" + std::string(56, 'G')}}, "", "",
+     {{"GEN/" + std::string(55, 'W'), "w"}, {"GEN/" + std::string(56, 'G'), "g"}}, {}, "WORK\\",
+     "FILES.LST"},
+    {"a missing bulletin list", "B", "FF", {}, "", "GEN\\NOLIST", {}, {}},
+};
+
+TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
+  for (const PlanCase& c : kCases) {
+    Board board;
+    Fill(board, c);
+    const std::string inspect = InstallInspect(board);
+    const auto before = Snapshot(board);
+    const RunResult plan = testing::RunProcess(inspect, {"--json", "board", ".", c.Work, c.List},
+                                               board.Node(""), {{"ORVANEX_DRIVE_Q", ""}});
+    ASSERT_EQ(plan.ExitCode, 0) << c.What << plan.Stderr;
+    EXPECT_EQ(Snapshot(board), before) << c.What << ": the inspect tool changed the node";
+    const JsonValue json = testing::ParseJson(plan.Stdout);
+
+    std::vector<std::string> expected;
+    for (const JsonValue& copy : json["copies"].Items) {
+      ASSERT_FALSE(copy["copied"].IsNull()) << c.What;
+      if (copy["copied"].Bool) expected.push_back(c.Work + copy["as"].String);
+    }
+    const RunResult run = board.Run({c.Work, c.List});
+    ASSERT_EQ(run.ExitCode, 0) << c.What;
+    std::vector<std::string> listed;
+    const std::string listFile = fs::exists(board.Node(c.List == "FILES.LST" ? "FILES.LST"
+                                                                             : "WORK/FILES.LST"))
+                                     ? board.Get(c.List == "FILES.LST" ? "FILES.LST"
+                                                                       : "WORK/FILES.LST")
+                                     : "";
+    for (const std::string& line : Lines(listFile)) {
+      if (line != c.Work + "DOOR.ID" && line != c.Work + "NEWFILES.DAT") listed.push_back(line);
+    }
+    EXPECT_EQ(listed, expected) << c.What << "\n" << plan.Stdout << run.Stderr;
+  }
+}
+
+// The plan's entries for the first and the fifth case, in full.
+TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
+  struct Row {
+    const char* Option;
+    std::int64_t Bulletin;  // 0: null
+    std::string Source;
+    std::string As;
+    int Copied;  // 1, 0, or -1 for null
+    std::string Why;
+  };
+  const std::string last = "last call 12-20-26 14:30";
+  const std::vector<Row> full = {
+      {"W", 0, "GEN\\WELCOME", "WELCOME", 1, "copied"},
+      {"N", 0, "GEN\\NEWS", "NEWS", 1, "newer than the last call: changed 12-21-26 09:00, " + last},
+      {"F", 0, "GEN\\NEWS", "NEWS", 1, "copied"},
+      {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
+      {"B", 1, "GEN\\BLT1", "BLT-0.1", 1, "copied"},
+      {"B", 2, "GEN\\BLT2", "BLT-0.2", 1,
+       "newer than the last call: changed 12-20-26 14:31, " + last},
+      {"B", 3, "GEN\\BLT3", "BLT-0.3", 0,
+       "not newer than the last call: changed 12-20-26 14:30, " + last},
+      {"B", 5, "GEN\\NOBLT", "BLT-0.5", 0, "the source does not open: "},
+  };
+  const std::vector<Row> names = {
+      {"W", 0, "GEN\\" + std::string(61, 'W'), std::string(61, 'W'), 0,
+       "the source's name longer than 64 characters"},
+#ifdef _WIN32  // a drive of the system's own
+      {"N", 0, "Q:\\NEWS", "NEWS", 0, "the source does not open: "},
+#else
+      {"N", 0, "Q:\\NEWS", "NEWS", 0, "the source refers to no file: drive not mapped"},
+#endif
+      {"G", 0, "", "", 0, "no source name"},
+  };
+  for (const auto& [c, rows] :
+       {std::pair{&kCases[0], full}, std::pair{&kCases[4], names}}) {
+    Board board;
+    Fill(board, *c);
+    const RunResult plan =
+        testing::RunProcess(InstallInspect(board), {"--json", "board", ".", c->Work, c->List},
+                            board.Node(""), {{"ORVANEX_DRIVE_Q", ""}});
+    const JsonValue copies = testing::ParseJson(plan.Stdout)["copies"];
+    ASSERT_EQ(copies.Items.size(), rows.size()) << c->What << plan.Stdout;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const JsonValue& copy = copies[i];
+      const Row& row = rows[i];
+      EXPECT_EQ(copy["option"].String, row.Option) << i;
+      if (row.Bulletin == 0) {
+        EXPECT_TRUE(copy["bulletin"].IsNull()) << i;
+      } else {
+        EXPECT_EQ(copy["bulletin"].Int(), row.Bulletin) << i;
+      }
+      EXPECT_EQ(copy["source"].String, row.Source) << i;
+      EXPECT_EQ(copy["as"].String, row.As) << i;
+      EXPECT_EQ(copy["copied"].IsNull() ? -1 : int{copy["copied"].Bool}, row.Copied) << i;
+      EXPECT_EQ(copy["why"].String.substr(0, row.Why.size()), row.Why) << i;
+      // The source's host path is absolute, or empty for a name that refers to no file.
+      const std::string& path = copy["hostPath"].String;
+      EXPECT_TRUE(path.empty() ? row.Source.empty() || row.Source[0] == 'Q'
+                               : fs::path(path).is_absolute())
+          << path;
+    }
+  }
+}
+
+TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
+  Board board;
+  Fill(board, kCases[1]);
+  const RunResult plan =
+      testing::RunProcess(InstallInspect(board), {"--json", "board"}, board.Node(""));
+  ASSERT_EQ(plan.ExitCode, 0) << plan.Stderr;
+  const JsonValue copies = testing::ParseJson(plan.Stdout)["copies"];
+  ASSERT_EQ(copies.Items.size(), 4u) << plan.Stdout;
+  // W: its source does not open; N: not newer; both known without the work
+  // folder. F and G would be copied if the work folder lets them.
+  EXPECT_FALSE(copies[0]["copied"].Bool);
+  EXPECT_FALSE(copies[1]["copied"].Bool);
+  for (std::size_t i : {2u, 3u}) {
+    EXPECT_TRUE(copies[i]["copied"].IsNull()) << i;
+    EXPECT_EQ(copies[i]["why"].String, "no work folder given") << i;
+  }
+}
+
+TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
+  struct Case {
+    const char* What;
+    std::string Options;
+    std::vector<std::string> Args;  // after "board ."
+    std::string WorkFolder;         // the ends of the summary's lines
+    std::string FileList;
+    std::string DoorId;
+    std::string NewFiles;
+    bool Rewritten;
+  };
+  const Case cases[] = {
+      {"a work folder that is there", "CD", {"WORK\\", "WORK\\FILES.LST"}, "/WORK/ (there)",
+       "/WORK/FILES.LST (there: the lines go at its end)", "/WORK/DOOR.ID: written and listed",
+       "WORK\\NEWFILES.DAT: there, listed", true},
+      {"a work folder that is not", "CD", {"NOWORK\\", "NOWORK\\FILES.LST"},
+       "/NOWORK/ (does not exist)", "/NOWORK/FILES.LST (not there: packet mode creates it)",
+       "/NOWORK/DOOR.ID: cannot be written: the work folder does not exist",
+       "NOWORK\\NEWFILES.DAT: not there, not listed", false},
+      {"no work folder given", "CD", {}, "(none given)", "(none given)",
+       "DOOR.ID (no work folder given)", "unknown: no work folder given", true},
+      {"no option D", "C", {"WORK\\"}, "/WORK/ (there)", "(none given)",
+       "not written: option D not given", "WORK\\NEWFILES.DAT: there, listed", true},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    testing::FillStandardBoard(board, c.Options);
+    board.Put("WORK/FILES.LST", "");
+    board.Put("WORK/NEWFILES.DAT", "");
+    std::vector<std::string> args = {"--json", "board", "."};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const RunResult run = testing::RunProcess(InstallInspect(board), args, board.Node(""));
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    const JsonValue json = testing::ParseJson(run.Stdout);
+    const JsonValue& summary = json["summary"];
+    const auto endsWith = [](const std::string& text, std::string end) {
+#ifdef _WIN32
+      for (char& ch : end) ch = ch == '/' ? '\\' : ch;
+#endif
+      return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(summary["workFolder"].String, c.WorkFolder)) << c.What << ": "
+                                                                      << summary["workFolder"].String;
+    EXPECT_TRUE(endsWith(summary["fileList"].String, c.FileList)) << c.What << ": "
+                                                                  << summary["fileList"].String;
+    EXPECT_TRUE(endsWith(summary["DOOR.ID"].String, c.DoorId)) << c.What << ": "
+                                                               << summary["DOOR.ID"].String;
+    EXPECT_EQ(summary["NEWFILES.DAT"].String, c.NewFiles) << c.What;
+    EXPECT_EQ(json["controlFile"]["rewritten"].Bool, c.Rewritten) << c.What;
+  }
+}
+
+#ifndef _WIN32  // the system's messages and the host paths are POSIX ones
+// The text of the plan in full, the board's folder written ROOT and the
+// columns' blanks cut to two (the width of a column follows the folder's).
+TEST(PacketPlan, TheTextShowsThePlan) {
+  Board board;
+  Fill(board, kCases[1]);
+  board.Put("WORK/NEWFILES.DAT", "new");
+  const RunResult run = testing::RunProcess(
+      InstallInspect(board), {"board", ".", "work\\", "work\\files.lst"}, board.Node(""));
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr, "");
+  std::string text = run.Stdout;
+  for (std::size_t at; (at = text.find(board.Root())) != std::string::npos;) {
+    text.replace(at, board.Root().size(), "ROOT");
+  }
+  for (std::size_t at; (at = text.find("   ")) != std::string::npos;) text.erase(at, 1);
+  EXPECT_EQ(text,
+            "PCBOARD.DAT  read\n"
+            "line 31 names file  CNAMES.@@@ -> CNAMES.@@@ (opens)\n"
+            "line 36 welcome  GEN\\NOWELCOME -> GEN/NOWELCOME (does not open: No such file or "
+            "directory)\n"
+            "line 47 goodbye  GEN\\GOODBYE -> GEN/GOODBYE (opens)\n"
+            "line 81 subscription mode  false\n"
+            "line 108 highest conference  2\n"
+            "line 251 packet name  MYBBS (the reply file is the work folder + MYBBS.MSG)\n"
+            "caller  JOHN Q PUBLIC\n"
+            "security level  20\n"
+            "expiry date  00-00-00 (no date)\n"
+            "registration expired  false\n"
+            "effective level  20\n"
+            "user file conferences  40\n"
+            "names file records  2\n"
+            "listed in CONTROL.DAT  0 1\n"
+            "door program  ROOT/bin/orvanex\n"
+            "configuration file  ROOT/bin/orvanex.CFG\n"
+            "configuration tried  ROOT/bin/orvanex.CFG\n"
+            "config line 1 location  Springfield, IL\n"
+            "config line 2 phone  217-555-0100\n"
+            "config line 3 options  WNFG\n"
+            "config line 4 flags  \n"
+            "work folder  WORK\\ -> ROOT/node/WORK/ (there)\n"
+            "file list  WORK\\FILES.LST -> ROOT/node/WORK/FILES.LST (not there: packet mode "
+            "creates it)\n"
+            "CONTROL.DAT  left as the board wrote it: option C not given\n"
+            "DOOR.ID  not written: option D not given\n"
+            "NEWFILES.DAT  WORK\\NEWFILES.DAT: there, listed\n"
+            "\n"
+            "number  name  public  level  registered  expired  selected  may use  why\n"
+            "0  MAIN BOARD  true  0  false  false  false  true  main conference: always\n"
+            "1  PUBLIC  true  0  false  false  false  true  open: public at level 0\n"
+            "2  false  0  false  false  false  false  no record in the names file\n"
+            "\n"
+            "option  bulletin  source  host path  as  copied  why\n"
+            "W  -  GEN\\NOWELCOME  ROOT/node/GEN/NOWELCOME  NOWELCOME  false  the source does not "
+            "open: No such file or directory\n"
+            "N  -  GEN\\NEWS  ROOT/node/GEN/NEWS  NEWS  false  not newer than the last call: "
+            "changed 12-19-26 23:59, last call 12-20-26 14:30\n"
+            "F  -  GEN\\NEWS  ROOT/node/GEN/NEWS  NEWS  true  copied\n"
+            "G  -  GEN\\GOODBYE  ROOT/node/GEN/GOODBYE  GOODBYE  true  copied\n");
+}
+#endif
+
+}  // namespace
+}  // namespace orvanex

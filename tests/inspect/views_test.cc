@@ -1,0 +1,483 @@
+// orvanex-inspect's views as whole outputs, text and --json parsed, on small
+// boards built for the cases where a view could show the wrong thing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/board_files.h"
+#include "support/board_runner.h"
+#include "support/json.h"
+#include "support/temp_files.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Conference;
+using testing::JsonValue;
+using testing::Message;
+using testing::RunResult;
+using testing::TempDir;
+
+#ifdef _WIN32
+const std::string kEnd = "\r\n";
+#else
+const std::string kEnd = "\n";
+#endif
+
+// The text with "\n" as the host ends lines.
+std::string Host(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += kEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+RunResult Inspect(const std::string& folder, const std::vector<std::string>& args) {
+  return testing::RunProcess(ORVANEX_INSPECT, args, folder);
+}
+
+// The numbers of a JSON array.
+std::vector<std::int64_t> Numbers(const JsonValue& array) {
+  std::vector<std::int64_t> numbers;
+  for (const JsonValue& item : array.Items) numbers.push_back(item.Int());
+  return numbers;
+}
+
+TEST(InspectViews, AnEmptyUserFileShowsZerosAndSaysWhyItDoesNotFit) {
+  TempDir dir;
+  testing::WriteFile(dir / "EMPTY.SYS", "");
+  const RunResult run = Inspect(dir.Path(), {"users", "EMPTY.SYS"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stdout, Host("record size             0\n"
+                             "conference count        0\n"
+                             "bit field size          0\n"
+                             "bit fields at           40\n"
+                             "updated flag            0\n"
+                             "caller name             \n"
+                             "city                    \n"
+                             "business phone          \n"
+                             "home phone              \n"
+                             "last call date          00-00-00 (no date)\n"
+                             "last call time          \n"
+                             "user flags              0\n"
+                             "security level          0\n"
+                             "expiry date             00-00-00 (no date)\n"
+                             "registration expired    false\n"
+                             "expiry decided          without PCBOARD.DAT: as a board without "
+                             "subscription mode\n"
+                             "expired security level  0\n"
+                             "times on                0\n"
+                             "page length             0\n"
+                             "last conference         0\n"
+                             "uploads                 0\n"
+                             "downloads               0\n"
+                             "bytes downloaded today  0\n"
+                             "total download bytes    0\n"
+                             "total upload bytes      0\n"
+                             "registered in           (none)\n"
+                             "expired in              (none)\n"
+                             "selected                (none)\n"));
+  EXPECT_EQ(run.Stderr,
+            Host("orvanex-inspect: warning: EMPTY.SYS: its header gives a record size of 0, below "
+                 "the 218 bytes of a user record\n"
+                 "orvanex-inspect: warning: EMPTY.SYS: 0 bytes, shorter than the 40 its header "
+                 "calls for\n"));
+}
+
+TEST(InspectViews, JsonEscapesQuotesAndBackslashes) {
+  TempDir dir;
+  const std::string name = "SAY \"HI\" C:\\ BYE";
+  testing::WriteFile(dir / "USERS.SYS",
+                     testing::UsersSys({.CallerName = name, .Selected = {0, 9, 39}}));
+  const RunResult json = Inspect(dir.Path(), {"--json", "users", "USERS.SYS"});
+  EXPECT_EQ(json.ExitCode, 0);
+  const JsonValue users = testing::ParseJson(json.Stdout);
+  EXPECT_EQ(users["summary"]["callerName"].String, name);
+  EXPECT_EQ(Numbers(users["summary"]["selected"]), (std::vector<std::int64_t>{0, 9, 39}));
+  const RunResult text = Inspect(dir.Path(), {"users", "USERS.SYS"});
+  EXPECT_NE(text.Stdout.find(Host("caller name             " + name + "\n")), std::string::npos)
+      << text.Stdout;
+}
+
+// A caller of level 20 in a user file of 4 conferences: conference 1 asks for
+// the caller's level, 2 is the caller's club whose expired bit is set, 3 is
+// locked by the expired bit alone, and 4 lies beyond the user file.
+std::string SmallNames() {
+  return testing::NamesFile({{"MAIN", true, 0},
+                             {"LEVEL 20", true, 20},
+                             {"CLUB", false, 50},
+                             {"LOCKED", true, 0},
+                             {"BEYOND", true, 0}});
+}
+const testing::UserFields kSmallCaller{.ConferenceCount = 4,
+                                       .BitFieldSize = 1,
+                                       .SecurityLevel = 20,
+                                       .Registered = {2},
+                                       .Expired = {2, 3},
+                                       .Selected = {0, 1}};
+
+TEST(InspectViews, ConferencesShowTheRuleOfEachRecord) {
+  TempDir dir;
+  testing::WriteFile(dir / "CNAMES.@@@", SmallNames());
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys(kSmallCaller));
+  const RunResult run = Inspect(dir.Path(), {"conferences", "CNAMES.@@@", "USERS.SYS"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_EQ(run.Stdout,
+            Host("record size            400\n"
+                 "conferences            5\n"
+                 "main news file         \n"
+                 "main bulletin list     \n"
+                 "listed by the door     unknown without PCBOARD.DAT (orvanex-inspect board shows "
+                 "it)\n"
+                 "registration expired   false\n"
+                 "expiry decided         without PCBOARD.DAT: as a board without subscription "
+                 "mode\n"
+                 "effective level        20\n"
+                 "user file conferences  4\n"
+                 "\n"
+                 "number  name      public  level  registered  expired  selected  may use  why\n"
+                 "0       MAIN      true    0      false       false    true      true     main "
+                 "conference: always\n"
+                 "1       LEVEL 20  true    20     false       false    true      true     open: "
+                 "public at level 20\n"
+                 "2       CLUB      false   50     true        true     false     true     member: "
+                 "registered, kept after expiry\n"
+                 "3       LOCKED    true    0      false       true     false     false    barred: "
+                 "the board's lockout (expired bit set without registration)\n"
+                 "4       BEYOND    true    0      false       false    false     false    not in "
+                 "the user file's conferences\n"));
+  const JsonValue json =
+      testing::ParseJson(Inspect(dir.Path(), {"--json", "conferences", "CNAMES.@@@", "USERS.SYS"})
+                             .Stdout);
+  const JsonValue& rows = json["conferences"];
+  ASSERT_EQ(rows.Items.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(rows[k]["number"].Int(), static_cast<std::int64_t>(k));
+    EXPECT_EQ(rows[k]["mayUse"].Bool, k <= 2) << k;
+  }
+  EXPECT_EQ(rows[1]["level"].Int(), 20);
+  EXPECT_TRUE(rows[2]["registered"].Bool);
+  EXPECT_TRUE(rows[2]["expired"].Bool);
+}
+
+TEST(InspectViews, ANamesFileOfRecordSizeZeroHoldsNoConference) {
+  TempDir dir;
+  std::string names = SmallNames();
+  testing::PutI16(names, 0, 0);
+  testing::WriteFile(dir / "CNAMES.@@@", names);
+  const RunResult run = Inspect(dir.Path(), {"conferences", "CNAMES.@@@"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stdout,
+            Host("record size         0\n"
+                 "conferences         0\n"
+                 "main news file      \n"
+                 "main bulletin list  \n"
+                 "listed by the door  unknown without PCBOARD.DAT (orvanex-inspect board shows "
+                 "it)\n"
+                 "\n"
+                 "(no conferences)\n"));
+  const JsonValue json =
+      testing::ParseJson(Inspect(dir.Path(), {"--json", "conferences", "CNAMES.@@@"}).Stdout);
+  EXPECT_EQ(json["summary"]["recordSize"].Int(), 0);
+  EXPECT_TRUE(json["conferences"].Items.empty());
+}
+
+// A node of the small board: line 108 gives the highest conference.
+void FillSmallNode(testing::Board& board, const std::string& highest,
+                   const testing::UserFields& caller) {
+  testing::FillStandardBoard(board, "C");
+  board.Put("PCBOARD.DAT",
+            testing::PcboardDat({{31, "CNAMES"}, {108, highest}, {251, "MYBBS"}}));
+  board.Put("CNAMES.@@@", SmallNames());
+  board.Put("USERS.SYS", testing::UsersSys(caller));
+}
+
+TEST(InspectViews, BoardListsUpToTheHighestConferenceAndTheUserFilesLast) {
+  struct Case {
+    const char* What;
+    std::string Highest;
+    std::uint16_t Count;  // the user file's conferences
+    std::vector<std::int64_t> Listed;
+    std::vector<std::string> Why;  // of conferences 0 to 4
+  };
+  const std::string main = "main conference: always";
+  const std::string open = "open: public at level 20";
+  const std::string club = "member: registered, kept after expiry";
+  const std::string above = "above the highest conference (line 108)";
+  const std::string beyond = "not in the user file's conferences";
+  const Case cases[] = {
+      {"the highest is conference 2", "2", 8, {0, 1, 2}, {main, open, club, above, above}},
+      {"the user file's last is conference 1", "4", 2, {0, 1}, {main, open, beyond, beyond, beyond}},
+      {"all of them", "4", 8, {0, 1, 2, 4},
+       {main, open, club, "barred: the board's lockout (expired bit set without registration)",
+        "open: public at level 0"}},
+  };
+  for (const Case& c : cases) {
+    testing::Board board;
+    testing::UserFields caller = kSmallCaller;
+    caller.ConferenceCount = c.Count;
+    FillSmallNode(board, c.Highest, caller);
+    const RunResult run =
+        testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", board.Node("")}, board.Root(),
+                            {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    const JsonValue json = testing::ParseJson(run.Stdout);
+    EXPECT_EQ(Numbers(json["accessible"]), c.Listed) << c.What;
+    const JsonValue& rows = json["conferences"];
+    ASSERT_EQ(rows.Items.size(), 5u) << c.What;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const bool listed =
+          std::find(c.Listed.begin(), c.Listed.end(), static_cast<std::int64_t>(k)) !=
+          c.Listed.end();
+      EXPECT_EQ(rows[k]["mayUse"].Bool, listed) << c.What << " " << k;
+      EXPECT_EQ(rows[k]["why"].String, c.Why[k]) << c.What << " " << k;
+    }
+    // A rewrite writes what "accessible" lists.
+    EXPECT_TRUE(json["controlFile"]["rewritten"].Bool) << c.What;
+  }
+}
+
+TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
+  struct Case {
+    const char* What;
+    std::string Options;
+    std::string Line31;
+    std::string Names;  // the names file's bytes; empty: none
+    std::string Why;
+  };
+  const std::string names = SmallNames();
+  const Case cases[] = {
+      {"option C given", "CD", "CNAMES", names, "option C given"},
+      {"no option C", "D", "CNAMES", names, "option C not given"},
+      {"line 31 blank", "C", "   ", names, "no conference names file: line 31 of PCBOARD.DAT is empty"},
+      {"no names file", "C", "NONAMES", "", "no conference names file: NONAMES.@@@ does not open: "},
+      {"23 bytes", "C", "CNAMES", names.substr(0, 23),
+       "no conference names file: CNAMES.@@@ holds 23 bytes, fewer than the 24 of the main "
+       "conference's record"},
+      {"24 bytes", "C", "CNAMES", names.substr(0, 24), "option C given"},
+  };
+  for (const Case& c : cases) {
+    testing::Board board;
+    FillSmallNode(board, "4", kSmallCaller);
+    board.SetConfig("Springfield, IL", "217-555-0100", c.Options, "");
+    board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}, {251, "MYBBS"}}));
+    std::filesystem::remove(board.Node("CNAMES.@@@"));
+    if (!c.Names.empty()) board.Put("CNAMES.@@@", c.Names);
+    const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."},
+                                              board.Node(""),
+                                              {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    const JsonValue json = testing::ParseJson(run.Stdout);
+    const JsonValue& control = json["controlFile"];
+    EXPECT_EQ(control["rewritten"].Bool, c.Why == "option C given") << c.What;
+    EXPECT_EQ(control["why"].String.substr(0, c.Why.size()), c.Why) << c.What;
+    // "accessible" is what a rewrite would list, rewritten or not.
+    EXPECT_FALSE(json["accessible"].Items.empty()) << c.What;
+  }
+}
+
+// A reply of the small board's caller, its control messages for conferences
+// at the edges of the user file and of line 108.
+std::string EdgeReply() {
+  // The ordinary message's subject is a request's: it is still no request.
+  return testing::ReplyFile({Message{.To = "ALL", .Subject = "drop"},
+                             Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "1"},
+                             Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"},
+                             Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"},
+                             Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "4"},
+                             Message{.To = "PCBOARD", .Subject = "LIST", .MsgNumber = "1"}});
+}
+
+TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
+  struct Case {
+    const char* What;
+    std::string Highest;
+    std::uint16_t Count;
+    bool Names;
+    std::vector<std::string> WhyNot;  // of the five control messages; "" applies
+  };
+  const std::string lockout =
+      "not accessible: barred: the board's lockout (expired bit set without registration)";
+  const std::string none = "no conference names file: left in the reply";
+  const Case cases[] = {
+      {"the user file's last conference is 3", "4", 4, true,
+       {"", "", lockout, "not a known conference: the user file holds conferences 0 to 3",
+        "no ADD or DROP"}},
+      {"the highest conference is 2", "2", 8, true,
+       {"", "", "not accessible: above the highest conference (line 108)",
+        "not accessible: above the highest conference (line 108)", "no ADD or DROP"}},
+      {"no names file", "4", 8, false, {none, none, none, none, none}},
+  };
+  for (const Case& c : cases) {
+    testing::Board board;
+    testing::UserFields caller = kSmallCaller;
+    caller.ConferenceCount = c.Count;
+    FillSmallNode(board, c.Highest, caller);
+    if (!c.Names) std::filesystem::remove(board.Node("CNAMES.@@@"));
+    board.Put("WORK/MYBBS.MSG", EdgeReply());
+    const RunResult run = testing::RunProcess(
+        ORVANEX_INSPECT, {"--json", "reply", "WORK/MYBBS.MSG", "."}, board.Node(""));
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    const JsonValue messages = testing::ParseJson(run.Stdout)["messages"];
+    ASSERT_EQ(messages.Items.size(), 6u) << c.What;
+    EXPECT_TRUE(messages[0]["applies"].IsNull()) << "an ordinary message: " << c.What;
+    EXPECT_TRUE(messages[0]["whyNot"].IsNull()) << c.What;
+    EXPECT_TRUE(messages[0]["request"].IsNull()) << c.What;
+    EXPECT_EQ(messages[0]["kind"].String, "ordinary") << c.What;
+    EXPECT_EQ(messages[1]["request"].String, "ADD") << c.What;
+    EXPECT_TRUE(messages[5]["request"].IsNull()) << "LIST is no request: " << c.What;
+    for (std::size_t i = 0; i < 5; ++i) {
+      const JsonValue& message = messages[i + 1];
+      EXPECT_EQ(message["kind"].String, "control");
+      EXPECT_EQ(message["applies"].Bool, c.WhyNot[i].empty()) << c.What << " " << i;
+      EXPECT_EQ(message["whyNot"].IsNull() ? "" : message["whyNot"].String, c.WhyNot[i])
+          << c.What << " " << i;
+    }
+  }
+}
+
+TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
+  TempDir dir;
+  // The last message is its header alone, in the last whole block; then 100
+  // bytes of a block cut short.
+  const std::string exact = testing::ReplyFile(
+      {Message{.TextBlocks = 2}, Message{.TextBlocks = 1}, Message{.Subject = "BYE", .TextBlocks = 0}});
+  testing::WriteFile(dir / "EXACT.MSG", exact + std::string(100, 'z'));
+  // Message 2 says it has one block more than the file holds.
+  testing::WriteFile(dir / "PAST.MSG",
+                     testing::ReplyFile({Message{.TextBlocks = 2},
+                                         Message{.BlockCount = "3", .TextBlocks = 1}}));
+  // A damaged length keeps the rest as it stands: the walk ends there.
+  testing::WriteFile(dir / "DAMAGED.MSG",
+                     testing::ReplyFile({Message{.BlockCount = "0", .TextBlocks = 3},
+                                         Message{.TextBlocks = 1}}));
+  // The packet header alone.
+  testing::WriteFile(dir / "HEADER.MSG", testing::ReplyFile({}));
+  const RunResult run = Inspect(dir.Path(), {"reply", "EXACT.MSG"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stdout,
+            Host("bytes          996\n"
+                 "blocks         7\n"
+                 "packet header  MYBBS\n"
+                 "ignored bytes  100\n"
+                 "\n"
+                 "block  conference  to   subject  blocks  action\n"
+                 "2      0           ALL  HELLO    3       kept as message 1\n"
+                 "5      0           ALL  HELLO    2       kept as message 2\n"
+                 "7      0           ALL  BYE      1       kept as message 3\n"));
+  EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG: 996 bytes, not a whole number "
+                             "of 128-byte blocks; the last 100 are not read\n"));
+  const RunResult past = Inspect(dir.Path(), {"--json", "reply", "PAST.MSG"});
+  const JsonValue json = testing::ParseJson(past.Stdout);
+  EXPECT_EQ(json["summary"]["blocks"].Int(), 6);
+  EXPECT_FALSE(json["summary"].Has("ignoredBytes"));
+  ASSERT_EQ(json["messages"].Items.size(), 2u);
+  EXPECT_EQ(json["messages"][0]["action"].String, "kept as message 1");
+  EXPECT_EQ(json["messages"][1]["action"].String,
+            "kept as message 2 (reaches past the end of the file)");
+  EXPECT_EQ(past.Stderr, "");
+  const JsonValue damaged =
+      testing::ParseJson(Inspect(dir.Path(), {"--json", "reply", "DAMAGED.MSG"}).Stdout);
+  ASSERT_EQ(damaged["messages"].Items.size(), 1u);
+  EXPECT_EQ(damaged["messages"][0]["kind"].String, "damaged");
+  EXPECT_EQ(damaged["messages"][0]["action"].String,
+            "damaged length: kept unchanged with all that follows");
+  EXPECT_EQ(Inspect(dir.Path(), {"reply", "HEADER.MSG"}).Stdout,
+            Host("bytes          128\n"
+                 "blocks         1\n"
+                 "packet header  MYBBS\n"
+                 "\n"
+                 "(no messages)\n"));
+}
+
+TEST(InspectViews, AUserFileThatEndsWithItsSelectionFits) {
+  TempDir dir;
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.Trailer = 0}));
+  const RunResult run = Inspect(dir.Path(), {"users", "USERS.SYS"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stderr, "");
+}
+
+TEST(InspectViews, DoorWarnsOfARecordThatEndsBeforeTheFullName) {
+  TempDir dir;
+  const std::string record = testing::PcboardSys({});
+  testing::WriteFile(dir / "SHORT.SYS", record.substr(0, 108));
+  testing::WriteFile(dir / "ENOUGH.SYS", record.substr(0, 109));
+  const RunResult shortRun = Inspect(dir.Path(), {"door", "SHORT.SYS"});
+  EXPECT_EQ(shortRun.ExitCode, 0);
+  EXPECT_EQ(shortRun.Stderr,
+            Host("orvanex-inspect: warning: SHORT.SYS: holds 108 bytes, fewer than the 109 up to "
+                 "the end of FullName, the last field the door reads\n"));
+  EXPECT_NE(shortRun.Stdout.find(Host("bytes read        108\n")), std::string::npos)
+      << shortRun.Stdout;
+  EXPECT_EQ(Inspect(dir.Path(), {"door", "ENOUGH.SYS"}).Stderr, "");
+}
+
+TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
+  TempDir dir;
+  const std::string usage =
+      Host("usage: orvanex-inspect [--json] board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]\n"
+           "       orvanex-inspect [--json] users USERS.SYS\n"
+           "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
+           "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
+           "       orvanex-inspect [--json] door PCBOARD.SYS\n"
+           "       orvanex-inspect --help | --version\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, {"--help"}, {"users", "NOPE", "--help"}}) {
+    const RunResult run = Inspect(dir.Path(), args);
+    EXPECT_EQ(run.ExitCode, 0) << args[0];
+    EXPECT_EQ(run.Stdout, usage) << args[0];
+    EXPECT_EQ(run.Stderr, "") << args[0];
+  }
+}
+
+TEST(InspectViews, ACommandGivenTheWrongNumberOfFilesIsAUsageError) {
+  TempDir dir;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"board", "A", "B", "C", "D"},
+                                               {"users"},
+                                               {"users", "A", "B"},
+                                               {"conferences"},
+                                               {"conferences", "A", "B", "C"},
+                                               {"reply"},
+                                               {"reply", "A", "B", "C"},
+                                               {"door"},
+                                               {"door", "A", "B"}}) {
+    const RunResult run = Inspect(dir.Path(), args);
+    EXPECT_EQ(run.ExitCode, 1) << args[0] << " " << args.size();
+    EXPECT_EQ(run.Stdout, "");
+    EXPECT_EQ(run.Stderr.find("orvanex-inspect: wrong number of files for \"" + args[0] + "\"" + kEnd +
+                              "usage: "),
+              0u)
+        << run.Stderr;
+  }
+  // The most files each command takes are not too many: the files are looked
+  // for. A lone "-" is a file's name, not an option.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"board", "NONODE", "W", "L"},
+                                               {"users", "-"},
+                                               {"conferences", "NOPE", "NOPE"},
+                                               {"reply", "NOPE", "NOPE"}}) {
+    EXPECT_EQ(Inspect(dir.Path(), args).ExitCode, 2) << args[0];
+  }
+}
+
+#ifndef _WIN32  // drives are mapped the POSIX way
+TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
+  testing::Board board;
+  FillSmallNode(board, "4", kSmallCaller);
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "Q:\\CNAMES"}, {108, "4"}, {251, "MYBBS"}}));
+  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""));
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stderr.find("orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q"), 0u)
+      << run.Stderr;
+}
+#endif
+
+}  // namespace
+}  // namespace orvanex

@@ -1,0 +1,113 @@
+#include "reply/refusal.h"
+
+#include <gtest/gtest.h>
+
+#include "support/board_files.h"
+#include "support/temp_files.h"
+
+namespace orvanex {
+namespace {
+
+using testing::Conference;
+
+// A caller of level 20 on a board of conferences 0 to 9, whose user file
+// counts 11 conferences and holds a selection of one byte (conferences 0 to 7).
+struct Caller {
+  testing::TempDir Dir;
+  UserDoorFile User;
+  host::File Names;
+  ConferenceTable Table;
+
+  explicit Caller(std::int16_t highest) {
+    testing::WriteFile(Dir / "USERS.SYS",
+                       testing::UsersSys({.ConferenceCount = 11,
+                                          .BitFieldSize = 1,
+                                          .SecurityLevel = 20,
+                                          .Registered = {5},
+                                          .Expired = {5, 6}}));
+    testing::WriteFile(Dir / "CNAMES.@@@", testing::NamesFile({{"MAIN", true, 0},
+                                                               {"OPEN", true, 0},
+                                                               {"PRIVATE", false, 0},
+                                                               {"LEVEL 20", true, 20},
+                                                               {"LEVEL 21", true, 21},
+                                                               {"CLUB", false, 0},
+                                                               {"LOCKED", true, 0},
+                                                               {"LAST BIT", true, 0},
+                                                               {"NO BIT", true, 0},
+                                                               {"NINE", true, 0}}));
+    User = *LoadUserDoorFile(Dir / "USERS.SYS");
+    Names = host::OpenForReading(Dir / "CNAMES.@@@");
+    HostConfiguration config;
+    config.HighestConference = highest;
+    Table = BuildConferenceTable(Names, config, User, 0);
+  }
+};
+
+MessageHeader Request(const std::string& subject, std::int64_t k) {
+  return MessageHeader{"ORVANEX", subject, k, 1};
+}
+
+TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
+  const Caller caller(10);
+  const struct {
+    std::string Subject;
+    std::int64_t Conference;
+    std::string Why;  // empty: done
+  } cases[] = {
+      {"ADD", 1, ""},
+      {"DROP", 3, ""},  // the level required is the caller's
+      {"ADD", 4, "not accessible: closed: needs level 21, caller has 20"},
+      {"ADD", 2, "not accessible: closed: not public"},
+      {"ADD", 5, ""},  // registered, its expired bit kept
+      {"DROP", 6,
+       "not accessible: barred: the board's lockout (expired bit set without registration)"},
+      {"ADD", 7, ""},  // the last bit of the selection
+      {"ADD", 8, "outside the selection bit field, which holds conferences 0 to 7"},
+      {"ADD", 10, "not accessible: no record in the names file"},
+      {"ADD", 11, "not a known conference: the user file holds conferences 0 to 10"},
+      {"ADD", -1, "not a known conference: the user file holds conferences 0 to 10"},
+      {"HELLO", 1, "no ADD or DROP"},
+      {"", 4, "no ADD or DROP"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RequestRefusal(Request(c.Subject, c.Conference), caller.Table, caller.User,
+                             caller.Names, 10),
+              c.Why)
+        << c.Subject << " " << c.Conference;
+  }
+}
+
+TEST(Refusal, AConferenceAboveTheHighestIsNotAccessible) {
+  const Caller caller(8);
+  EXPECT_EQ(RequestRefusal(Request("ADD", 9), caller.Table, caller.User, caller.Names, 8),
+            "not accessible: above the highest conference (line 108)");
+  EXPECT_EQ(RequestRefusal(Request("ADD", 8), caller.Table, caller.User, caller.Names, 8),
+            "outside the selection bit field, which holds conferences 0 to 7");
+  EXPECT_EQ(ConferenceAccessReason(0, caller.Table, caller.User, caller.Names, 8),
+            "main conference: always");
+  EXPECT_EQ(ConferenceAccessReason(1, caller.Table, caller.User, caller.Names, 8),
+            "open: public at level 0");
+}
+
+TEST(Refusal, TheAccessRulesRows) {
+  const struct {
+    AccessFacts Facts;
+    const char* Why;
+  } cases[] = {
+      {{.Expired = true, .Public = true}, "barred: the board's lockout (expired bit set without "
+                                          "registration)"},
+      {{.Registered = true, .Expired = true}, "member: registered, kept after expiry"},
+      {{.Registered = true}, "member: registered"},
+      {{.Registered = true, .RegistrationExpired = true, .Public = true},
+       "registration expired; open: public at level 0"},
+      {{.Registered = true, .RegistrationExpired = true}, "registration expired; closed: not public"},
+      {{.Public = true, .RequiredLevel = 10, .EffectiveLevel = 10}, "open: public at level 10"},
+      {{.Public = true, .RequiredLevel = 11, .EffectiveLevel = 10},
+       "closed: needs level 11, caller has 10"},
+      {{.Public = false, .RequiredLevel = 0, .EffectiveLevel = 10}, "closed: not public"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AccessReason(c.Facts), c.Why);
+}
+
+}  // namespace
+}  // namespace orvanex
