@@ -52,6 +52,7 @@ void AddToFileList(FileList& list, std::string_view path) {
     host::ReportCannotWrite(list.Name, host::ShortWriteText(put, line.size(), host::LastError()));
   }
   if (put > 0) list.Offset += put;
+  if (put == static_cast<std::int64_t>(line.size())) list.Added.emplace_back(path);
 }
 
 void CloseFileList(FileList& list) {

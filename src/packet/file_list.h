@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -13,7 +14,8 @@ namespace orvanex {
 struct FileList {
   std::string Name;  // the DOS name, for what is said of it on standard error
   host::File File;
-  std::int64_t Offset = 0;  // where the next entry goes
+  std::int64_t Offset = 0;         // where the next entry goes
+  std::vector<std::string> Added;  // the entries written whole, in order
 };
 
 /// Opens the list for appending, creating it when missing. Writing starts at

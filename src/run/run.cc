@@ -9,6 +9,7 @@
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
 #include "run/command_line.h"
+#include "run/run_log.h"
 #include "settings/door_record.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
@@ -26,8 +27,10 @@ struct ConferenceNames {
   bool Known = false;  // the door can tell which conferences the caller may use
 };
 
-void RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,
-                  const ConferenceTable& table, const ConferenceNames& names, UserDoorFile& user) {
+// Reply mode; gives the log's summary of what it did.
+std::string RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,
+                         const ConferenceTable& table, const ConferenceNames& names,
+                         const host::File& namesFile, UserDoorFile& user) {
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
@@ -43,21 +46,35 @@ void RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,
     host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
                           ", the control messages are left in the reply");
   }
-  ApplyConferenceChanges(scan, line.UserFileName, user);
+  const bool stored = ApplyConferenceChanges(scan, line.UserFileName, user);
+  ReplyFacts facts;
+  facts.Scan = &scan;
+  facts.NamesKnown = names.Known;
+  facts.Stored = stored;
+  facts.Table = &table;
+  facts.User = &user;
+  facts.Names = &namesFile;
+  facts.HighestConference = hostConfig.HighestConference;
+  return ReplySummary(CallerForLog(&user), facts);
 }
 
-void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
-                   const HostConfiguration& hostConfig, const DoorRecord& door,
-                   const UserDoorFile& user, const ConferenceTable& table,
-                   const ConferenceNames& names) {
+// Packet mode; gives the log's summary of what it did.
+std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
+                          const HostConfiguration& hostConfig, const DoorRecord& door,
+                          const UserDoorFile& user, const ConferenceTable& table,
+                          const ConferenceNames& names) {
   // Without the names file the board's own CONTROL.DAT, which lists what the
   // board knows, is better than a list the door cannot make.
   if (HasOption(config, 'C') && !names.Known) {
     host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
                           ", CONTROL.DAT is left as the board wrote it");
   }
+  ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (HasOption(config, 'C') && names.Known) {
-    WriteControlFile(line.ControlFilePath, config, door, user, table, hostConfig.HighestConference);
+    control = WriteControlFile(line.ControlFilePath, config, door, user, table,
+                               hostConfig.HighestConference)
+                  ? ControlFileOutcome::Rewritten
+                  : ControlFileOutcome::NotWritten;
   } else {
     host::Print("Writing ");
   }
@@ -79,6 +96,20 @@ void RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
   if (HasOption(config, 'B')) ScanBulletins(context, config.BulletinFlags, table.MainBulletinList);
   CloseFileList(list);
   host::PrintLine();
+  return PacketSummary(CallerForLog(&user), control,
+                       ListedConferences(table, hostConfig.HighestConference).size(), list.Added);
+}
+
+// Opens the log that ORVANEX_LOG names, when it names one; the run goes on
+// without it when it cannot be opened.
+void OpenLog() {
+  const auto name = host::EnvironmentValue("ORVANEX_LOG");
+  if (!name || name->empty()) return;
+  std::string why;
+  if (!host::OpenLog(*name, why)) {
+    host::PrintDiagnostic("orvanex: cannot write ORVANEX_LOG (" + host::AbsoluteHostPath(*name) +
+                          "): " + why);
+  }
 }
 
 constexpr std::string_view kUsage[] = {
@@ -130,7 +161,8 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       host::PrintHostLine(kBanner);
       for (std::string_view line : kUsage) host::PrintHostLine(line);
       if (const auto systemFile = host::SystemConfigurationFile()) {
-        host::PrintHostLine("Without ORVANEX_CFG and none beside the program: " + *systemFile + ".");
+        host::PrintHostLine("Without ORVANEX_CFG and none beside the program: " + *systemFile +
+                            ".");
       }
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
@@ -139,20 +171,31 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
     case Request::Run:
       break;
   }
+  OpenLog();
   const CommandLine line = ParseCommandLine(commandTail);
   ReportReplyModeInsideWord(line);
+  const bool replyMode = line.ReplyModePosition != 0;
   const ConfigLocation location = LocateProgramConfiguration(
       executablePath, host::EnvironmentValue("*.CFG"), host::EnvironmentValue("ORVANEX_CFG"),
       host::SystemConfigurationFile());
   host::PrintLine(kBanner);
 
   const auto config = ReadProgramConfiguration(location);
-  if (!config) return 0;
+  if (!config) {
+    host::Log(StoppedSummary(replyMode, location.ConfigFileName));
+    return 0;
+  }
   const HostConfiguration hostConfig = ReadHostConfiguration();
   const auto door = ReadDoorRecord();
-  if (!door) return 0;
+  if (!door) {
+    host::Log(StoppedSummary(replyMode, kDoorRecordFile));
+    return 0;
+  }
   auto user = ReadUserDoorFile(line.UserFileName);
-  if (!user) return 0;
+  if (!user) {
+    host::Log(StoppedSummary(replyMode, line.UserFileName));
+    return 0;
+  }
   const host::Date today = host::Today();
   ConferenceNames names{ConferenceNamesPath(hostConfig)};
   host::Print("Reading " + names.Path + " ... ");
@@ -162,12 +205,11 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   const ConferenceTable table = BuildConferenceTable(
       namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
 
-  if (line.ReplyModePosition != 0) {
-    RunReplyMode(line, hostConfig, table, names, *user);
-  } else {
-    RunPacketMode(line, *config, hostConfig, *door, *user, table, names);
-  }
+  const std::string summary =
+      replyMode ? RunReplyMode(line, hostConfig, table, names, namesFile, *user)
+                : RunPacketMode(line, *config, hostConfig, *door, *user, table, names);
   host::PrintLine(kFarewell);
+  host::Log(summary);
   return 0;
 }
 
