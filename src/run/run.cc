@@ -129,6 +129,9 @@ constexpr std::string_view kUsage[] = {
     "It is the file that the environment variable ORVANEX_CFG names (a host path),",
     "when that is set; otherwise the one beside the program, named like it with",
     "the extension CFG.",
+    "",
+    "Log: when the environment variable ORVANEX_LOG names a file (a host path),",
+    "each run appends its standard-error lines and what it did to it.",
 };
 
 // Only where the host maps DOS drives to its own folders.
