@@ -8,6 +8,7 @@
 #include "packet/packet_plan.h"
 #include "reply/refusal.h"
 #include "reply/reply_scan.h"
+#include "reply/reply_walk.h"
 #include "util/text.h"
 
 namespace orvanex::inspect {
@@ -15,36 +16,22 @@ namespace {
 
 using qwk_header::kBlockSize;
 
-// One message as the walk meets it.
+// One message as the door's walk meets it.
 struct WalkedMessage {
-  std::int64_t Block = 0;  // its header block
-  std::string Header;      // the header block's bytes
+  WalkStep Step;
+  std::string Header;  // the header block's bytes
   MessageHeader Fields;
-  bool Damaged = false;      // a block count below 1: the walk keeps the rest as it is
-  bool ReachesPast = false;  // its blocks reach past the end of the file
 };
 
-// The walk of the reply's whole blocks, from block 2: each message's header
-// gives the way to the next; a damaged one, or one that reaches past the end,
-// ends the walk. The one place this view walks the reply.
-std::vector<WalkedMessage> WalkReply(const host::File& reply, std::int64_t blocks) {
-  std::vector<WalkedMessage> messages;
-  for (std::int64_t current = 2; current <= blocks;) {
-    WalkedMessage message;
-    message.Block = current;
-    message.Header.assign(kBlockSize, ' ');
-    host::ReadAt(reply, (current - 1) * std::int64_t{kBlockSize}, message.Header.data(),
-                 message.Header.size());
-    message.Fields = ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
-    std::int64_t length = message.Fields.BlockCount;
-    message.Damaged = length < 1;
-    if (message.Damaged) length = blocks - current + 1;
-    message.ReachesPast = length > blocks - current + 1;
-    messages.push_back(std::move(message));
-    if (length > blocks - current) break;
-    current += length;
-  }
-  return messages;
+// The next message of the walk, its header read from the reply.
+WalkedMessage NextMessage(const host::File& reply, ReplyWalk& walk) {
+  WalkedMessage message;
+  message.Header.assign(kBlockSize, ' ');
+  host::ReadAt(reply, (walk.Current - 1) * std::int64_t{kBlockSize}, message.Header.data(),
+               message.Header.size());
+  message.Fields = ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
+  message.Step = TakeMessage(walk, message.Fields.BlockCount);
+  return message;
 }
 
 std::string FieldText(const std::string& block, std::size_t offset, std::size_t width) {
@@ -68,27 +55,25 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};
-  if (rest != 0) {
-    Warn(name + ": " + std::to_string(size) + " bytes, not a whole number of " +
-         std::to_string(kBlockSize) + "-byte blocks; the last " + std::to_string(rest) +
-         " are not read");
-  }
+  // The door keeps those bytes at the end of the reply, and says so the same way.
+  if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) Warn(name + " " + misfit);
   std::string first(kBlockSize, ' ');
   if (blocks >= 1) host::ReadAt(reply, 0, first.data(), first.size());
   Report report;
   report.Summary = {Number("bytes", size), Number("blocks", blocks),
                     Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
-  if (rest != 0) report.Summary.push_back(Number("ignored bytes", rest));
+  if (rest != 0) report.Summary.push_back(Number("bytes after the last block", rest));
 
   RowList list{"messages", {}};
   std::int64_t kept = 0;
-  for (const WalkedMessage& message : WalkReply(reply, blocks)) {
+  for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
+    const WalkedMessage message = NextMessage(reply, walk);
     const MessageHeader& header = message.Fields;
-    const bool control = !message.Damaged && IsControlMessage(header);
+    const bool control = !message.Step.Damaged && IsControlMessage(header);
     const bool request = header.Request == "ADD" || header.Request == "DROP";
     std::string kind = "ordinary";
     std::string action;
-    if (message.Damaged) {
+    if (message.Step.Damaged) {
       kind = "damaged";
       action = "damaged length: kept unchanged with all that follows";
     } else if (control && noNames) {
@@ -96,15 +81,16 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
       action = "control: left in the reply (no conference names file)";
     } else if (control) {
       kind = "control";
-      action = request ? "control: " + header.Request + " conference " +
-                             std::to_string(header.Conference) + " if the caller may use it; removed"
-                       : "control: no request; removed";
+      action = request
+                   ? "control: " + header.Request + " conference " +
+                         std::to_string(header.Conference) + " if the caller may use it; removed"
+                   : "control: no request; removed";
     } else {
       action = "kept as message " + std::to_string(++kept);
     }
-    if (message.ReachesPast) action += " (reaches past the end of the file)";
+    if (message.Step.ReachesPast) action += " (reaches past the end of the file)";
     Record row = {
-        Number("block", message.Block), Number("conference", header.Conference),
+        Number("block", message.Step.First), Number("conference", header.Conference),
         Text("to", FieldText(message.Header, qwk_header::kToOffset, qwk_header::kToWidth)),
         Text("subject",
              FieldText(message.Header, qwk_header::kSubjectOffset, qwk_header::kSubjectWidth)),

@@ -8,6 +8,7 @@
 #include "io/read_window.h"
 #include "io/text_file.h"
 #include "platform/host.h"
+#include "reply/reply_walk.h"
 #include "util/little_endian.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -277,35 +278,31 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + result.ReplyFilePath +
                           " (" + host::AbsoluteHostPath(reply.HostPath) + ") " + misfit);
   }
-  const std::int64_t blockCount = size > 0 ? size / std::int64_t{kBlockSize} : 0;
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 
   // Most replies hold no control message and change nothing: until the first
   // one, the scan only reads.
   std::optional<ScanOutput> output;
-  std::uint16_t keptCount = 0;
-  std::int64_t current = 2;
-  while (current <= blockCount) {
-    const HeaderGlance header = ReadHeaderAt(reader, output ? &output->Writer : nullptr, current);
+  std::int64_t keptCount = 0;
+  ReplyWalk walk = StartWalk(size);
+  while (HasNextMessage(walk)) {
+    const HeaderGlance header =
+        ReadHeaderAt(reader, output ? &output->Writer : nullptr, walk.Current);
     if (header.BlockCount == kUnreadable) {
       if (output) Fail(output->Writer, std::string(kChangedWhileRead));
       break;
     }
+    const WalkStep step = TakeMessage(walk, header.BlockCount);
     // A damaged header gives no way to the next message: keep everything from
     // it to the end of the file as it stands.
-    if (header.BlockCount < 1) {
-      if (output) CopyBlocks(reader, output->Writer, current, blockCount);
+    if (step.Damaged) {
+      if (output) CopyBlocks(reader, output->Writer, step.First, step.Last);
       break;
     }
-    // A message that reaches past the end of the file ends the walk with the
-    // blocks that exist.
-    const std::int64_t last =
-        header.BlockCount > blockCount - current ? blockCount : current + header.BlockCount - 1;
-
     if (header.Control) {
       // Read before the first one starts the output, which moves the window.
       const MessageHeader request = ReadMessageHeader(header.Block);
-      if (!output && mode == ReplyScanMode::Filter) StartOutput(output, reader, result, current);
+      if (!output && mode == ReplyScanMode::Filter) StartOutput(output, reader, result, step.First);
       result.ChangesMade = true;
       ApplyRequest(request, table, selectedBits, output ? &output->Report : nullptr);
       if (result.Requests.size() < kRecordedRequests) result.Requests.push_back(request);
@@ -313,11 +310,11 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     } else {
       ++keptCount;
       if (output) {
-        WriteKeptHeader(output->Writer, header.Block, keptCount);
-        CopyBlocks(reader, output->Writer, current + 1, last);
+        // The header's logical number is 16 bits wide.
+        WriteKeptHeader(output->Writer, header.Block, static_cast<std::uint16_t>(keptCount));
+        CopyBlocks(reader, output->Writer, step.First + 1, step.Last);
       }
     }
-    current = last + 1;
   }
 
   result.KeptCount = keptCount;

@@ -363,21 +363,21 @@ TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
   const RunResult run = Inspect(dir.Path(), {"reply", "EXACT.MSG"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Stdout,
-            Host("bytes          996\n"
-                 "blocks         7\n"
-                 "packet header  MYBBS\n"
-                 "ignored bytes  100\n"
+            Host("bytes                       996\n"
+                 "blocks                      7\n"
+                 "packet header               MYBBS\n"
+                 "bytes after the last block  100\n"
                  "\n"
                  "block  conference  to   subject  blocks  action\n"
                  "2      0           ALL  HELLO    3       kept as message 1\n"
                  "5      0           ALL  HELLO    2       kept as message 2\n"
                  "7      0           ALL  BYE      1       kept as message 3\n"));
-  EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG: 996 bytes, not a whole number "
-                             "of 128-byte blocks; the last 100 are not read\n"));
+  EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG holds 996 bytes, not a whole "
+                             "number of 128-byte blocks; the last 100 bytes are kept\n"));
   const RunResult past = Inspect(dir.Path(), {"--json", "reply", "PAST.MSG"});
   const JsonValue json = testing::ParseJson(past.Stdout);
   EXPECT_EQ(json["summary"]["blocks"].Int(), 6);
-  EXPECT_FALSE(json["summary"].Has("ignoredBytes"));
+  EXPECT_FALSE(json["summary"].Has("bytesAfterTheLastBlock"));
   ASSERT_EQ(json["messages"].Items.size(), 2u);
   EXPECT_EQ(json["messages"][0]["action"].String, "kept as message 1");
   EXPECT_EQ(json["messages"][1]["action"].String,
