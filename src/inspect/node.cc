@@ -6,18 +6,9 @@
 namespace orvanex::inspect {
 
 void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
-  const host::File file = host::OpenForReading(name);
-  const std::int64_t size = host::FileSize(file);
-  const std::int64_t needed =
-      BitFieldsOffset(user) + 3 * static_cast<std::int64_t>(BitFieldSize(user));
-  if (UserRecordSize(user) < static_cast<std::int64_t>(users_sys::kHeldRecordSize)) {
-    Warn(name + ": its header gives a record size of " + std::to_string(UserRecordSize(user)) +
-         ", below the " + std::to_string(users_sys::kHeldRecordSize) + " bytes of a user record");
-  }
-  if (size >= 0 && size < needed) {
-    Warn(name + ": " + std::to_string(size) + " bytes, shorter than the " + std::to_string(needed) +
-         " its header calls for");
-  }
+  // The door's own check, in the door's words.
+  const std::string misfit = UserFileMisfit(user);
+  if (!misfit.empty()) Warn(name + " does not fit its header: " + misfit);
 }
 
 void CheckDoorRecord(const std::string& name, const DoorRecord& door) {

@@ -89,8 +89,8 @@ TEST(Inspect, WarnsOfFilesWhoseSizeDoesNotFitButStillShowsThem) {
     std::vector<std::string> Args;
     const char* Warning;
   } cases[] = {
-      {{"users", "SHORT.SYS"}, "shorter than the"},
-      {{"users", "SMALL.SYS"}, "record size of 200"},
+      {{"users", "SHORT.SYS"}, "past the end of the"},
+      {{"users", "SMALL.SYS"}, "its record size 200 is below 218"},
       {{"reply", "ODD.MSG"}, "not a whole number of 128-byte blocks"},
   };
   for (const auto& c : cases) {

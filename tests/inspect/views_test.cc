@@ -84,10 +84,9 @@ TEST(InspectViews, AnEmptyUserFileShowsZerosAndSaysWhyItDoesNotFit) {
                              "expired in              (none)\n"
                              "selected                (none)\n"));
   EXPECT_EQ(run.Stderr,
-            Host("orvanex-inspect: warning: EMPTY.SYS: its header gives a record size of 0, below "
-                 "the 218 bytes of a user record\n"
-                 "orvanex-inspect: warning: EMPTY.SYS: 0 bytes, shorter than the 40 its header "
-                 "calls for\n"));
+            Host("orvanex-inspect: warning: EMPTY.SYS does not fit its header: the file holds 0 "
+                 "bytes, fewer than the 258 of its header and the caller's record; its record "
+                 "size 0 is below 218; its bit field size is 0\n"));
 }
 
 TEST(InspectViews, JsonEscapesQuotesAndBackslashes) {
