@@ -148,12 +148,8 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
 }
 
 bool WorkFolderExists(std::string_view workDirectory) {
-  std::string folder(workDirectory);
-  if (folder.empty()) return true;  // the current folder
-  if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') {
-    folder.pop_back();
-  }
-  const std::string hostPath = host::HostPathOf(folder);
+  if (workDirectory.empty()) return true;  // the current folder
+  const std::string hostPath = host::HostPathOf(workDirectory);
   if (hostPath.empty()) return false;
   const std::string here = host::AbsoluteHostPath(".");
   if (!host::SetCurrentFolder(hostPath)) return false;

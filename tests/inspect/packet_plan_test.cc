@@ -120,9 +120,10 @@ const PlanCase kCases[] = {
     {"names too long, an empty name, a drive not mapped", "WNG", "",
      {{36, "GEN\\" + std::string(61, 'W')}, {47, ""}}, "Q:\\NEWS", "",
      {{"GEN/" + std::string(61, 'W'), "w"}}, {}},
-    {"a copy's name too long by one", "WG", "",
-     {{36, "GEN\\" + std::string(55, 'W')}, {47, "GEN\\" + std::string(56, 'G')}}, "", "",
-     {{"GEN/" + std::string(55, 'W'), "w"}, {"GEN/" + std::string(56, 'G'), "g"}}, {}, "WORK\\",
+    // The welcome's name is 64 characters, its copy's 65; the goodbye's copy's 64.
+    {"names of 64 characters and of 65", "WG", "",
+     {{36, "GEN\\" + std::string(60, 'W')}, {47, "GEN\\" + std::string(59, 'G')}}, "", "",
+     {{"GEN/" + std::string(60, 'W'), "w"}, {"GEN/" + std::string(59, 'G'), "g"}}, {}, "WORK\\",
      "FILES.LST"},
     {"a missing bulletin list", "B", "FF", {}, "", "GEN\\NOLIST", {}, {}},
 };
@@ -192,8 +193,13 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
 #endif
       {"G", 0, "", "", 0, "no source name"},
   };
-  for (const auto& [c, rows] :
-       {std::pair{&kCases[0], full}, std::pair{&kCases[4], names}}) {
+  const std::vector<Row> edges = {
+      {"W", 0, "GEN\\" + std::string(60, 'W'), std::string(60, 'W'), 0,
+       "the copy's name longer than 64 characters"},
+      {"G", 0, "GEN\\" + std::string(59, 'G'), std::string(59, 'G'), 1, "copied"},
+  };
+  for (const auto& [c, rows] : {std::pair{&kCases[0], full}, std::pair{&kCases[4], names},
+                                std::pair{&kCases[5], edges}}) {
     Board board;
     Fill(board, *c);
     const RunResult plan =

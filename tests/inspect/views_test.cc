@@ -243,6 +243,25 @@ TEST(InspectViews, BoardListsUpToTheHighestConferenceAndTheUserFilesLast) {
   }
 }
 
+TEST(InspectViews, BoardOnANamesFileOfRecordSizeZeroListsTheMainConferenceAlone) {
+  testing::Board board;
+  FillSmallNode(board, "4", kSmallCaller);
+  std::string names = SmallNames();
+  testing::PutI16(names, 0, 0);
+  board.Put("CNAMES.@@@", names);
+  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""));
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  const JsonValue json = testing::ParseJson(run.Stdout);
+  EXPECT_EQ(Numbers(json["accessible"]), std::vector<std::int64_t>{0});
+  const JsonValue& rows = json["conferences"];
+  ASSERT_EQ(rows.Items.size(), 5u);  // up to the highest conference
+  for (std::size_t k = 1; k < 5; ++k) {
+    EXPECT_EQ(rows[k]["why"].String, k < 4 ? "no record in the names file"
+                                           : "not in the user file's conferences")
+        << k;
+  }
+}
+
 TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
   struct Case {
     const char* What;

@@ -54,6 +54,7 @@ TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
     std::int64_t Conference;
     std::string Why;  // empty: done
   } cases[] = {
+      {"ADD", 0, ""},  // the main conference, whose bit the caller may set too
       {"ADD", 1, ""},
       {"DROP", 3, ""},  // the level required is the caller's
       {"ADD", 4, "not accessible: closed: needs level 21, caller has 20"},
