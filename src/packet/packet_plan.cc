@@ -208,26 +208,6 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
   return attempts;
 }
 
-std::string ConferenceNamesProblem(const HostConfiguration& hostConfig, const host::File& names) {
-  if (TrimBoth(hostConfig.ConferenceNamesFile).empty()) {
-    return "line 31 of PCBOARD.DAT is empty";
-  }
-  const std::string name = ConferenceNamesPath(hostConfig);
-  if (!names.IsOpen()) {
-    if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
-    return name + " does not open: " + host::ErrorText(names.Error);
-  }
-  // The main conference's record: the record size and its first 22 bytes.
-  constexpr std::int64_t kLeast = conference_names::kRecordsOffset +
-                                  std::int64_t{conference_names::kConfPrefixSize};
-  const std::int64_t size = host::FileSize(names);
-  if (size < kLeast) {
-    return name + " holds " + std::to_string(size) + " bytes, fewer than the " +
-           std::to_string(kLeast) + " of the main conference's record";
-  }
-  return {};
-}
-
 ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
                                       const HostConfiguration& hostConfig,
                                       const host::File& names) {

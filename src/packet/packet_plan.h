@@ -114,11 +114,6 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
                                           const HostConfiguration& hostConfig,
                                           const ConferenceTable& table, bool workFolderGiven);
 
-/// Why the conference names file cannot be used, or the empty text when it
-/// can: line 31 of PCBOARD.DAT is empty or blanks only, the file (open in
-/// `names`) cannot be opened, or it holds fewer than the 24 bytes of the main
-/// conference's record.
-std::string ConferenceNamesProblem(const HostConfiguration& hostConfig, const host::File& names);
 
 struct ControlFileDecision {
   bool Rewritten = false;

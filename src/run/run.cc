@@ -202,9 +202,11 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   const host::Date today = host::Today();
   ConferenceNames names{ConferenceNamesPath(hostConfig)};
   host::Print("Reading " + names.Path + " ... ");
-  const host::File namesFile = host::OpenForReading(names.Path);
+  // A blank line 31 names no file: there is nothing to open.
+  const host::File namesFile =
+      NamesConferenceFile(hostConfig) ? host::OpenForReading(names.Path) : host::File();
   host::ReportCannotOpen(names.Path, namesFile);
-  names.Known = HasConferenceNames(hostConfig, namesFile);
+  names.Known = ConferenceNamesProblem(hostConfig, namesFile).empty();
   const ConferenceTable table = BuildConferenceTable(
       namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
 

@@ -47,8 +47,9 @@ HostConfiguration ReadHostConfiguration() {
   host::ReportCannotOpen(kHostConfigurationFile, reader.Source);
   const HostConfiguration config = LoadHostConfiguration(reader);
   if (config.LfWithoutCr) {
-    host::PrintDiagnostic("orvanex: " + std::string(kHostConfigurationFile) + " (" +
-                          reader.Source.HostPath +
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": " +
+                          std::string(kHostConfigurationFile) + " (" +
+                          host::AbsoluteHostPath(reader.Source.HostPath) +
                           ") has LF line ends without CR; every value reads empty");
   }
   return config;

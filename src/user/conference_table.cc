@@ -54,10 +54,23 @@ std::string ConferenceNamesPath(const HostConfiguration& config) {
   return ChangeExtension(config.ConferenceNamesFile, "@@@");
 }
 
-bool HasConferenceNames(const HostConfiguration& config, const host::File& names) {
-  const std::string_view line = config.ConferenceNamesFile;
-  if (line.find_first_not_of(' ') == std::string_view::npos) return false;
-  return names.IsOpen() && host::FileSize(names) >= kSmallestNamesFile;
+bool NamesConferenceFile(const HostConfiguration& config) {
+  return !TrimBoth(config.ConferenceNamesFile).empty();
+}
+
+std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names) {
+  if (!NamesConferenceFile(config)) return "line 31 of PCBOARD.DAT is empty";
+  const std::string name = ConferenceNamesPath(config);
+  if (!names.IsOpen()) {
+    if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
+    return name + " does not open: " + host::ErrorText(names.Error);
+  }
+  const std::int64_t size = host::FileSize(names);
+  if (size < kSmallestNamesFile) {
+    return name + " holds " + std::to_string(size) + " bytes, fewer than the " +
+           std::to_string(kSmallestNamesFile) + " of the main conference's record";
+  }
+  return {};
 }
 
 std::int64_t ConferenceRecordSize(const host::File& names) {

@@ -90,11 +90,16 @@ std::string ConferenceNamesPath(const HostConfiguration& config);
 constexpr std::int64_t kSmallestNamesFile =
     conference_names::kRecordsOffset + conference_names::kConfPrefixSize;  // 24
 
-/// True when the board has a conference names file the door can go by: line
-/// 31 of PCBOARD.DAT names one (not empty or blanks only), it opened as
-/// `names`, and it holds at least conference 0's record. Without one the door
-/// cannot tell which conferences the caller may use.
-bool HasConferenceNames(const HostConfiguration& config, const host::File& names);
+/// True when line 31 of PCBOARD.DAT names a conference names file: it is not
+/// empty or blanks only.
+bool NamesConferenceFile(const HostConfiguration& config);
+
+/// Why the board has no conference names file the door can go by, or the
+/// empty text when it has: line 31 of PCBOARD.DAT is empty or blanks only, the
+/// file (open in `names`) cannot be opened, or it holds fewer than the 24
+/// bytes of conference 0's record. Without one the door cannot tell which
+/// conferences the caller may use.
+std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names);
 
 /// The names file is read through a window of this size: its records lie one
 /// after another, and many of them are read.

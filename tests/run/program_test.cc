@@ -150,12 +150,12 @@ TEST(Program, APcboardDatWithLfLineEndsIsSaidToReadEmpty) {
   }
   board.Put("PCBOARD.DAT", text);
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
-  EXPECT_NE(run.Stderr.find("orvanex: PCBOARD.DAT ("), std::string::npos) << run.Stderr;
-  EXPECT_NE(run.Stderr.find(") has LF line ends without CR; every value reads empty"),
+  EXPECT_NE(run.Stderr.find("orvanex: PCBOARD.DAT (" + board.Node("PCBOARD.DAT") +
+                            ") has LF line ends without CR; every value reads empty"),
             std::string::npos)
       << run.Stderr;
-  // Its names file is then ".@@@", which cannot be opened either.
-  EXPECT_NE(run.Stderr.find("orvanex: cannot open .@@@ ("), std::string::npos) << run.Stderr;
+  // Its line 31 then names no names file: nothing is opened for it.
+  EXPECT_EQ(run.Stderr.find("cannot open"), std::string::npos) << run.Stderr;
 }
 
 #ifndef _WIN32
