@@ -129,9 +129,13 @@ constexpr std::string_view kUsage[] = {
     "It is the file that the environment variable ORVANEX_CFG names (a host path),",
     "when that is set; otherwise the one beside the program, named like it with",
     "the extension CFG.",
+};
+
+constexpr std::string_view kLogUsage[] = {
     "",
-    "Log: when the environment variable ORVANEX_LOG names a file (a host path),",
-    "each run appends its standard-error lines and what it did to it.",
+    "Log: when the environment variable ORVANEX_LOG names a file (a host path;",
+    "a relative one is taken from the node's folder), each run appends to it its",
+    "standard-error lines and a line of what it did.",
 };
 
 // Only where the host maps DOS drives to its own folders.
@@ -167,6 +171,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
         host::PrintHostLine("Without ORVANEX_CFG and none beside the program: " + *systemFile +
                             ".");
       }
+      for (std::string_view line : kLogUsage) host::PrintHostLine(line);
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
       }
