@@ -13,8 +13,15 @@ void SayCannotWrite(std::string_view dosName) {
   host::ReportCannotWrite(dosName, host::ErrorText(host::LastError()));
 }
 
-// The report of a run whose changes were not stored, and an older one, which
-// is the previous caller's, go.
+// Deletes an older report, the previous caller's, for good: the node folder
+// is written out, so that a power loss cannot bring it back.
+void DeleteOlderReport() {
+  if (host::DeleteFile(kReportFile) && !host::SyncFolderOf(kReportFile)) {
+    SayCannotWrite(kReportFile);
+  }
+}
+
+// The report of a run whose changes were not stored, and an older one go.
 void DropReports(ReplyScanResult& scan) {
   if (scan.Report.Target.IsOpen()) {
     io::CloseTextFile(scan.Report);
@@ -29,13 +36,13 @@ void StoreReport(ReplyScanResult& scan) {
   if (!io::SyncAndCloseTextFile(scan.Report)) {
     host::ReportCannotWrite(kReportTempFile, scan.Report.Why);
     host::DeleteFile(kReportTempFile);
-    host::DeleteFile(kReportFile);
+    DeleteOlderReport();
     return;
   }
   if (!host::ReplaceFile(kReportTempFile, kReportFile)) {
     SayCannotWrite(kReportFile);
     host::DeleteFile(kReportTempFile);
-    host::DeleteFile(kReportFile);
+    DeleteOlderReport();
     return;
   }
   if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
@@ -47,7 +54,7 @@ bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName
                             UserDoorFile& user) {
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
-    host::DeleteFile(kReportFile);
+    DeleteOlderReport();
     return true;
   }
   host::PrintLine("Writing " + std::string(userFileName));

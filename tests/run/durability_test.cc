@@ -119,6 +119,34 @@ TEST(PowerLoss, ReplyModeNeverLosesTheCallersMessagesOrRequests) {
   EXPECT_TRUE(finished);
 }
 
+// A reply without control messages changes nothing but the previous caller's
+// report, which goes for good.
+TEST(PowerLoss, AReplyWithoutControlMessagesIsNeverChanged) {
+  Board original;
+  FillBoard(original);
+  const std::string upload = testing::ReplyFile({Message{.To = "All", .TextBlocks = 3}});
+  const std::string users = original.Get("USERS.SYS");
+  bool finished = false;
+  for (int n = 1; n <= 50 && !finished; ++n) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    board.Put("WORK/MYBBS.MSG", upload);
+    const auto run = board.Run(Args(true), {{"ORVANEX_FAULTS", "powerloss::" + std::to_string(n)}});
+    finished = EndsWithFarewell(run);
+    if (!finished) {
+      ASSERT_EQ(run.ExitCode, 99) << n << run.Stderr;
+    }
+    EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload) << n;
+    EXPECT_TRUE(board.Get("USERS.SYS") == users) << n;
+    if (finished) {
+      EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT")));
+      EXPECT_EQ(testing::ListFolder(board.Node("WORK")),
+                (std::vector<std::string>{"CONTROL.DAT", "MYBBS.MSG"}));
+    }
+  }
+  EXPECT_TRUE(finished);
+}
+
 TEST(PowerLoss, PacketModeLeavesTheOldControlFileOrTheNewOne) {
   const Outcome done = CleanRun(false);
   ASSERT_NE(done.Control, kOldControl);
