@@ -62,7 +62,8 @@ FoundConfiguration FindConfiguration() {
     candidates.push_back({location.ConfigFileName, true});
   } else {
     candidates.push_back({location.ConfigFileName, false});
-    if (directory) candidates.push_back({location.ConfigDirectory + location.ConfigFileName, false});
+    if (directory)
+      candidates.push_back({location.ConfigDirectory + location.ConfigFileName, false});
     if (location.LastResort) candidates.push_back({*location.LastResort, true});
   }
   for (const Candidate& candidate : candidates) {
@@ -102,7 +103,7 @@ std::string NewFileState(const std::string& dosName, bool workGiven, bool workEx
   if (!workGiven) return dosName + " (no work folder given)";
   const std::string named = dosName + " -> " + host::HostPathOf(dosName);
   if (!workExists) return named + ": cannot be written: the work folder does not exist";
-  if (host::OpenForReading(dosName).IsOpen() && !host::OpenForReadWrite(dosName).IsOpen()) {
+  if (host::IsReadOnlyFile(dosName)) {
     return named + ": cannot be written: a read-only file of that name";
   }
   return named + ": written and listed";
@@ -142,18 +143,17 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
 
   // The work folder and the file list, read with the door's command-line rule.
   const bool workGiven = arguments.WorkFolder.has_value();
-  const CommandLine line = ParseCommandLine(arguments.WorkFolder.value_or("") + " " +
-                                            arguments.FileList.value_or(""));
+  const CommandLine line =
+      ParseCommandLine(arguments.WorkFolder.value_or("") + " " + arguments.FileList.value_or(""));
   const bool workExists = workGiven && WorkFolderExists(line.WorkDirectory);
   if (!workGiven) {
     r.push_back(Text("work folder", "(none given)"));
   } else {
     const std::string path = line.WorkDirectory.empty() ? host::AbsoluteHostPath(".")
                                                         : host::HostPathOf(line.WorkDirectory);
-    r.push_back(Text("work folder", (line.WorkDirectory.empty() ? "(the node folder)"
-                                                                : line.WorkDirectory) +
-                                        " -> " + path +
-                                        (workExists ? " (there)" : " (does not exist)")));
+    r.push_back(Text("work folder",
+                     (line.WorkDirectory.empty() ? "(the node folder)" : line.WorkDirectory) +
+                         " -> " + path + (workExists ? " (there)" : " (does not exist)")));
   }
   if (!arguments.FileList) {
     r.push_back(Text("file list", "(none given)"));
@@ -175,11 +175,10 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
   r.push_back(Text("DOOR.ID", HasOption(config, 'D')
                                   ? NewFileState(line.DoorIdPath, workGiven, workExists)
                                   : "not written: option D not given"));
-  r.push_back(Text("NEWFILES.DAT",
-                   !workGiven ? "unknown: no work folder given"
-                   : host::CanOpenForReading(line.NewFilesPath)
-                       ? line.NewFilesPath + ": there, listed"
-                       : line.NewFilesPath + ": not there, not listed"));
+  r.push_back(Text("NEWFILES.DAT", !workGiven ? "unknown: no work folder given"
+                                   : host::CanOpenForReading(line.NewFilesPath)
+                                       ? line.NewFilesPath + ": there, listed"
+                                       : line.NewFilesPath + ": not there, not listed"));
 
   CopyContext context;
   context.WorkDirectory = line.WorkDirectory;
@@ -242,9 +241,9 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
     const AccessFacts facts = FactsOf(user, node.Standing, record.value_or(ConferenceRecord{}), k);
     const bool isListed = std::find(listed.begin(), listed.end(), k) != listed.end();
-    AddCallerColumns(row, user, k, facts, isListed,
-                     ConferenceAccessReason(k, node.Table, user, node.Names,
-                                            config.HighestConference));
+    AddCallerColumns(
+        row, user, k, facts, isListed,
+        ConferenceAccessReason(k, node.Table, user, node.Names, config.HighestConference));
     conferences.Rows.push_back(std::move(row));
   }
   report.Lists.push_back(std::move(conferences));

@@ -107,8 +107,7 @@ TextWriter CreateTextFile(std::string_view dosName) {
   TextWriter writer;
   writer.Target = host::CreateFile(dosName);
   if (!writer.Target.IsOpen()) {
-    Fail(writer,
-         host::ErrorText(writer.Target.Error != 0 ? writer.Target.Error : host::LastError()));
+    Fail(writer, host::CreateFailureText(dosName, writer.Target));
   }
   return writer;
 }

@@ -22,18 +22,16 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const CopyAt
     return true;
   }
   if (!out.IsOpen()) {
-    // An existing file that cannot be made anew is one the door may not write.
-    host::ReportCannotWrite(to, host::CanOpenForReading(to) ? "a read-only file of that name"
-                                                            : host::ErrorText(out.Error));
+    host::ReportCannotWrite(to, host::CreateFailureText(to, out));
     return false;
   }
   bool copied = host::CopyContents(in, out);
   if (!copied) {
     const int error = host::LastError();
     const std::int64_t asked = host::FileSize(in);
-    host::ReportCannotWrite(to, host::ShortWriteText(host::FileSize(out),
-                                                     static_cast<std::size_t>(asked < 0 ? 0 : asked),
-                                                     error));
+    host::ReportCannotWrite(
+        to, host::ShortWriteText(host::FileSize(out),
+                                 static_cast<std::size_t>(asked < 0 ? 0 : asked), error));
   } else if (stamp && !host::SetFileStamp(out, *stamp)) {
     host::ReportCannotWrite(to, host::ErrorText(host::LastError()));
     copied = false;

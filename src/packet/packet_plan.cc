@@ -171,8 +171,7 @@ void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
     attempt.Why = "the source is the copy itself: listed as it stands";
     return;
   }
-  attempt.DestinationReadOnly = host::OpenForReading(attempt.Destination).IsOpen() &&
-                                !host::OpenForReadWrite(attempt.Destination).IsOpen();
+  attempt.DestinationReadOnly = host::IsReadOnlyFile(attempt.Destination);
   if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
   attempt.Copied = true;
   attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp

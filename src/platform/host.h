@@ -137,6 +137,11 @@ File CreateFile(std::string_view dosName);
 /// True when `dosName` can be opened for reading (the existence test).
 bool CanOpenForReading(std::string_view dosName);
 
+/// True when `dosName` is an existing read-only file, which CreateFile does
+/// not replace: one that no one may write (POSIX), or that has the read-only
+/// attribute (Windows).
+bool IsReadOnlyFile(std::string_view dosName);
+
 /// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
 /// the end of the file, or -1 on an error (a negative offset included).
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size);
@@ -187,6 +192,10 @@ void ReportCannotWrite(std::string_view dosName, std::string_view reason);
 /// message for `error` when nothing was stored and the system said why, else
 /// "stored N of M bytes".
 std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error);
+
+/// The REASON of a CreateFile of `dosName` that failed as `file`: "a read-only
+/// file of that name", or the system's message.
+std::string CreateFailureText(std::string_view dosName, const File& file);
 
 /// Prints a line for a person on standard error, ended as the host ends
 /// lines, and puts it in the log when one is open.

@@ -116,6 +116,11 @@ void ReportCannotWrite(std::string_view dosName, std::string_view reason) {
                   "): " + std::string(reason));
 }
 
+std::string CreateFailureText(std::string_view dosName, const File& file) {
+  if (IsReadOnlyFile(dosName)) return "a read-only file of that name";
+  return ErrorText(file.Error != 0 ? file.Error : LastError());
+}
+
 std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error) {
   if (stored <= 0 && error != 0) return ErrorText(error);
   return "stored " + std::to_string(stored < 0 ? 0 : stored) + " of " + std::to_string(asked) +

@@ -354,6 +354,13 @@ File CreateHost(const std::string& name, const struct stat* existing) {
 
 }  // namespace
 
+bool IsReadOnlyFile(std::string_view dosName) {
+  auto name = HostName(dosName);
+  struct stat info;
+  if (!name || ::stat(name->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 File CreateFile(std::string_view dosName) {
   auto name = HostName(dosName);
   if (!name) return File();

@@ -169,6 +169,13 @@ File OpenOrCreate(std::string_view dosName) {
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
 }
 
+bool IsReadOnlyFile(std::string_view dosName) {
+  if (dosName.empty()) return false;
+  const DWORD attributes = ::GetFileAttributesA(HostNameOf(dosName).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 File CreateFile(std::string_view dosName) {
   // A read-only file of that name makes the create fail, as on DOS (the check
   // is made here too, for systems that let a privileged user write it).
@@ -290,8 +297,9 @@ File CreateCopyDestination(const File& source, std::string_view dosName, bool& i
 
 std::string ErrorText(int error) {
   char text[512];
-  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
+  DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
   // The system's message ends with a line end and often a full stop.
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
                         text[length - 1] == ' ' || text[length - 1] == '.')) {

@@ -193,8 +193,7 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
   output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
   if (!output->Temp.IsOpen()) {
-    Fail(output->Writer,
-         host::ErrorText(output->Temp.Error != 0 ? output->Temp.Error : host::LastError()));
+    Fail(output->Writer, host::CreateFailureText(result.TempReplyPath, output->Temp));
   }
   output->Report = io::CreateTextFile(kReportTempFile);
 

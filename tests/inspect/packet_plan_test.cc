@@ -72,13 +72,14 @@ struct PlanCase {
   const char* What;
   std::string Options;
   std::string Flags;
-  std::map<int, std::string> Dat;  // PCBOARD.DAT lines beyond 31, 108 and 251
-  std::string News;                // the main news file's name in the names file
-  std::string BulletinList;        // the bulletin list's name
-  std::map<std::string, std::string> Files;  // node files: name -> bytes
+  std::map<int, std::string> Dat;                   // PCBOARD.DAT lines beyond 31, 108 and 251
+  std::string News;                                 // the main news file's name in the names file
+  std::string BulletinList;                         // the bulletin list's name
+  std::map<std::string, std::string> Files;         // node files: name -> bytes
   std::map<std::string, std::array<int, 5>> Times;  // node files' local times
   std::string Work = "WORK\\";
   std::string List = "WORK\\FILES.LST";
+  std::vector<std::string> ReadOnly{};  // node files made read-only
 };
 
 void Fill(Board& board, const PlanCase& c) {
@@ -94,38 +95,92 @@ void Fill(Board& board, const PlanCase& c) {
   for (const auto& [name, t] : c.Times) {
     testing::SetLocalTime(board.Node(name), t[0], t[1], t[2], t[3], t[4]);
   }
+  for (const std::string& name : c.ReadOnly) {
+    fs::permissions(board.Node(name),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
 }
 
 const std::string kBlt = Record("GEN\\BLT1") + Record("GEN\\BLT2") + Record("GEN\\BLT3") +
                          Record("GEN\\BLT4") + Record("GEN\\NOBLT");
 
 const PlanCase kCases[] = {
-    {"every option, every file there", "CDWNFGB", "FYYNY",
-     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "GEN\\BLT.LST",
-     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}, {"GEN/BLT.LST", kBlt},
-      {"GEN/BLT1", "1"}, {"GEN/BLT2", "2"}, {"GEN/BLT3", "3"}, {"GEN/BLT4", "4"}},
+    {"every option, every file there",
+     "CDWNFGB",
+     "FYYNY",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}},
+     "GEN\\NEWS",
+     "GEN\\BLT.LST",
+     {{"GEN/WELCOME", "w"},
+      {"GEN/GOODBYE", "g"},
+      {"GEN/NEWS", "n"},
+      {"GEN/BLT.LST", kBlt},
+      {"GEN/BLT1", "1"},
+      {"GEN/BLT2", "2"},
+      {"GEN/BLT3", "3"},
+      {"GEN/BLT4", "4"}},
      // Bulletin 2 changed a minute after the last call, 3 in its very minute.
      {{"GEN/NEWS", {2026, 12, 21, 9, 0}},
       {"GEN/BLT2", {2026, 12, 20, 14, 31}},
       {"GEN/BLT3", {2026, 12, 20, 14, 30}}}},
-    {"news older than the last call, copied by F only; no welcome", "WNFG", "",
-     {{36, "GEN\\NOWELCOME"}, {47, "GEN\\GOODBYE"}}, "GEN\\NEWS", "",
+    {"news older than the last call, copied by F only; no welcome",
+     "WNFG",
+     "",
+     {{36, "GEN\\NOWELCOME"}, {47, "GEN\\GOODBYE"}},
+     "GEN\\NEWS",
+     "",
      {{"GEN/GOODBYE", "g"}, {"GEN/NEWS", "n"}},
      {{"GEN/NEWS", {2026, 12, 19, 23, 59}}}},
-    {"a screen the board keeps in the work folder", "WG", "",
-     {{36, "WORK\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
-     {{"WORK/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}},
-    {"no work folder", "DWG", "", {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}}, "", "",
-     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}}, {}, "NOWORK\\", "FILES.LST"},
-    {"names too long, an empty name, a drive not mapped", "WNG", "",
-     {{36, "GEN\\" + std::string(61, 'W')}, {47, ""}}, "Q:\\NEWS", "",
-     {{"GEN/" + std::string(61, 'W'), "w"}}, {}},
+    {"a screen the board keeps in the work folder",
+     "WG",
+     "",
+     {{36, "WORK\\WELCOME"}, {47, "GEN\\GOODBYE"}},
+     "",
+     "",
+     {{"WORK/WELCOME", "w"}, {"GEN/GOODBYE", "g"}},
+     {}},
+    {"no work folder",
+     "DWG",
+     "",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}},
+     "",
+     "",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}},
+     {},
+     "NOWORK\\",
+     "FILES.LST"},
+    {"names too long, an empty name, a drive not mapped",
+     "WNG",
+     "",
+     {{36, "GEN\\" + std::string(61, 'W')}, {47, ""}},
+     "Q:\\NEWS",
+     "",
+     {{"GEN/" + std::string(61, 'W'), "w"}},
+     {}},
     // The welcome's name is 64 characters, its copy's 65; the goodbye's copy's 64.
-    {"names of 64 characters and of 65", "WG", "",
-     {{36, "GEN\\" + std::string(60, 'W')}, {47, "GEN\\" + std::string(59, 'G')}}, "", "",
-     {{"GEN/" + std::string(60, 'W'), "w"}, {"GEN/" + std::string(59, 'G'), "g"}}, {}, "WORK\\",
+    {"names of 64 characters and of 65",
+     "WG",
+     "",
+     {{36, "GEN\\" + std::string(60, 'W')}, {47, "GEN\\" + std::string(59, 'G')}},
+     "",
+     "",
+     {{"GEN/" + std::string(60, 'W'), "w"}, {"GEN/" + std::string(59, 'G'), "g"}},
+     {},
+     "WORK\\",
      "FILES.LST"},
     {"a missing bulletin list", "B", "FF", {}, "", "GEN\\NOLIST", {}, {}},
+    // The door does not replace a read-only file, even where it could.
+    {"a read-only copy in the work folder",
+     "WG",
+     "",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}},
+     "",
+     "",
+     {{"GEN/WELCOME", "w"}, {"GEN/GOODBYE", "g"}, {"WORK/WELCOME", "old"}},
+     {},
+     "WORK\\",
+     "WORK\\FILES.LST",
+     {"WORK/WELCOME"}},
 };
 
 TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
@@ -148,11 +203,10 @@ TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
     const RunResult run = board.Run({c.Work, c.List});
     ASSERT_EQ(run.ExitCode, 0) << c.What;
     std::vector<std::string> listed;
-    const std::string listFile = fs::exists(board.Node(c.List == "FILES.LST" ? "FILES.LST"
-                                                                             : "WORK/FILES.LST"))
-                                     ? board.Get(c.List == "FILES.LST" ? "FILES.LST"
-                                                                       : "WORK/FILES.LST")
-                                     : "";
+    const std::string listFile =
+        fs::exists(board.Node(c.List == "FILES.LST" ? "FILES.LST" : "WORK/FILES.LST"))
+            ? board.Get(c.List == "FILES.LST" ? "FILES.LST" : "WORK/FILES.LST")
+            : "";
     for (const std::string& line : Lines(listFile)) {
       if (line != c.Work + "DOOR.ID" && line != c.Work + "NEWFILES.DAT") listed.push_back(line);
     }
@@ -198,8 +252,12 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
        "the copy's name longer than 64 characters"},
       {"G", 0, "GEN\\" + std::string(59, 'G'), std::string(59, 'G'), 1, "copied"},
   };
+  const std::vector<Row> readOnly = {
+      {"W", 0, "GEN\\WELCOME", "WELCOME", 0, "a read-only file of that name"},
+      {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
+  };
   for (const auto& [c, rows] : {std::pair{&kCases[0], full}, std::pair{&kCases[4], names},
-                                std::pair{&kCases[5], edges}}) {
+                                std::pair{&kCases[5], edges}, std::pair{&kCases[7], readOnly}}) {
     Board board;
     Fill(board, *c);
     const RunResult plan =
@@ -259,17 +317,38 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
     bool Rewritten;
   };
   const Case cases[] = {
-      {"a work folder that is there", "CD", {"WORK\\", "WORK\\FILES.LST"}, "/WORK/ (there)",
-       "/WORK/FILES.LST (there: the lines go at its end)", "/WORK/DOOR.ID: written and listed",
-       "WORK\\NEWFILES.DAT: there, listed", true},
-      {"a work folder that is not", "CD", {"NOWORK\\", "NOWORK\\FILES.LST"},
-       "/NOWORK/ (does not exist)", "/NOWORK/FILES.LST (not there: packet mode creates it)",
+      {"a work folder that is there",
+       "CD",
+       {"WORK\\", "WORK\\FILES.LST"},
+       "/WORK/ (there)",
+       "/WORK/FILES.LST (there: the lines go at its end)",
+       "/WORK/DOOR.ID: written and listed",
+       "WORK\\NEWFILES.DAT: there, listed",
+       true},
+      {"a work folder that is not",
+       "CD",
+       {"NOWORK\\", "NOWORK\\FILES.LST"},
+       "/NOWORK/ (does not exist)",
+       "/NOWORK/FILES.LST (not there: packet mode creates it)",
        "/NOWORK/DOOR.ID: cannot be written: the work folder does not exist",
-       "NOWORK\\NEWFILES.DAT: not there, not listed", false},
-      {"no work folder given", "CD", {}, "(none given)", "(none given)",
-       "DOOR.ID (no work folder given)", "unknown: no work folder given", true},
-      {"no option D", "C", {"WORK\\"}, "/WORK/ (there)", "(none given)",
-       "not written: option D not given", "WORK\\NEWFILES.DAT: there, listed", true},
+       "NOWORK\\NEWFILES.DAT: not there, not listed",
+       false},
+      {"no work folder given",
+       "CD",
+       {},
+       "(none given)",
+       "(none given)",
+       "DOOR.ID (no work folder given)",
+       "unknown: no work folder given",
+       true},
+      {"no option D",
+       "C",
+       {"WORK\\"},
+       "/WORK/ (there)",
+       "(none given)",
+       "not written: option D not given",
+       "WORK\\NEWFILES.DAT: there, listed",
+       true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -286,14 +365,15 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
 #ifdef _WIN32
       for (char& ch : end) ch = ch == '/' ? '\\' : ch;
 #endif
-      return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+      return text.size() >= end.size() &&
+             text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
-    EXPECT_TRUE(endsWith(summary["workFolder"].String, c.WorkFolder)) << c.What << ": "
-                                                                      << summary["workFolder"].String;
-    EXPECT_TRUE(endsWith(summary["fileList"].String, c.FileList)) << c.What << ": "
-                                                                  << summary["fileList"].String;
-    EXPECT_TRUE(endsWith(summary["DOOR.ID"].String, c.DoorId)) << c.What << ": "
-                                                               << summary["DOOR.ID"].String;
+    EXPECT_TRUE(endsWith(summary["workFolder"].String, c.WorkFolder))
+        << c.What << ": " << summary["workFolder"].String;
+    EXPECT_TRUE(endsWith(summary["fileList"].String, c.FileList))
+        << c.What << ": " << summary["fileList"].String;
+    EXPECT_TRUE(endsWith(summary["DOOR.ID"].String, c.DoorId))
+        << c.What << ": " << summary["DOOR.ID"].String;
     EXPECT_EQ(summary["NEWFILES.DAT"].String, c.NewFiles) << c.What;
     EXPECT_EQ(json["controlFile"]["rewritten"].Bool, c.Rewritten) << c.What;
   }
