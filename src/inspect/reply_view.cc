@@ -52,6 +52,10 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   // Without the conference names file reply mode leaves every control
   // message in the reply.
   const bool noNames = node && !ConferenceNamesProblem(node->Config, node->Names).empty();
+  // A USERS.SYS that cannot take the changes gets none, and the reply keeps
+  // the control messages too.
+  const std::string misfit = node ? UserFileMisfit(node->User) : std::string();
+  const bool leftInReply = noNames || !misfit.empty();
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};
@@ -76,9 +80,10 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
     if (message.Step.Damaged) {
       kind = "damaged";
       action = "damaged length: kept unchanged with all that follows";
-    } else if (control && noNames) {
+    } else if (control && leftInReply) {
       kind = "control";
-      action = "control: left in the reply (no conference names file)";
+      action = noNames ? "control: left in the reply (no conference names file)"
+                       : "control: left in the reply (USERS.SYS does not fit its header)";
     } else if (control) {
       kind = "control";
       action = request
@@ -103,9 +108,14 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
       // Only a control message is acted on or refused.
       std::string why;
       if (control) {
-        why = noNames ? "no conference names file: left in the reply"
-                      : RequestRefusal(header, node->Table, node->User, node->Names,
-                                       node->Config.HighestConference);
+        if (noNames) {
+          why = "no conference names file: left in the reply";
+        } else if (!misfit.empty()) {
+          why = "USERS.SYS does not fit its header: " + misfit + ": left in the reply";
+        } else {
+          why = RequestRefusal(header, node->Table, node->User, node->Names,
+                               node->Config.HighestConference);
+        }
       }
       row.push_back(control ? Flag("applies", why.empty()) : Null("applies"));
       row.push_back(why.empty() ? Null("why not") : Text("why not", why));

@@ -31,7 +31,7 @@ struct ReplyFacts {
   bool NamesKnown = true;  // the conference names file was there
   bool Stored = true;      // USERS.SYS took the changes
   const ConferenceTable* Table = nullptr;
-  const UserDoorFile* User = nullptr;  // as read, before the scan changed the selection
+  const UserDoorFile* User = nullptr;  // its record and registration bits judge a refusal
   const host::File* Names = nullptr;
   std::int16_t HighestConference = 0;
 };

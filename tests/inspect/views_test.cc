@@ -152,9 +152,8 @@ TEST(InspectViews, ConferencesShowTheRuleOfEachRecord) {
                  "the board's lockout (expired bit set without registration)\n"
                  "4       BEYOND    true    0      false       false    false     false    not in "
                  "the user file's conferences\n"));
-  const JsonValue json =
-      testing::ParseJson(Inspect(dir.Path(), {"--json", "conferences", "CNAMES.@@@", "USERS.SYS"})
-                             .Stdout);
+  const JsonValue json = testing::ParseJson(
+      Inspect(dir.Path(), {"--json", "conferences", "CNAMES.@@@", "USERS.SYS"}).Stdout);
   const JsonValue& rows = json["conferences"];
   ASSERT_EQ(rows.Items.size(), 5u);
   for (std::size_t k = 0; k < 5; ++k) {
@@ -192,8 +191,7 @@ TEST(InspectViews, ANamesFileOfRecordSizeZeroHoldsNoConference) {
 void FillSmallNode(testing::Board& board, const std::string& highest,
                    const testing::UserFields& caller) {
   testing::FillStandardBoard(board, "C");
-  board.Put("PCBOARD.DAT",
-            testing::PcboardDat({{31, "CNAMES"}, {108, highest}, {251, "MYBBS"}}));
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"}, {108, highest}, {251, "MYBBS"}}));
   board.Put("CNAMES.@@@", SmallNames());
   board.Put("USERS.SYS", testing::UsersSys(caller));
 }
@@ -213,8 +211,15 @@ TEST(InspectViews, BoardListsUpToTheHighestConferenceAndTheUserFilesLast) {
   const std::string beyond = "not in the user file's conferences";
   const Case cases[] = {
       {"the highest is conference 2", "2", 8, {0, 1, 2}, {main, open, club, above, above}},
-      {"the user file's last is conference 1", "4", 2, {0, 1}, {main, open, beyond, beyond, beyond}},
-      {"all of them", "4", 8, {0, 1, 2, 4},
+      {"the user file's last is conference 1",
+       "4",
+       2,
+       {0, 1},
+       {main, open, beyond, beyond, beyond}},
+      {"all of them",
+       "4",
+       8,
+       {0, 1, 2, 4},
        {main, open, club, "barred: the board's lockout (expired bit set without registration)",
         "open: public at level 0"}},
   };
@@ -232,9 +237,8 @@ TEST(InspectViews, BoardListsUpToTheHighestConferenceAndTheUserFilesLast) {
     const JsonValue& rows = json["conferences"];
     ASSERT_EQ(rows.Items.size(), 5u) << c.What;
     for (std::size_t k = 0; k < 5; ++k) {
-      const bool listed =
-          std::find(c.Listed.begin(), c.Listed.end(), static_cast<std::int64_t>(k)) !=
-          c.Listed.end();
+      const bool listed = std::find(c.Listed.begin(), c.Listed.end(),
+                                    static_cast<std::int64_t>(k)) != c.Listed.end();
       EXPECT_EQ(rows[k]["mayUse"].Bool, listed) << c.What << " " << k;
       EXPECT_EQ(rows[k]["why"].String, c.Why[k]) << c.What << " " << k;
     }
@@ -249,15 +253,16 @@ TEST(InspectViews, BoardOnANamesFileOfRecordSizeZeroListsTheMainConferenceAlone)
   std::string names = SmallNames();
   testing::PutI16(names, 0, 0);
   board.Put("CNAMES.@@@", names);
-  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""));
+  const RunResult run =
+      testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""));
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   const JsonValue json = testing::ParseJson(run.Stdout);
   EXPECT_EQ(Numbers(json["accessible"]), std::vector<std::int64_t>{0});
   const JsonValue& rows = json["conferences"];
   ASSERT_EQ(rows.Items.size(), 5u);  // up to the highest conference
   for (std::size_t k = 1; k < 5; ++k) {
-    EXPECT_EQ(rows[k]["why"].String, k < 4 ? "no record in the names file"
-                                           : "not in the user file's conferences")
+    EXPECT_EQ(rows[k]["why"].String,
+              k < 4 ? "no record in the names file" : "not in the user file's conferences")
         << k;
   }
 }
@@ -274,8 +279,10 @@ TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
   const Case cases[] = {
       {"option C given", "CD", "CNAMES", names, "option C given"},
       {"no option C", "D", "CNAMES", names, "option C not given"},
-      {"line 31 blank", "C", "   ", names, "no conference names file: line 31 of PCBOARD.DAT is empty"},
-      {"no names file", "C", "NONAMES", "", "no conference names file: NONAMES.@@@ does not open: "},
+      {"line 31 blank", "C", "   ", names,
+       "no conference names file: line 31 of PCBOARD.DAT is empty"},
+      {"no names file", "C", "NONAMES", "",
+       "no conference names file: NONAMES.@@@ does not open: "},
       {"23 bytes", "C", "CNAMES", names.substr(0, 23),
        "no conference names file: CNAMES.@@@ holds 23 bytes, fewer than the 24 of the main "
        "conference's record"},
@@ -288,9 +295,9 @@ TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
     board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}, {251, "MYBBS"}}));
     std::filesystem::remove(board.Node("CNAMES.@@@"));
     if (!c.Names.empty()) board.Put("CNAMES.@@@", c.Names);
-    const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."},
-                                              board.Node(""),
-                                              {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
+    const RunResult run =
+        testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""),
+                            {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
     ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
     const JsonValue json = testing::ParseJson(run.Stdout);
     const JsonValue& control = json["controlFile"];
@@ -319,24 +326,38 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
     std::string Highest;
     std::uint16_t Count;
     bool Names;
+    std::int16_t RecordSize;          // the user file's
     std::vector<std::string> WhyNot;  // of the five control messages; "" applies
   };
   const std::string lockout =
       "not accessible: barred: the board's lockout (expired bit set without registration)";
   const std::string none = "no conference names file: left in the reply";
+  const std::string misfit =
+      "USERS.SYS does not fit its header: its record size 217 is below 218: left in the reply";
   const Case cases[] = {
-      {"the user file's last conference is 3", "4", 4, true,
+      {"the user file's last conference is 3",
+       "4",
+       4,
+       true,
+       218,
        {"", "", lockout, "not a known conference: the user file holds conferences 0 to 3",
         "no ADD or DROP"}},
-      {"the highest conference is 2", "2", 8, true,
+      {"the highest conference is 2",
+       "2",
+       8,
+       true,
+       218,
        {"", "", "not accessible: above the highest conference (line 108)",
         "not accessible: above the highest conference (line 108)", "no ADD or DROP"}},
-      {"no names file", "4", 8, false, {none, none, none, none, none}},
+      {"no names file", "4", 8, false, 218, {none, none, none, none, none}},
+      // USERS.SYS takes no change: the door leaves every request in the reply.
+      {"a record size below 218", "4", 8, true, 217, {misfit, misfit, misfit, misfit, misfit}},
   };
   for (const Case& c : cases) {
     testing::Board board;
     testing::UserFields caller = kSmallCaller;
     caller.ConferenceCount = c.Count;
+    caller.RecordSize = c.RecordSize;
     FillSmallNode(board, c.Highest, caller);
     if (!c.Names) std::filesystem::remove(board.Node("CNAMES.@@@"));
     board.Put("WORK/MYBBS.MSG", EdgeReply());
@@ -365,31 +386,30 @@ TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
   TempDir dir;
   // The last message is its header alone, in the last whole block; then 100
   // bytes of a block cut short.
-  const std::string exact = testing::ReplyFile(
-      {Message{.TextBlocks = 2}, Message{.TextBlocks = 1}, Message{.Subject = "BYE", .TextBlocks = 0}});
+  const std::string exact = testing::ReplyFile({Message{.TextBlocks = 2}, Message{.TextBlocks = 1},
+                                                Message{.Subject = "BYE", .TextBlocks = 0}});
   testing::WriteFile(dir / "EXACT.MSG", exact + std::string(100, 'z'));
   // Message 2 says it has one block more than the file holds.
-  testing::WriteFile(dir / "PAST.MSG",
-                     testing::ReplyFile({Message{.TextBlocks = 2},
-                                         Message{.BlockCount = "3", .TextBlocks = 1}}));
+  testing::WriteFile(
+      dir / "PAST.MSG",
+      testing::ReplyFile({Message{.TextBlocks = 2}, Message{.BlockCount = "3", .TextBlocks = 1}}));
   // A damaged length keeps the rest as it stands: the walk ends there.
-  testing::WriteFile(dir / "DAMAGED.MSG",
-                     testing::ReplyFile({Message{.BlockCount = "0", .TextBlocks = 3},
-                                         Message{.TextBlocks = 1}}));
+  testing::WriteFile(
+      dir / "DAMAGED.MSG",
+      testing::ReplyFile({Message{.BlockCount = "0", .TextBlocks = 3}, Message{.TextBlocks = 1}}));
   // The packet header alone.
   testing::WriteFile(dir / "HEADER.MSG", testing::ReplyFile({}));
   const RunResult run = Inspect(dir.Path(), {"reply", "EXACT.MSG"});
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stdout,
-            Host("bytes                       996\n"
-                 "blocks                      7\n"
-                 "packet header               MYBBS\n"
-                 "bytes after the last block  100\n"
-                 "\n"
-                 "block  conference  to   subject  blocks  action\n"
-                 "2      0           ALL  HELLO    3       kept as message 1\n"
-                 "5      0           ALL  HELLO    2       kept as message 2\n"
-                 "7      0           ALL  BYE      1       kept as message 3\n"));
+  EXPECT_EQ(run.Stdout, Host("bytes                       996\n"
+                             "blocks                      7\n"
+                             "packet header               MYBBS\n"
+                             "bytes after the last block  100\n"
+                             "\n"
+                             "block  conference  to   subject  blocks  action\n"
+                             "2      0           ALL  HELLO    3       kept as message 1\n"
+                             "5      0           ALL  HELLO    2       kept as message 2\n"
+                             "7      0           ALL  BYE      1       kept as message 3\n"));
   EXPECT_EQ(run.Stderr, Host("orvanex-inspect: warning: EXACT.MSG holds 996 bytes, not a whole "
                              "number of 128-byte blocks; the last 100 bytes are kept\n"));
   const RunResult past = Inspect(dir.Path(), {"--json", "reply", "PAST.MSG"});
@@ -407,12 +427,11 @@ TEST(InspectViews, ReplyShowsTheWalkAtTheEndOfTheFile) {
   EXPECT_EQ(damaged["messages"][0]["kind"].String, "damaged");
   EXPECT_EQ(damaged["messages"][0]["action"].String,
             "damaged length: kept unchanged with all that follows");
-  EXPECT_EQ(Inspect(dir.Path(), {"reply", "HEADER.MSG"}).Stdout,
-            Host("bytes          128\n"
-                 "blocks         1\n"
-                 "packet header  MYBBS\n"
-                 "\n"
-                 "(no messages)\n"));
+  EXPECT_EQ(Inspect(dir.Path(), {"reply", "HEADER.MSG"}).Stdout, Host("bytes          128\n"
+                                                                      "blocks         1\n"
+                                                                      "packet header  MYBBS\n"
+                                                                      "\n"
+                                                                      "(no messages)\n"));
 }
 
 TEST(InspectViews, AUserFileThatEndsWithItsSelectionFits) {
@@ -440,13 +459,13 @@ TEST(InspectViews, DoorWarnsOfARecordThatEndsBeforeTheFullName) {
 
 TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
   TempDir dir;
-  const std::string usage =
-      Host("usage: orvanex-inspect [--json] board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]\n"
-           "       orvanex-inspect [--json] users USERS.SYS\n"
-           "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
-           "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
-           "       orvanex-inspect [--json] door PCBOARD.SYS\n"
-           "       orvanex-inspect --help | --version\n");
+  const std::string usage = Host(
+      "usage: orvanex-inspect [--json] board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]\n"
+      "       orvanex-inspect [--json] users USERS.SYS\n"
+      "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
+      "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
+      "       orvanex-inspect [--json] door PCBOARD.SYS\n"
+      "       orvanex-inspect --help | --version\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-h"}, {"--help"}, {"users", "NOPE", "--help"}}) {
     const RunResult run = Inspect(dir.Path(), args);
@@ -458,29 +477,31 @@ TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
 
 TEST(InspectViews, ACommandGivenTheWrongNumberOfFilesIsAUsageError) {
   TempDir dir;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"board", "A", "B", "C", "D"},
-                                               {"users"},
-                                               {"users", "A", "B"},
-                                               {"conferences"},
-                                               {"conferences", "A", "B", "C"},
-                                               {"reply"},
-                                               {"reply", "A", "B", "C"},
-                                               {"door"},
-                                               {"door", "A", "B"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"board", "A", "B", "C", "D"},
+        {"users"},
+        {"users", "A", "B"},
+        {"conferences"},
+        {"conferences", "A", "B", "C"},
+        {"reply"},
+        {"reply", "A", "B", "C"},
+        {"door"},
+        {"door", "A", "B"}}) {
     const RunResult run = Inspect(dir.Path(), args);
     EXPECT_EQ(run.ExitCode, 1) << args[0] << " " << args.size();
     EXPECT_EQ(run.Stdout, "");
-    EXPECT_EQ(run.Stderr.find("orvanex-inspect: wrong number of files for \"" + args[0] + "\"" + kEnd +
-                              "usage: "),
+    EXPECT_EQ(run.Stderr.find("orvanex-inspect: wrong number of files for \"" + args[0] + "\"" +
+                              kEnd + "usage: "),
               0u)
         << run.Stderr;
   }
   // The most files each command takes are not too many: the files are looked
   // for. A lone "-" is a file's name, not an option.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"board", "NONODE", "W", "L"},
-                                               {"users", "-"},
-                                               {"conferences", "NOPE", "NOPE"},
-                                               {"reply", "NOPE", "NOPE"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"board", "NONODE", "W", "L"},
+        {"users", "-"},
+        {"conferences", "NOPE", "NOPE"},
+        {"reply", "NOPE", "NOPE"}}) {
     EXPECT_EQ(Inspect(dir.Path(), args).ExitCode, 2) << args[0];
   }
 }

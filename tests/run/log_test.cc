@@ -110,6 +110,23 @@ TEST(Log, ReplyModeSaysWhatBecameOfEachRequest) {
   EXPECT_NE(texts[0].find("refused: not accessible"), std::string::npos) << texts[0];
 }
 
+TEST(Log, AUserFileThatTakesNoChangeLeavesTheReplyAsUploaded) {
+  Board board;
+  FillBoard(board);
+  // A record size below the caller's record: the door writes nothing back.
+  board.Put("USERS.SYS", testing::UsersSys(UserFields{.RecordSize = 217, .Selected = {1, 7}}));
+  board.Put("WORK/MYBBS.MSG",
+            testing::ReplyFile({Message{.To = "All"},
+                                Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
+  const auto run = board.Run({"WORK", "WORK\\FILES.LST", "/I"}, {{"ORVANEX_LOG", "orvanex.log"}});
+  const std::vector<std::string> texts =
+      Texts(ReadLog(board.Node("orvanex.log")), NodeFolder(board));
+  ASSERT_FALSE(texts.empty()) << run.Stderr;
+  EXPECT_EQ(texts.back(),
+            "reply JOHN Q PUBLIC: ADD 3 done; 1 messages kept; USERS.SYS not written, the reply "
+            "left as uploaded");
+}
+
 TEST(Log, EachStandardErrorLineGoesToTheLogThenTheSummary) {
   struct Case {
     const char* What;
