@@ -328,7 +328,9 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
     bool Names;
     std::int16_t RecordSize;          // the user file's
     std::vector<std::string> WhyNot;  // of the five control messages; "" applies
+    std::string FirstAction;          // of the first control message
   };
+  const std::string applied = "control: ADD conference 1 if the caller may use it; removed";
   const std::string lockout =
       "not accessible: barred: the board's lockout (expired bit set without registration)";
   const std::string none = "no conference names file: left in the reply";
@@ -341,17 +343,31 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
        true,
        218,
        {"", "", lockout, "not a known conference: the user file holds conferences 0 to 3",
-        "no ADD or DROP"}},
+        "no ADD or DROP"},
+       applied},
       {"the highest conference is 2",
        "2",
        8,
        true,
        218,
        {"", "", "not accessible: above the highest conference (line 108)",
-        "not accessible: above the highest conference (line 108)", "no ADD or DROP"}},
-      {"no names file", "4", 8, false, 218, {none, none, none, none, none}},
+        "not accessible: above the highest conference (line 108)", "no ADD or DROP"},
+       applied},
+      {"no names file",
+       "4",
+       8,
+       false,
+       218,
+       {none, none, none, none, none},
+       "control: left in the reply (no conference names file)"},
       // USERS.SYS takes no change: the door leaves every request in the reply.
-      {"a record size below 218", "4", 8, true, 217, {misfit, misfit, misfit, misfit, misfit}},
+      {"a record size below 218",
+       "4",
+       8,
+       true,
+       217,
+       {misfit, misfit, misfit, misfit, misfit},
+       "control: left in the reply (USERS.SYS does not fit its header)"},
   };
   for (const Case& c : cases) {
     testing::Board board;
@@ -372,6 +388,7 @@ TEST(InspectViews, ReplySaysForEachControlMessageWhetherItApplies) {
     EXPECT_EQ(messages[0]["kind"].String, "ordinary") << c.What;
     EXPECT_EQ(messages[1]["request"].String, "ADD") << c.What;
     EXPECT_TRUE(messages[5]["request"].IsNull()) << "LIST is no request: " << c.What;
+    EXPECT_EQ(messages[1]["action"].String, c.FirstAction) << c.What;
     for (std::size_t i = 0; i < 5; ++i) {
       const JsonValue& message = messages[i + 1];
       EXPECT_EQ(message["kind"].String, "control");
