@@ -53,38 +53,15 @@ FoundConfiguration FindConfiguration() {
   const ConfigLocation location =
       LocateProgramConfiguration(found.DoorPath, directory, host::EnvironmentValue("ORVANEX_CFG"),
                                  host::SystemConfigurationFile());
-  struct Candidate {
-    std::string Name;
-    bool HostPath;  // used as it stands, not as a DOS name
-  };
-  std::vector<Candidate> candidates;
-  if (location.ExactHostPath) {
-    candidates.push_back({location.ConfigFileName, true});
-  } else {
-    candidates.push_back({location.ConfigFileName, false});
-    if (directory)
-      candidates.push_back({location.ConfigDirectory + location.ConfigFileName, false});
-    if (location.LastResort) candidates.push_back({*location.LastResort, true});
-  }
-  for (const Candidate& candidate : candidates) {
-    host::File file = candidate.HostPath ? host::OpenHostPathForReading(candidate.Name)
-                                         : host::OpenForReading(candidate.Name);
-    std::string path = candidate.HostPath ? host::AbsoluteHostPath(candidate.Name)
-                                          : host::HostPathOf(candidate.Name);
-    if (path.empty()) path = candidate.Name + " (refers to no file: drive not mapped)";
-    if (std::find(found.Tried.begin(), found.Tried.end(), path) == found.Tried.end()) {
-      found.Tried.push_back(path);
-    }
-    if (!file.IsOpen()) continue;
-    found.HostPath = path;
-    // The door's reading: four lines, the last two upper-cased.
-    io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
-    found.Config.BoardLocation = io::ReadLine(reader);
-    found.Config.BoardPhone = io::ReadLine(reader);
-    found.Config.PacketOptions = UpperCase(io::ReadLine(reader));
-    found.Config.BulletinFlags = UpperCase(io::ReadLine(reader));
-    break;
-  }
+  // The door's own places, in its order; those after the one found were not
+  // needed.
+  found.Tried = ConfigurationPathsTried(location);
+  host::File file = OpenProgramConfiguration(location);
+  if (!file.IsOpen()) return found;
+  found.HostPath = host::AbsoluteHostPath(file.HostPath);
+  const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
+  if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
+  found.Config = ReadConfigurationLines(std::move(file));
   return found;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
 #include "io/text_file.h"
+#include "platform/host.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -25,22 +25,6 @@ ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
   return location;
 }
 
-namespace {
-
-// The configuration file, open; not open when no name finds one.
-host::File OpenProgramConfiguration(const ConfigLocation& location) {
-  if (location.ExactHostPath) return host::OpenHostPathForReading(location.ConfigFileName);
-  host::File file = host::OpenForReading(location.ConfigFileName);
-  // The two names are simply joined, also when the file name is a full path.
-  if (!file.IsOpen()) file = host::OpenForReading(location.ConfigDirectory + location.ConfigFileName);
-  if (!file.IsOpen() && location.LastResort) {
-    file = host::OpenHostPathForReading(*location.LastResort);
-  }
-  return file;
-}
-
-}  // namespace
-
 std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location) {
   std::vector<std::string> tried;
   const auto add = [&tried](std::string path) {
@@ -57,6 +41,29 @@ std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location)
   add(host::HostPathOf(location.ConfigDirectory + location.ConfigFileName));
   if (location.LastResort) add(host::AbsoluteHostPath(*location.LastResort));
   return tried;
+}
+
+host::File OpenProgramConfiguration(const ConfigLocation& location) {
+  if (location.ExactHostPath) return host::OpenHostPathForReading(location.ConfigFileName);
+  host::File file = host::OpenForReading(location.ConfigFileName);
+  // The two names are simply joined, also when the file name is a full path.
+  if (!file.IsOpen())
+    file = host::OpenForReading(location.ConfigDirectory + location.ConfigFileName);
+  if (!file.IsOpen() && location.LastResort) {
+    file = host::OpenHostPathForReading(*location.LastResort);
+  }
+  return file;
+}
+
+ProgramConfiguration ReadConfigurationLines(host::File file) {
+  // Written by the sysop, perhaps with an editor that ends lines with LF.
+  io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
+  ProgramConfiguration config;
+  config.BoardLocation = io::ReadLine(reader);
+  config.BoardPhone = io::ReadLine(reader);
+  config.PacketOptions = UpperCase(io::ReadLine(reader));
+  config.BulletinFlags = UpperCase(io::ReadLine(reader));
+  return config;
 }
 
 bool HasOption(const ProgramConfiguration& config, char letter) {
@@ -79,14 +86,7 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocatio
                           ": configuration file not found; tried " + tried);
     return std::nullopt;
   }
-  // Written by the sysop, perhaps with an editor that ends lines with LF.
-  io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
-  ProgramConfiguration config;
-  config.BoardLocation = io::ReadLine(reader);
-  config.BoardPhone = io::ReadLine(reader);
-  config.PacketOptions = UpperCase(io::ReadLine(reader));
-  config.BulletinFlags = UpperCase(io::ReadLine(reader));
-  return config;
+  return ReadConfigurationLines(std::move(file));
 }
 
 }  // namespace orvanex

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace orvanex {
 
 struct ProgramConfiguration {
@@ -39,6 +41,14 @@ ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
 /// set, and the system's own file. A name that refers to no file (an unmapped
 /// drive) is left out.
 std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location);
+
+/// The configuration file, open at the first place that `location` finds
+/// one (its HostPath says where); not open when none does.
+host::File OpenProgramConfiguration(const ConfigLocation& location);
+
+/// The four lines of an open configuration file, the last two upper-cased.
+/// Lines may end with CR LF, CR or LF, as an editor writes them.
+ProgramConfiguration ReadConfigurationLines(host::File file);
 
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);
