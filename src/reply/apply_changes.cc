@@ -13,12 +13,24 @@ void SayCannotWrite(std::string_view dosName) {
   host::ReportCannotWrite(dosName, host::ErrorText(host::LastError()));
 }
 
-// Deletes an older report, the previous caller's, for good: the node folder
-// is written out, so that a power loss cannot bring it back.
+// Takes away an older report, the previous caller's; true when there was
+// one. It is first renamed to the report's scratch name, a step that reaches
+// the disk on every host once the node folder is written out (Windows has no
+// folder sync, but writes its renames through), so that a power loss cannot
+// bring it back beside this caller; then the scratch file goes.
+bool RemoveOlderReport() {
+  if (!host::ReplaceFile(kReportFile, kReportTempFile)) return host::DeleteFile(kReportFile);
+  host::DeleteFile(kReportTempFile);
+  return true;
+}
+
+void SyncNodeFolder() {
+  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+}
+
+// Deletes an older report for good.
 void DeleteOlderReport() {
-  if (host::DeleteFile(kReportFile) && !host::SyncFolderOf(kReportFile)) {
-    SayCannotWrite(kReportFile);
-  }
+  if (RemoveOlderReport()) SyncNodeFolder();
 }
 
 // The report of a run whose changes were not stored, and an older one go.
@@ -27,8 +39,8 @@ void DropReports(ReplyScanResult& scan) {
     io::CloseTextFile(scan.Report);
     host::DeleteFile(kReportTempFile);
   }
-  host::DeleteFile(kReportFile);
-  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+  RemoveOlderReport();
+  SyncNodeFolder();
 }
 
 // Stores the report written during the scan as ORVANEX.TXT.
@@ -45,7 +57,7 @@ void StoreReport(ReplyScanResult& scan) {
     DeleteOlderReport();
     return;
   }
-  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+  SyncNodeFolder();
 }
 
 }  // namespace
