@@ -117,8 +117,10 @@ void ReportCannotWrite(std::string_view dosName, std::string_view reason) {
 }
 
 std::string CreateFailureText(std::string_view dosName, const File& file) {
+  // Taken before the look at the file, which may set the error anew.
+  const int error = file.Error != 0 ? file.Error : LastError();
   if (IsReadOnlyFile(dosName)) return "a read-only file of that name";
-  return ErrorText(file.Error != 0 ? file.Error : LastError());
+  return ErrorText(error);
 }
 
 std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error) {

@@ -179,11 +179,7 @@ bool IsReadOnlyFile(std::string_view dosName) {
 File CreateFile(std::string_view dosName) {
   // A read-only file of that name makes the create fail, as on DOS (the check
   // is made here too, for systems that let a privileged user write it).
-  const std::string name = HostNameOf(dosName);
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
-  if (!dosName.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY))
-    return Failed(name, ERROR_ACCESS_DENIED);
+  if (IsReadOnlyFile(dosName)) return Failed(HostNameOf(dosName), ERROR_ACCESS_DENIED);
   return Open(dosName, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
 }
 

@@ -42,12 +42,14 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
     if (!first) line += ", ";
     first = false;
     const std::string k = std::to_string(request.Conference);
-    const std::string why =
-        RequestRefusal(request, *facts.Table, *facts.User, *facts.Names, facts.HighestConference);
     if (request.Request != "ADD" && request.Request != "DROP") {
       line += (request.Request.empty() ? std::string("-") : request.Request) + " " + k +
               " removed: no ADD or DROP";
-    } else if (why.empty()) {
+      continue;
+    }
+    const std::string why =
+        RequestRefusal(request, *facts.Table, *facts.User, *facts.Names, facts.HighestConference);
+    if (why.empty()) {
       line += request.Request + " " + k + " done";
     } else {
       line += request.Request + " " + k + " refused: " + why;
