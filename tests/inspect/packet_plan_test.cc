@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -183,6 +184,15 @@ const PlanCase kCases[] = {
      {"WORK/WELCOME"}},
 };
 
+// The case of that name: the tests below pick their boards by name.
+const PlanCase& Named(std::string_view what) {
+  for (const PlanCase& c : kCases) {
+    if (what == c.What) return c;
+  }
+  ADD_FAILURE() << "no case named " << what;
+  return kCases[0];
+}
+
 TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
   for (const PlanCase& c : kCases) {
     Board board;
@@ -214,7 +224,7 @@ TEST(PacketPlan, PacketModeListsTheCopiesThePlanSaysAreCopiedInItsOrder) {
   }
 }
 
-// The plan's entries for the first and the fifth case, in full.
+// The plan's entries for some of the cases, in full.
 TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
   struct Row {
     const char* Option;
@@ -256,8 +266,11 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
       {"W", 0, "GEN\\WELCOME", "WELCOME", 0, "a read-only file of that name"},
       {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
   };
-  for (const auto& [c, rows] : {std::pair{&kCases[0], full}, std::pair{&kCases[4], names},
-                                std::pair{&kCases[5], edges}, std::pair{&kCases[7], readOnly}}) {
+  for (const auto& [c, rows] :
+       {std::pair{&Named("every option, every file there"), full},
+        std::pair{&Named("names too long, an empty name, a drive not mapped"), names},
+        std::pair{&Named("names of 64 characters and of 65"), edges},
+        std::pair{&Named("a read-only copy in the work folder"), readOnly}}) {
     Board board;
     Fill(board, *c);
     const RunResult plan =
@@ -289,7 +302,7 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
 
 TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
   Board board;
-  Fill(board, kCases[1]);
+  Fill(board, Named("news older than the last call, copied by F only; no welcome"));
   const RunResult plan =
       testing::RunProcess(InstallInspect(board), {"--json", "board"}, board.Node(""));
   ASSERT_EQ(plan.ExitCode, 0) << plan.Stderr;
@@ -384,7 +397,7 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
 // columns' blanks cut to two (the width of a column follows the folder's).
 TEST(PacketPlan, TheTextShowsThePlan) {
   Board board;
-  Fill(board, kCases[1]);
+  Fill(board, Named("news older than the last call, copied by F only; no welcome"));
   board.Put("WORK/NEWFILES.DAT", "new");
   const RunResult run = testing::RunProcess(
       InstallInspect(board), {"board", ".", "work\\", "work\\files.lst"}, board.Node(""));

@@ -254,7 +254,8 @@ TEST(InspectViews, BoardOnANamesFileOfRecordSizeZeroListsTheMainConferenceAlone)
   testing::PutI16(names, 0, 0);
   board.Put("CNAMES.@@@", names);
   const RunResult run =
-      testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""));
+      testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""),
+                          {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   const JsonValue json = testing::ParseJson(run.Stdout);
   EXPECT_EQ(Numbers(json["accessible"]), std::vector<std::int64_t>{0});
@@ -528,7 +529,8 @@ TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
   testing::Board board;
   FillSmallNode(board, "4", kSmallCaller);
   board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "Q:\\CNAMES"}, {108, "4"}, {251, "MYBBS"}}));
-  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""));
+  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""),
+                                            {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Stderr.find("orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q"), 0u)
       << run.Stderr;

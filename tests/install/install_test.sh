@@ -72,7 +72,8 @@ pack_under_umask_002() {
 if command -v dpkg-deb >/dev/null 2>&1; then
   pack_under_umask_002
   deb=$(ls "$scratch"/package/*.deb)
-  [ "$(basename "$deb")" = orvanex_1.0.0-1_amd64.deb ] || fail "package file $(basename "$deb")"
+  arch=$(dpkg --print-architecture 2>/dev/null || echo amd64)
+  [ "$(basename "$deb")" = "orvanex_1.0.0-1_$arch.deb" ] || fail "package file $(basename "$deb")"
   [ "$(dpkg-deb -f "$deb" Package)" = orvanex ] || fail "the package is not named orvanex"
   [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0-1 ] || fail "the package's version"
   dpkg-deb -c "$deb" >"$scratch/contents"

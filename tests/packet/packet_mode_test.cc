@@ -21,16 +21,7 @@ const std::string kHead =
     "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
     "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
     "Reading CNAMES.@@@ ... ";
-const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
-
-// A host path as the system writes it: on Windows with "\\" between folders.
-std::string Native(std::string path) {
-#ifdef _WIN32
-  for (char& c : path) c = c == '/' ? '\\' : c;
-#endif
-  return path;
-}
-
+using testing::kFarewell;
 
 const std::string kOldControl = CrLf({"MY BBS", "Old place", "555-1111", "SYSOP", "12345,MYBBS",
                                       "12-22-2026,16:49:07", "OLD NAME", "0", "0", "5", "1", "0",
@@ -258,12 +249,7 @@ TEST(PacketMode, InputsThatCannotBeOpenedAreNamedOnStandardError) {
     lines.push_back(run.Stderr.substr(start, end - start));
   ASSERT_EQ(lines.size(), expected.size()) << run.Stderr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-#ifdef _WIN32
-    std::string want = expected[i];
-    for (char& c : want) c = c == '/' ? '\\' : c;  // Windows looks the DOS name up as it is
-#else
     const std::string& want = expected[i];
-#endif
     EXPECT_EQ(lines[i].substr(0, want.size()), want) << lines[i];
     if (want.back() == ' ') {
       EXPECT_GT(lines[i].size(), want.size()) << "no reason: " << lines[i];
@@ -287,26 +273,20 @@ TEST(PacketMode, ACopyWhoseNameIsTooLongIsSaidAndNotMade) {
   const std::string work = std::string(57, 'K') + "\\";
   Board board;
   FillPacketBoard(board, "WG");
-  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "CNAMES"},
-                                                {36, longName},
-                                                {47, "GEN\\GOODBYE"},
-                                                {108, "4"},
-                                                {251, "MYBBS"}}));
+  board.Put(
+      "PCBOARD.DAT",
+      testing::PcboardDat(
+          {{31, "CNAMES"}, {36, longName}, {47, "GEN\\GOODBYE"}, {108, "4"}, {251, "MYBBS"}}));
   board.Put(std::string(57, 'K') + "/KEEP", "");
   board.Put("GEN/" + std::string(61, 'W'), "welcome");
   const auto run = board.Run({work, "FILES.LST"});
   EXPECT_NE(run.Stdout.find("Copying Files ... \r\n"), std::string::npos) << run.Stdout;
-#ifdef _WIN32
-  const std::string end = "\r\n";
-#else
-  const std::string end = "\n";
-#endif
-  EXPECT_EQ(run.Stderr,
-            "orvanex: cannot write " + work + std::string(61, 'W') + " (" +
-                Native(board.Node(std::string(57, 'K') + "/" + std::string(61, 'W'))) +
-                "): name longer than 64 characters" + end + "orvanex: cannot write " + work +
-                "GOODBYE (" + Native(board.Node(std::string(57, 'K') + "/GOODBYE")) +
-                "): name longer than 64 characters" + end);
+  const std::string end = testing::kErrorLineEnd;
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write " + work + std::string(61, 'W') + " (" +
+                            board.Node(std::string(57, 'K') + "/" + std::string(61, 'W')) +
+                            "): name longer than 64 characters" + end + "orvanex: cannot write " +
+                            work + "GOODBYE (" + board.Node(std::string(57, 'K') + "/GOODBYE") +
+                            "): name longer than 64 characters" + end);
   EXPECT_EQ(board.Get("FILES.LST"), "");
 }
 
@@ -441,12 +421,6 @@ TEST(PacketMode, AMissingWorkFolderOrListChangesNothingElse) {
   EXPECT_NE(run.Stdout.find(kFarewell), std::string::npos);
   EXPECT_EQ(testing::ListFolder(board.Node("")), before);
 }
-
-}  // namespace
-}  // namespace orvanex
-
-namespace orvanex {
-namespace {
 
 // Without the conference names file the door cannot tell which conferences
 // the caller may use: the board's own CONTROL.DAT stays, and packet mode goes

@@ -24,7 +24,7 @@ const std::string kHead =
     "Reading Configuration File ... PCBOARD.DAT ... PCBOARD.SYS ... USERS.SYS ... \r\n"
     "Reading CNAMES.@@@ ... \r\n"
     "Processing WORK\\DEMOBBS.MSG ... \r\n";
-const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+using testing::kFarewell;
 
 // A board whose caller may use conferences 0 to 7 but 5, and has 7 selected.
 const UserFields kCaller{.UserFlags = 0x40, .Selected = {1, 7}};
@@ -187,12 +187,6 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
   EXPECT_TRUE(board.Get("USERS.SYS") == expected);
   EXPECT_EQ(board.Get("USERS.SYS").size(), original.size());
 }
-
-}  // namespace
-}  // namespace orvanex
-
-namespace orvanex {
-namespace {
 
 // A USERS.SYS whose header does not fit the file is read as well as it can
 // be, but never written: the requests stay in the upload, the previous

@@ -21,7 +21,7 @@ using testing::Conference;
 using testing::Message;
 using testing::UserFields;
 
-const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+using testing::kFarewell;
 const std::string kOldReport = "Added Conference 1 \r\n";  // the previous caller's
 const std::string kOldControl = testing::CrLf({"OLD", "CONTROL", "FILE"});
 

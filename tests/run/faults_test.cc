@@ -17,20 +17,9 @@ using testing::Conference;
 using testing::Message;
 using testing::UserFields;
 
-const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
-#ifdef _WIN32
-const std::string kEnd = "\r\n";
-#else
-const std::string kEnd = "\n";
-#endif
+using testing::kFarewell;
 
-// A host path as the system writes it: on Windows with "\\" between folders.
-std::string Native(std::string path) {
-#ifdef _WIN32
-  for (char& c : path) c = c == '/' ? '\\' : c;
-#endif
-  return path;
-}
+const std::string kEnd = testing::kErrorLineEnd;
 
 const UserFields kCaller{.Selected = {1}};
 
@@ -141,9 +130,9 @@ TEST(Faults, AVanishedUserFileIsNotMadeAgainAndTheUploadStays) {
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!")));
   EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT")));
   EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.$$$")));
-  EXPECT_EQ(run.Stderr.rfind("orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") + "): ",
-                             0),
-            0u)
+  EXPECT_EQ(
+      run.Stderr.rfind("orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") + "): ", 0),
+      0u)
       << run.Stderr;
 }
 
@@ -174,7 +163,7 @@ TEST(Faults, AShortWriteDuringACopyDeletesItAndListsNothing) {
     EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n") << when;
     // How much was stored depends on the pieces the system copies in.
     const std::string head =
-        "orvanex: cannot write WORK\\WELCOME (" + Native(board.Node("WORK/WELCOME")) + "): stored ";
+        "orvanex: cannot write WORK\\WELCOME (" + board.Node("WORK/WELCOME") + "): stored ";
     const std::string tail = " of 200000 bytes" + kEnd;
     EXPECT_EQ(run.Stderr.substr(0, head.size()), head) << run.Stderr;
     ASSERT_GT(run.Stderr.size(), head.size() + tail.size()) << run.Stderr;
@@ -197,7 +186,7 @@ TEST(Faults, ADoorIdThatCannotBeWrittenIsNotListed) {
     ExpectFarewell(run);
     EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\WELCOME\r\nWORK\\GOODBYE\r\n") << c.Fault;
     const std::string head =
-        "orvanex: cannot write WORK\\DOOR.ID (" + Native(board.Node("WORK/DOOR.ID")) + "): ";
+        "orvanex: cannot write WORK\\DOOR.ID (" + board.Node("WORK/DOOR.ID") + "): ";
     EXPECT_EQ(run.Stderr.substr(0, head.size()), head) << run.Stderr;
     if (c.Reason.empty()) {
       EXPECT_GT(run.Stderr.size(), head.size() + kEnd.size()) << "no reason: " << run.Stderr;
@@ -214,8 +203,8 @@ TEST(Faults, AFileListThatCannotBeWrittenIsSaidOnce) {
   const auto run = RunWith(board, "shortwrite:FILES.LST", false);
   ExpectFarewell(run);
   // Each of the three lines is stored by half; the first short write is said.
-  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\FILES.LST (" +
-                            Native(board.Node("WORK/FILES.LST")) + "): stored 7 of 14 bytes" + kEnd);
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\FILES.LST (" + board.Node("WORK/FILES.LST") +
+                            "): stored 7 of 14 bytes" + kEnd);
 }
 
 TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
@@ -225,7 +214,7 @@ TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
   std::filesystem::permissions(board.Node("WORK/WELCOME"), std::filesystem::perms::owner_read);
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   ExpectFarewell(run);
-  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\WELCOME (" + Native(board.Node("WORK/WELCOME")) +
+  EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\WELCOME (" + board.Node("WORK/WELCOME") +
                             "): a read-only file of that name" + kEnd);
   EXPECT_EQ(board.Get("WORK/WELCOME"), "the board's own");
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n");

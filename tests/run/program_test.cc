@@ -44,6 +44,12 @@ void ExpectCannotOpen(const std::string& stderrText, const std::string& dosName,
 }
 
 TEST(Program, MissingConfigurationFileEndsTheRun) {
+#ifndef _WIN32
+  // The system-wide file, where one is installed, would be found.
+  if (std::filesystem::exists("/etc/orvanex/orvanex.CFG")) {
+    GTEST_SKIP() << "/etc/orvanex/orvanex.CFG is installed";
+  }
+#endif
   Board board;
   testing::FillStandardBoard(board);
   std::filesystem::remove(board.Bin("orvanex.CFG"));
@@ -131,8 +137,8 @@ TEST(Program, ExpiryFollowsSubscriptionModeAndTodaysDate) {
     board.Put("PCBOARD.DAT",
               testing::PcboardDat({{31, "CNAMES"}, {81, c.Line81}, {108, "2"}, {251, "MYBBS"}}));
     board.Put("USERS.SYS",
-              testing::UsersSys({.ExpiryDate = static_cast<std::uint16_t>(c.ExpiryDate),
-                                 .Registered = {2}}));
+              testing::UsersSys(
+                  {.ExpiryDate = static_cast<std::uint16_t>(c.ExpiryDate), .Registered = {2}}));
     board.Run({"WORK", "WORK\\FILES.LST"});
     const std::string control = board.Get("WORK/CONTROL.DAT");
     EXPECT_EQ(control.find("\r\n2\r\nPRIVATE       \r\n") != std::string::npos, c.KeepsPrivate)

@@ -19,6 +19,9 @@ constexpr const char* kProgramFile = "orvanex";
 constexpr const char* kErrorLineEnd = "\n";
 #endif
 
+/// The door's last console line, printed when a run goes to its end.
+inline const std::string kFarewell = "Thank-you for using Orvanex!\r\n";
+
 // --- Whole-program runs ----------------------------------------------------
 
 struct RunResult {
