@@ -9,7 +9,6 @@
 #include "inspect/report.h"
 #include "inspect/views.h"
 #include "io/read_window.h"
-#include "io/text_file.h"
 #include "packet/packet_plan.h"
 #include "reply/refusal.h"
 #include "run/command_line.h"
@@ -217,7 +216,7 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
     const AccessFacts facts = FactsOf(user, node.Standing, record.value_or(ConferenceRecord{}), k);
-    const bool isListed = std::find(listed.begin(), listed.end(), k) != listed.end();
+    const bool isListed = std::binary_search(listed.begin(), listed.end(), k);  // in order
     AddCallerColumns(
         row, user, k, facts, isListed,
         ConferenceAccessReason(k, node.Table, user, node.Names, config.HighestConference));

@@ -13,9 +13,8 @@ namespace orvanex::inspect {
 int InspectDoor(const std::string& name, bool json) {
   const host::File file = host::OpenForReading(name);
   if (!file.IsOpen()) return FileError("door record", name, file);
-  const std::int64_t got =
-      std::min<std::int64_t>(host::FileSize(file), pcboard_sys::kDoorRecordSize);
   const DoorRecord door = DoorRecordFrom(file);
+  const std::int64_t got = std::min<std::int64_t>(door.FileSize, pcboard_sys::kDoorRecordSize);
   CheckDoorRecord(name, door);
   Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),

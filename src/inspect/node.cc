@@ -44,7 +44,7 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   }
   node.User = *user;
   CheckUserFileHeader("USERS.SYS", node.User);
-  node.Names = host::OpenForReading(ConferenceNamesPath(node.Config));
+  node.Names = OpenConferenceNames(node.Config);
   const std::int32_t today = TodayNumber();
   node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
   node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);

@@ -5,7 +5,6 @@
 #include "inspect/node.h"
 #include "inspect/report.h"
 #include "inspect/views.h"
-#include "packet/packet_plan.h"
 #include "reply/refusal.h"
 #include "reply/reply_scan.h"
 #include "reply/reply_walk.h"
@@ -49,18 +48,20 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
     node = LoadNode(nodeFolder, code);
     if (!node) return code;
   }
-  // Without the conference names file reply mode leaves every control
-  // message in the reply.
-  const bool noNames = node && !ConferenceNamesProblem(node->Config, node->Names).empty();
-  // A USERS.SYS that cannot take the changes gets none, and the reply keeps
-  // the control messages too.
+  // Reply mode's own choice: without the conference names file, or with a
+  // USERS.SYS that cannot take the changes, every control message stays in
+  // the reply.
+  const ReplyScanMode mode =
+      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names).empty(), node->User)
+           : ReplyScanMode::Filter;
+  const bool noNames = mode == ReplyScanMode::LeaveAlone;
+  const bool leftInReply = mode != ReplyScanMode::Filter;
   const std::string misfit = node ? UserFileMisfit(node->User) : std::string();
-  const bool leftInReply = noNames || !misfit.empty();
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};
   // The door keeps those bytes at the end of the reply, and says so the same way.
-  if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) Warn(name + " " + misfit);
+  if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(name + " " + tail);
   std::string first(kBlockSize, ' ');
   if (blocks >= 1) host::ReadAt(reply, 0, first.data(), first.size());
   Report report;

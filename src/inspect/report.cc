@@ -82,9 +82,7 @@ std::string ToKey(std::string_view label) {
   return key;
 }
 
-std::string JsonValue(const Field& field) {
-  return field.Quoted ? Json(field.Value) : field.Value;
-}
+std::string JsonValue(const Field& field) { return field.Quoted ? Json(field.Value) : field.Value; }
 
 void PrintTable(const RowList& list) {
   Out("\n");

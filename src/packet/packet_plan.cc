@@ -157,9 +157,9 @@ bool WorkFolderExists(std::string_view workDirectory) {
   return true;
 }
 
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
-                         const host::File& source) {
-  attempt.WorkFolderMissing = !WorkFolderExists(context.WorkDirectory);
+void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
+                         bool workFolderExists) {
+  attempt.WorkFolderMissing = !workFolderExists;
   if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
   // A source that is its own copy (a screen the board keeps in the work folder)
   // is listed as it stands.
@@ -192,6 +192,8 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
       attempts.push_back(std::move(attempt));
     }
   }
+  // The work folder is the same for every copy: looked at once.
+  const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
   for (CopyAttempt& attempt : attempts) {
     host::File source;
     TestCopySource(context, attempt, source);
@@ -202,7 +204,7 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
       attempt.Why = "no work folder given";
       continue;
     }
-    TestCopyDestination(context, attempt, source);
+    TestCopyDestination(context, attempt, source, workFolderExists);
   }
   return attempts;
 }

@@ -40,8 +40,8 @@ bool IsNewerThanLastCall(const CopyContext& context, const host::FileStamp& stam
 
 /// One copy packet mode attempts.
 struct CopyAttempt {
-  char Option = ' ';          // the option letter that asks for it: W, N, F, G or B
-  std::int64_t Bulletin = 0;  // the bulletin number; 0 for a screen
+  char Option = ' ';           // the option letter that asks for it: W, N, F, G or B
+  std::int64_t Bulletin = 0;   // the bulletin number; 0 for a screen
   bool OnlyWhenNewer = false;  // N, and a bulletin flagged Y
   std::string Source;          // the source's DOS name, as the board gives it
   std::string Destination;     // the work folder + As
@@ -49,13 +49,13 @@ struct CopyAttempt {
 
   // The tests that need no write, filled in by TestCopySource and, for the
   // plan, TestCopyDestination.
-  bool NameTooLong = false;           // the source's or the copy's name
-  std::string SourceHostPath;         // empty when the name refers to no file
+  bool NameTooLong = false;    // the source's or the copy's name
+  std::string SourceHostPath;  // empty when the name refers to no file
   bool SourceOpens = false;
-  int SourceError = 0;                // the system's reason when it does not open
+  int SourceError = 0;                   // the system's reason when it does not open
   std::optional<host::FileStamp> Stamp;  // the source's last change
-  bool Newer = false;                 // changed after the caller's previous call
-  bool DestinationIsSource = false;   // the source is already the copy
+  bool Newer = false;                    // changed after the caller's previous call
+  bool DestinationIsSource = false;      // the source is already the copy
   bool DestinationReadOnly = false;
   bool WorkFolderMissing = false;
 
@@ -98,11 +98,12 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
 bool WorkFolderExists(std::string_view workDirectory);
 
 /// The tests of the destination that packet mode leaves to its create: the
-/// work folder missing, the destination being the source itself, and a
-/// read-only file of the destination's name. Sets Copied and Why. Opens files
-/// for reading only, and creates nothing.
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt,
-                         const host::File& source);
+/// work folder missing (`workFolderExists`, as WorkFolderExists found it),
+/// the destination being the source itself, and a read-only file of the
+/// destination's name. Sets Copied and Why. Opens files for reading only, and
+/// creates nothing.
+void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
+                         bool workFolderExists);
 
 /// Every copy packet mode attempts, in its order (the screens, then the
 /// bulletins when option B is given), with the outcome of each test that
@@ -114,7 +115,6 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
                                           const HostConfiguration& hostConfig,
                                           const ConferenceTable& table, bool workFolderGiven);
 
-
 struct ControlFileDecision {
   bool Rewritten = false;
   std::string Why;
@@ -123,7 +123,6 @@ struct ControlFileDecision {
 /// Whether packet mode rewrites CONTROL.DAT: only with option C and a
 /// conference names file it can use; else it is left as the board wrote it.
 ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig,
-                                      const host::File& names);
+                                      const HostConfiguration& hostConfig, const host::File& names);
 
 }  // namespace orvanex

@@ -246,6 +246,12 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
 
 }  // namespace
 
+ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user) {
+  if (!namesKnown) return ReplyScanMode::LeaveAlone;
+  if (!UserFileMisfit(user).empty()) return ReplyScanMode::ReadOnly;
+  return ReplyScanMode::Filter;
+}
+
 std::string ReplyFileMisfit(std::int64_t size) {
   const std::int64_t rest = size > 0 ? size % std::int64_t{kBlockSize} : 0;
   if (rest == 0) return {};

@@ -59,6 +59,11 @@ enum class ReplyScanMode {
   LeaveAlone,  // touch nothing: without the conference names file no request can be judged
 };
 
+/// What reply mode may do with the control messages: leave them all in the
+/// reply without the conference names file (`namesKnown` false), act on them
+/// in memory only when USERS.SYS does not fit its header, else filter them out.
+ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user);
+
 struct ReplyScanResult {
   bool ChangesMade = false;   // at least one control message was found
   bool CopyComplete = false;  // the temporary reply file is whole and on the disk

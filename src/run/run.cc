@@ -5,6 +5,7 @@
 #include "packet/copying.h"
 #include "packet/door_id.h"
 #include "packet/file_list.h"
+#include "packet/packet_plan.h"
 #include "platform/host.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
@@ -34,14 +35,8 @@ std::string RunReplyMode(const CommandLine& line, const HostConfiguration& hostC
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
-  ReplyScanMode mode = ReplyScanMode::Filter;
-  if (!names.Known) {
-    mode = ReplyScanMode::LeaveAlone;
-  } else if (!UserFileMisfit(user).empty()) {
-    mode = ReplyScanMode::ReadOnly;
-  }
-  ReplyScanResult scan =
-      ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table, user.SelectedBits, mode);
+  ReplyScanResult scan = ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table,
+                                       user.SelectedBits, ScanModeFor(names.Known, user));
   if (!names.Known) {
     host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
                           ", the control messages are left in the reply");
@@ -62,15 +57,16 @@ std::string RunReplyMode(const CommandLine& line, const HostConfiguration& hostC
 std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
                           const HostConfiguration& hostConfig, const DoorRecord& door,
                           const UserDoorFile& user, const ConferenceTable& table,
-                          const ConferenceNames& names) {
+                          const ConferenceNames& names, const host::File& namesFile) {
   // Without the names file the board's own CONTROL.DAT, which lists what the
   // board knows, is better than a list the door cannot make.
-  if (HasOption(config, 'C') && !names.Known) {
+  const ControlFileDecision decision = DecideControlFile(config, hostConfig, namesFile);
+  if (HasOption(config, 'C') && !decision.Rewritten) {
     host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
                           ", CONTROL.DAT is left as the board wrote it");
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
-  if (HasOption(config, 'C') && names.Known) {
+  if (decision.Rewritten) {
     control = WriteControlFile(line.ControlFilePath, config, door, user, table,
                                hostConfig.HighestConference)
                   ? ControlFileOutcome::Rewritten
@@ -207,9 +203,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   const host::Date today = host::Today();
   ConferenceNames names{ConferenceNamesPath(hostConfig)};
   host::Print("Reading " + names.Path + " ... ");
-  // A blank line 31 names no file: there is nothing to open.
-  const host::File namesFile =
-      NamesConferenceFile(hostConfig) ? host::OpenForReading(names.Path) : host::File();
+  const host::File namesFile = OpenConferenceNames(hostConfig);
   host::ReportCannotOpen(names.Path, namesFile);
   names.Known = ConferenceNamesProblem(hostConfig, namesFile).empty();
   const ConferenceTable table = BuildConferenceTable(
@@ -217,7 +211,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
 
   const std::string summary =
       replyMode ? RunReplyMode(line, hostConfig, table, names, namesFile, *user)
-                : RunPacketMode(line, *config, hostConfig, *door, *user, table, names);
+                : RunPacketMode(line, *config, hostConfig, *door, *user, table, names, namesFile);
   host::PrintLine(kFarewell);
   host::Log(summary);
   return 0;

@@ -58,6 +58,11 @@ bool NamesConferenceFile(const HostConfiguration& config) {
   return !TrimBoth(config.ConferenceNamesFile).empty();
 }
 
+host::File OpenConferenceNames(const HostConfiguration& config) {
+  return NamesConferenceFile(config) ? host::OpenForReading(ConferenceNamesPath(config))
+                                     : host::File();
+}
+
 std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names) {
   if (!NamesConferenceFile(config)) return "line 31 of PCBOARD.DAT is empty";
   const std::string name = ConferenceNamesPath(config);

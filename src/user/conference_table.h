@@ -94,6 +94,10 @@ constexpr std::int64_t kSmallestNamesFile =
 /// empty or blanks only.
 bool NamesConferenceFile(const HostConfiguration& config);
 
+/// The conference names file, opened for reading; not open when line 31
+/// names no file (there is nothing to open) or it does not open.
+host::File OpenConferenceNames(const HostConfiguration& config);
+
 /// Why the board has no conference names file the door can go by, or the
 /// empty text when it has: line 31 of PCBOARD.DAT is empty or blanks only, the
 /// file (open in `names`) cannot be opened, or it holds fewer than the 24
