@@ -50,10 +50,10 @@ TEST(Inspect, UsersShowsTheFieldsAndTheBitFieldsAsConferenceLists) {
 
 TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
   testing::TempDir dir;
-  testing::WriteFile(dir / "USERS.SYS",
-                     testing::UsersSys({.CallerName = "J\x9aRGEN M\x81LLER\x01", .City = "Z\x81RICH"}));
-  const RunResult json = testing::RunProcess(ORVANEX_INSPECT, {"--json", "users", "USERS.SYS"},
-                                             dir.Path());
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.CallerName = "J\x9aRGEN M\x81LLER\x01",
+                                                           .City = "Z\x81RICH"}));
+  const RunResult json =
+      testing::RunProcess(ORVANEX_INSPECT, {"--json", "users", "USERS.SYS"}, dir.Path());
   EXPECT_NE(json.Stdout.find("\"callerName\": \"J\xc3\x9cRGEN M\xc3\xbcLLER\\u0001\""),
             std::string::npos)
       << json.Stdout;
@@ -65,9 +65,9 @@ TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
 TEST(Inspect, TheCountsAndTheLastConferenceAreShownUnsigned) {
   testing::TempDir dir;
   testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.TimesOn = 65535,
-                                                            .UploadCount = 32768,
-                                                            .DownloadCount = 40000,
-                                                            .LastConference = 65535}));
+                                                           .UploadCount = 32768,
+                                                           .DownloadCount = 40000,
+                                                           .LastConference = 65535}));
   const RunResult text = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
   const std::pair<std::string, std::string> fields[] = {{"times on", "65535"},
                                                         {"uploads", "32768"},
@@ -111,19 +111,20 @@ TEST(Inspect, VersionAndOptionsAreTheToolsOwn) {
   EXPECT_NE(unknown.Stderr.find("unknown option \"--frobnicate\""), std::string::npos)
       << unknown.Stderr;
   const RunResult missing = Inspect({"users", "NOPE"});
-  EXPECT_NE(missing.Stderr.find("\"NOPE\": "), std::string::npos) << "the system's reason: "
-                                                                    << missing.Stderr;
+  EXPECT_NE(missing.Stderr.find("\"NOPE\": "), std::string::npos)
+      << "the system's reason: " << missing.Stderr;
 }
 
 TEST(Inspect, ConferencesSayWhichRuleDecides) {
   const RunResult run = Inspect({"conferences", "PCB/CNAMES.@@@", "NODE/USERS.SYS"});
   EXPECT_EQ(run.ExitCode, 0);
-  for (const std::string row : {"5       ADULT        false   0      false       true     false     "
-                                "false    barred: the board's lockout (expired bit set without registration)",
-                                "8       BETA TEST    false   50     true        true     false     "
-                                "true     member: registered, kept after expiry",
-                                "9       ELITE        true    50     false       false    false     "
-                                "false    closed: needs level 50, caller has 20"}) {
+  for (const std::string row :
+       {"5       ADULT        false   0      false       true     false     "
+        "false    barred: the board's lockout (expired bit set without registration)",
+        "8       BETA TEST    false   50     true        true     false     "
+        "true     member: registered, kept after expiry",
+        "9       ELITE        true    50     false       false    false     "
+        "false    closed: needs level 50, caller has 20"}) {
     EXPECT_NE(run.Stdout.find(row + kEnd), std::string::npos) << row << run.Stdout;
   }
   EXPECT_NE(run.Stdout.find("unknown without PCBOARD.DAT"), std::string::npos);
@@ -148,20 +149,22 @@ TEST(Inspect, ReplySaysWhatReplyModeWouldDo) {
   EXPECT_NE(json.Stdout.find("\"kind\": \"ordinary\", \"request\": null"), std::string::npos);
 #ifndef _WIN32  // the sample board's drive C: is mapped the POSIX way
   // With the node's folder: whether reply mode would act on each request.
-  const RunResult node = testing::RunProcess(ORVANEX_INSPECT,
-                                             {"--json", "reply", "WORK/DEMOBBS.MSG", "NODE"},
-                                             kBoard, {{"ORVANEX_DRIVE_C", ".."}});
+  const RunResult node =
+      testing::RunProcess(ORVANEX_INSPECT, {"--json", "reply", "WORK/DEMOBBS.MSG", "NODE"}, kBoard,
+                          {{"ORVANEX_DRIVE_C", ".."}});
   EXPECT_NE(node.Stdout.find("\"conference\": 7, \"to\": \"ORVANEX\", \"subject\": \"DROP\", "
                              "\"blocks\": 2, \"kind\": \"control\", \"request\": \"DROP\", "
                              "\"applies\": true, \"whyNot\": null"),
             std::string::npos)
       << node.Stdout;
-  EXPECT_NE(node.Stdout.find("\"applies\": false, \"whyNot\": \"not accessible: closed: needs level 50, "
-                             "caller has 20\""),
-            std::string::npos);
+  EXPECT_NE(
+      node.Stdout.find("\"applies\": false, \"whyNot\": \"not accessible: closed: needs level 50, "
+                       "caller has 20\""),
+      std::string::npos);
   // An ordinary message is not a request: neither acted on nor refused.
-  EXPECT_NE(node.Stdout.find("\"applies\": null, \"whyNot\": null, \"action\": \"kept as message 1\""),
-            std::string::npos);
+  EXPECT_NE(
+      node.Stdout.find("\"applies\": null, \"whyNot\": null, \"action\": \"kept as message 1\""),
+      std::string::npos);
 #endif
 }
 
@@ -232,8 +235,11 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
   };
   const Case cases[] = {
       {"registered, not expired", "-1", "6", {.ExpiryDate = 0, .Registered = {2, 5}}, 400},
-      {"registration expired", "-1", "6",
-       {.ExpiryDate = today, .ExpiredSecurityLevel = 0, .Registered = {2}, .Expired = {5}}, 400},
+      {"registration expired",
+       "-1",
+       "6",
+       {.ExpiryDate = today, .ExpiredSecurityLevel = 0, .Registered = {2}, .Expired = {5}},
+       400},
       {"no subscription mode", "0", "6", {.ExpiryDate = today, .Registered = {2}}, 400},
       {"highest beyond the user file", "", "60", {.ConferenceCount = 4, .Registered = {2}}, 400},
       {"highest beyond the names file", "", "20", {.Registered = {2}}, 700},
@@ -243,8 +249,9 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
   for (const auto& c : cases) {
     testing::Board board;
     testing::FillStandardBoard(board, "C");
-    board.Put("PCBOARD.DAT", testing::PcboardDat(
-                                 {{31, "CNAMES"}, {81, c.Line81}, {108, c.Line108}, {251, "MYBBS"}}));
+    board.Put(
+        "PCBOARD.DAT",
+        testing::PcboardDat({{31, "CNAMES"}, {81, c.Line81}, {108, c.Line108}, {251, "MYBBS"}}));
     std::vector<Conference> conferences = {{"MAIN" + std::string(10, '\0'), true, 0},
                                            {"PUBLIC", true, 0},
                                            {"PRIVATE", false, 0},
@@ -256,12 +263,14 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
     testing::PutI16(names, 0, c.RecordSize);
     board.Put("CNAMES.@@@", names);
     board.Put("USERS.SYS", testing::UsersSys(c.User));
-    board.Run({"WORK", "WORK\\FILES.LST"});
+    const auto door = board.Run({"WORK", "WORK\\FILES.LST"});
     const auto listed = ListedIn(board.Get("WORK/CONTROL.DAT"));
     const RunResult json =
         testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", board.Node("")}, board.Root());
     EXPECT_EQ(json.ExitCode, 0) << c.What << json.Stderr;
-    EXPECT_EQ(AccessibleIn(json.Stdout), listed) << c.What << "\n" << json.Stdout;
+    EXPECT_EQ(AccessibleIn(json.Stdout), listed)
+        << c.What << "\nthe door: " << door.ExitCode << " " << door.Stdout << door.Stderr << "\n"
+        << json.Stdout;
     ASSERT_FALSE(listed.empty()) << c.What;
     EXPECT_EQ(listed.front(), 0) << c.What;
   }
@@ -310,9 +319,8 @@ TEST(SampleBoard, PacketThenReplyMode) {
   EXPECT_NE(packet.Stdout.find("Copying Files ... WELCOME ... NEWS ... GOODBYE ... \r\n"),
             std::string::npos)
       << packet.Stdout;
-  EXPECT_NE(
-      testing::ReadFile(dir / "WORK/CONTROL.DAT").find("\r\n8\r\n0\r\nMAIN BOARD\r\n1\r\n"),
-      std::string::npos);
+  EXPECT_NE(testing::ReadFile(dir / "WORK/CONTROL.DAT").find("\r\n8\r\n0\r\nMAIN BOARD\r\n1\r\n"),
+            std::string::npos);
 
   const RunResult reply = testing::RunProcess(
       dir / "BIN/orvanex", {"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/I"}, dir / "NODE", drive);
