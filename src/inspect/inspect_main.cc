@@ -7,8 +7,10 @@
 #include "platform/host.h"
 
 int main(int argc, char* argv[]) {
+  orvanex::host::Host& system = orvanex::host::SystemHost();
   // The host layer's own lines on standard error name this program.
-  orvanex::host::SetProgramName("orvanex-inspect");
+  orvanex::host::Diagnostics diagnostics(system, "orvanex-inspect");
+  const orvanex::host::Session session(system, diagnostics);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = orvanex::inspect::RunInspect(args);
   orvanex::host::FlushConsole();

@@ -46,10 +46,10 @@ void Fail(TextWriter& writer, std::string why) {
 
 void Flush(TextWriter& writer) {
   if (writer.Pending.empty()) return;
-  const std::int64_t put =
+  const host::IoResult put =
       host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
-  if (put != static_cast<std::int64_t>(writer.Pending.size())) {
-    Fail(writer, host::ShortWriteText(put, writer.Pending.size(), host::LastError()));
+  if (put.Bytes != static_cast<std::int64_t>(writer.Pending.size())) {
+    Fail(writer, host::ShortWriteText(put.Bytes, writer.Pending.size(), put.Error));
   }
   if (put > 0) writer.FileOffset += put;
   writer.Pending.clear();
@@ -120,16 +120,20 @@ void WriteLine(TextWriter& writer, std::string_view line) {
 
 bool CloseTextFile(TextWriter& writer) {
   Flush(writer);
-  if (writer.Target.IsOpen() && !writer.Target.Close()) {
-    Fail(writer, host::ErrorText(host::LastError()));
+  if (writer.Target.IsOpen()) {
+    if (const host::Status closed = writer.Target.Close(); !closed) {
+      Fail(writer, host::ErrorText(closed.Error));
+    }
   }
   return !writer.Failed;
 }
 
 bool SyncAndCloseTextFile(TextWriter& writer) {
   Flush(writer);
-  if (!writer.Failed && !host::SyncFile(writer.Target)) {
-    Fail(writer, host::ErrorText(host::LastError()));
+  if (!writer.Failed) {
+    if (const host::Status synced = host::SyncFile(writer.Target); !synced) {
+      Fail(writer, host::ErrorText(synced.Error));
+    }
   }
   return CloseTextFile(writer);
 }

@@ -168,13 +168,13 @@ bool WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
     host::DeleteFile(tempPath);
     return false;
   }
-  if (!host::ReplaceFile(tempPath, controlFilePath)) {
-    host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
+  if (const host::Status renamed = host::ReplaceFile(tempPath, controlFilePath); !renamed) {
+    host::ReportCannotWrite(controlFilePath, host::ErrorText(renamed.Error));
     host::DeleteFile(tempPath);
     return false;
   }
-  if (!host::SyncFolderOf(controlFilePath)) {
-    host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
+  if (const host::Status synced = host::SyncFolderOf(controlFilePath); !synced) {
+    host::ReportCannotWrite(controlFilePath, host::ErrorText(synced.Error));
   }
   return true;
 }

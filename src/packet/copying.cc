@@ -25,19 +25,21 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const CopyAt
     host::ReportCannotWrite(to, host::CreateFailureText(to, out));
     return false;
   }
-  bool copied = host::CopyContents(in, out);
+  const host::Status moved = host::CopyContents(in, out);
+  bool copied = moved.Ok();
   if (!copied) {
-    const int error = host::LastError();
     const std::int64_t asked = host::FileSize(in);
     host::ReportCannotWrite(
         to, host::ShortWriteText(host::FileSize(out),
-                                 static_cast<std::size_t>(asked < 0 ? 0 : asked), error));
-  } else if (stamp && !host::SetFileStamp(out, *stamp)) {
-    host::ReportCannotWrite(to, host::ErrorText(host::LastError()));
-    copied = false;
+                                 static_cast<std::size_t>(asked < 0 ? 0 : asked), moved.Error));
+  } else if (stamp) {
+    if (const host::Status stamped = host::SetFileStamp(out, *stamp); !stamped) {
+      host::ReportCannotWrite(to, host::ErrorText(stamped.Error));
+      copied = false;
+    }
   }
-  if (!out.Close() && copied) {
-    host::ReportCannotWrite(to, host::ErrorText(host::LastError()));
+  if (const host::Status closed = out.Close(); !closed && copied) {
+    host::ReportCannotWrite(to, host::ErrorText(closed.Error));
     copied = false;
   }
   if (!copied) {

@@ -47,17 +47,18 @@ FileList OpenFileList(std::string_view name) {
 void AddToFileList(FileList& list, std::string_view path) {
   if (!list.File.IsOpen()) return;  // said when it was opened
   const std::string line = std::string(path) + "\r\n";
-  const std::int64_t put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
-  if (put != static_cast<std::int64_t>(line.size())) {
-    host::ReportCannotWrite(list.Name, host::ShortWriteText(put, line.size(), host::LastError()));
+  const host::IoResult put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
+  if (put.Bytes != static_cast<std::int64_t>(line.size())) {
+    host::ReportCannotWrite(list.Name, host::ShortWriteText(put.Bytes, line.size(), put.Error));
   }
   if (put > 0) list.Offset += put;
   if (put == static_cast<std::int64_t>(line.size())) list.Added.emplace_back(path);
 }
 
 void CloseFileList(FileList& list) {
-  if (list.File.IsOpen() && !list.File.Close()) {
-    host::ReportCannotWrite(list.Name, host::ErrorText(host::LastError()));
+  if (!list.File.IsOpen()) return;
+  if (const host::Status closed = list.File.Close(); !closed) {
+    host::ReportCannotWrite(list.Name, host::ErrorText(closed.Error));
   }
 }
 

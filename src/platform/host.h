@@ -4,8 +4,14 @@
 // speaks DOS names ("C:\PCB\CNAMES.@@@", "USERS.SYS") and bytes; the layer maps
 // each name to a host file when it opens, creates, tests, deletes, renames or
 // time-stamps it, and never changes a name the program prints or writes into a
-// file. Every call reports its outcome; none prints to standard output or ends
-// the run: what a failure means is decided by the caller.
+// file. Every call reports its outcome, a failure with the system's error code
+// beside it; none prints to standard output or ends the run: what a failure
+// means is decided by the caller.
+//
+// The services are a `Host` object (the POSIX or Win32 host, or a test's
+// wrapper around one); the run's standard-error lines and its log are a
+// `Diagnostics` object. A `Session` puts the two in use for a run, and the
+// free functions below are thin forwarders to the session's objects.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orvanex::host {
 
@@ -83,16 +90,45 @@ struct FileStamp {
   std::int64_t Nanoseconds = 0;
 };
 
+// --- Outcomes -------------------------------------------------------------
+
+/// The outcome of a call that changes or tests something: done, or the
+/// system's error code of the failure (-1 when the system gave none, as for a
+/// file that is not open or a name that refers to no file).
+struct Status {
+  int Error = 0;
+  bool Ok() const { return Error == 0; }
+  operator bool() const { return Ok(); }  // NOLINT: read as "done"
+  static Status Failed(int error) { return Status{error != 0 ? error : -1}; }
+};
+
+/// The outcome of a read, a write or a size: the bytes done (or the size),
+/// -1 on a failure, with the system's error code in `Error`. It reads as the
+/// count, so that `ReadAt(...) != size` keeps its meaning.
+struct IoResult {
+  std::int64_t Bytes = -1;
+  int Error = 0;
+  bool Failed() const { return Bytes < 0; }
+  operator std::int64_t() const { return Bytes; }  // NOLINT: read as the count
+  static IoResult Done(std::int64_t bytes) { return IoResult{bytes, 0}; }
+  static IoResult Fault(int error) { return IoResult{-1, error != 0 ? error : -1}; }
+};
+
 // --- Raw files ------------------------------------------------------------
 
 /// An open file. Files are opened in binary, shared deny-none: no lock is
 /// taken, and other programs (the board on other nodes) may read and write the
 /// same file at the same time. Closed when it goes out of scope.
+class Host;
+
 struct File {
   File() = default;
-  explicit File(std::intptr_t handle) : Handle(handle) {}
+  File(std::intptr_t handle, Host* owner) : Handle(handle), Owner(owner) {}
   File(File&& other) noexcept
-      : Handle(other.Handle), HostPath(std::move(other.HostPath)), Error(other.Error) {
+      : Handle(other.Handle),
+        Owner(other.Owner),
+        HostPath(std::move(other.HostPath)),
+        Error(other.Error) {
     other.Handle = -1;
   }
   File& operator=(File&& other) noexcept;
@@ -101,10 +137,12 @@ struct File {
   ~File() { Close(); }
 
   bool IsOpen() const { return Handle != -1; }
-  /// Closes the file; true when it was open and closed cleanly.
-  bool Close();
+  /// Closes the file; done when it was open and closed cleanly.
+  Status Close();
 
   std::intptr_t Handle = -1;
+  /// The host that opened the file, and closes it.
+  Host* Owner = nullptr;
   /// The host name the DOS name was looked up as (empty when it refers to no
   /// file: the empty name, or an unmapped drive).
   std::string HostPath;
@@ -143,16 +181,18 @@ bool CanOpenForReading(std::string_view dosName);
 bool IsReadOnlyFile(std::string_view dosName);
 
 /// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
-/// the end of the file, or -1 on an error (a negative offset included).
-std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size);
+/// the end of the file, or -1 with the system's error on a failure (a
+/// negative offset included): a failed read is never a short one.
+IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size);
 
 /// Writes `size` bytes at `offset`. Returns the bytes stored, fewer than asked
-/// when the disk is full, or -1 on an error (a negative offset included).
-std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
+/// when the disk is full (with the system's error when it gave one), or -1 on
+/// an error (a negative offset included).
+IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
 
 /// Copies every byte of `from`, from its start, to `to` at offset 0, as the
-/// system copies files fastest. True when every byte was read and stored.
-bool CopyContents(const File& from, const File& to);
+/// system copies files fastest. Done when every byte was read and stored.
+Status CopyContents(const File& from, const File& to);
 
 /// Asks the system to start writing `size` bytes at `offset` of `file` to the
 /// disk now, without waiting for it (where it can; else nothing happens). A
@@ -160,15 +200,15 @@ bool CopyContents(const File& from, const File& to);
 /// on some file systems: started early, that work overlaps the program's.
 void StartWriteBack(const File& file, std::int64_t offset, std::size_t size);
 
-/// The file's size in bytes, or -1 on an error.
-std::int64_t FileSize(const File& file);
+/// The file's size in bytes, or -1 with the system's error.
+IoResult FileSize(const File& file);
 
 /// The date and time of the open file's last change.
 std::optional<FileStamp> GetFileStamp(const File& file);
 
 /// Gives the open file the date and time of `stamp` (modification and access
 /// time, at full precision).
-bool SetFileStamp(const File& file, const FileStamp& stamp);
+Status SetFileStamp(const File& file, const FileStamp& stamp);
 
 /// Creates the destination of a copy of the open `source` as CreateFile
 /// does, unless `dosName` names `source` itself (by any name): then nothing is
@@ -222,9 +262,15 @@ void SetProgramName(std::string_view name);
 /// The system's message for an error code of File::Error.
 std::string ErrorText(int error);
 
-/// The system's error code of the host call that failed last (errno; on
-/// Windows GetLastError), to be taken right after that call.
-int LastError();
+/// The host name that `dosName` refers to, or none when it refers to no file
+/// (the empty name, or an unmapped drive, which is said once a run on
+/// standard error). On POSIX, a drive letter and colon take the rest of the
+/// name inside the folder of ORVANEX_DRIVE_X; every "\" becomes "/"; blanks at
+/// the end of each part of the name and at the end of the part before its last
+/// dot are dropped; and a part that does not exist as written matches the
+/// entry of its folder that is equal to it ignoring ASCII case (the first in
+/// byte order). On Windows the name is the DOS name without its blanks.
+std::optional<std::string> HostName(std::string_view dosName);
 
 /// The absolute host path that `dosName` refers to: a relative name joined to
 /// the current folder. Empty when it refers to no file.
@@ -234,21 +280,140 @@ std::string HostPathOf(std::string_view dosName);
 std::string AbsoluteHostPath(std::string_view hostPath);
 
 /// Writes the open file's data out to the disk and waits until it is there
-/// (fsync; FlushFileBuffers). True when done.
-bool SyncFile(const File& file);
+/// (fsync; FlushFileBuffers).
+Status SyncFile(const File& file);
 
 /// Writes out the folder that holds `dosName`, so that the names created,
-/// renamed or deleted in it are on the disk. True when done, and also when the
+/// renamed or deleted in it are on the disk. Done also when the
 /// file system has no such thing to do (it refuses the call, as some network
 /// shares do; Windows has no such call, and its renames write through).
-bool SyncFolderOf(std::string_view dosName);
+Status SyncFolderOf(std::string_view dosName);
 
 /// Deletes a file.
-bool DeleteFile(std::string_view dosName);
+Status DeleteFile(std::string_view dosName);
 
 /// Renames `from` to `to`, replacing `to` in one step: at every moment `to`
 /// is either the old file or the new one. On Windows the rename is written
 /// through to the disk before the call returns.
-bool ReplaceFile(std::string_view from, std::string_view to);
+Status ReplaceFile(std::string_view from, std::string_view to);
+
+// --- The host object ------------------------------------------------------
+
+/// How a DOS name is opened.
+enum class OpenMode {
+  Read,        // an existing file, for reading
+  ReadWrite,   // an existing file, for reading and writing
+  OpenOrMake,  // for reading and writing, created empty when missing
+  Create,      // created or emptied; an existing read-only file is refused
+};
+
+/// The services of the operating system, as the program uses them. The POSIX
+/// and Win32 hosts give the real ones; a test may wrap one to fail on demand.
+/// No call prints or keeps anything for the run: the run's diagnostics are
+/// its own object.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The process.
+  virtual std::string ExecutablePath() = 0;
+  virtual std::optional<std::string> EnvironmentValue(std::string_view name) = 0;
+  virtual bool SetCurrentFolder(std::string_view hostPath) = 0;
+  virtual Date Today() = 0;
+  /// The local time now, "YYYY-MM-DD HH:MM:SS".
+  virtual std::string LocalTimeNow() = 0;
+  virtual std::string_view LineEnd() = 0;
+  virtual bool MapsDrives() = 0;
+  virtual std::optional<std::string> SystemConfigurationFile() = 0;
+  virtual std::string ErrorText(int error) = 0;
+
+  // The console: standard output exactly as given; standard error a line at a
+  // time, ended as the host's text is.
+  virtual void WriteOutput(std::string_view bytes) = 0;
+  virtual void FlushOutput() = 0;
+  virtual void WriteErrorLine(std::string_view line) = 0;
+
+  // Names.
+  /// The host name `dosName` refers to; none for the empty name or an
+  /// unmapped drive.
+  virtual std::optional<std::string> HostName(std::string_view dosName) = 0;
+  /// The drive letter of `dosName` when it is a drive that no folder is
+  /// mapped to (POSIX), else 0.
+  virtual char UnmappedDrive(std::string_view dosName) = 0;
+  virtual std::string AbsoluteHostPath(std::string_view hostPath) = 0;
+
+  // Files.
+  virtual File Open(std::string_view dosName, OpenMode mode) = 0;
+  virtual File OpenHostPathForReading(std::string_view hostPath) = 0;
+  /// Opens the host file for appending, creating it when missing, shared.
+  virtual File OpenHostPathForAppending(std::string_view hostPath) = 0;
+  virtual bool IsReadOnlyFile(std::string_view dosName) = 0;
+  /// True when `dosName` names the open `file` itself (by any name).
+  virtual bool IsSameFile(const File& file, std::string_view dosName) = 0;
+  virtual Status Close(File& file) = 0;
+  virtual IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
+                          std::size_t size) = 0;
+  virtual IoResult WriteAt(const File& file, std::int64_t offset, const void* data,
+                           std::size_t size) = 0;
+  /// Appends `bytes` in one write (the log's lines).
+  virtual IoResult Append(const File& file, std::string_view bytes) = 0;
+  virtual Status CopyContents(const File& from, const File& to) = 0;
+  virtual void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) = 0;
+  virtual IoResult FileSize(const File& file) = 0;
+  virtual std::optional<FileStamp> GetFileStamp(const File& file) = 0;
+  virtual Status SetFileStamp(const File& file, const FileStamp& stamp) = 0;
+  virtual Status SyncFile(const File& file) = 0;
+  virtual Status SyncFolderOf(std::string_view dosName) = 0;
+  virtual Status DeleteFile(std::string_view dosName) = 0;
+  virtual Status ReplaceFile(std::string_view from, std::string_view to) = 0;
+};
+
+/// The real host of the system the program was built for.
+Host& SystemHost();
+
+/// What a run says on standard error and in its log: the lines a person
+/// reads, each failure once per name and kind, the log itself. The run owns
+/// it, so that nothing of one run is left for the next.
+class Diagnostics {
+ public:
+  explicit Diagnostics(Host& host, std::string_view programName = "orvanex")
+      : host_(host), program_name_(programName) {}
+
+  std::string_view ProgramName() const { return program_name_; }
+  void SetProgramName(std::string_view name) { program_name_ = name; }
+
+  /// Prints a line on standard error and puts it in the log.
+  void Say(std::string_view text);
+  /// True the first time `kind` is reported of `name` in the run.
+  bool FirstReport(std::string_view kind, std::string_view name);
+  /// Opens the log (see OpenLog).
+  bool OpenLog(std::string_view hostPath, std::string& why);
+  /// Appends a line to the log (see Log).
+  void Log(std::string_view text);
+
+ private:
+  Host& host_;
+  std::string program_name_;
+  std::vector<std::string> reported_;
+  File log_;
+};
+
+/// Puts a host and the run's diagnostics in use while it lives (the free
+/// functions of this layer forward to them); the one before comes back after.
+class Session {
+ public:
+  Session(Host& host, Diagnostics& diagnostics);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+ private:
+  Host* previous_host_;
+  Diagnostics* previous_diagnostics_;
+};
+
+/// The session's host and diagnostics.
+Host& CurrentHost();
+Diagnostics& CurrentDiagnostics();
 
 }  // namespace orvanex::host

@@ -1,7 +1,10 @@
-// The services of the host layer that are the same on every system.
+// The services of the host layer that are the same on every system: the free
+// functions that forward to the session's host, the run's diagnostics, and
+// what both hosts share.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,8 +13,105 @@
 
 namespace orvanex::host {
 
+// --- The session --------------------------------------------------------------
+
+namespace {
+
+// The host and diagnostics of the run in progress, put in use by its Session.
+Host* current_host = nullptr;
+Diagnostics* current_diagnostics = nullptr;
+
+// A drive that no folder is mapped to is said once a run, whatever call
+// named it first.
+void NoteDrive(std::string_view dosName) {
+  const char letter = CurrentHost().UnmappedDrive(dosName);
+  if (letter == 0) return;
+  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  Diagnostics& diagnostics = CurrentDiagnostics();
+  if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
+  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
+                  ": is not mapped; set " + variable + " to its host folder");
+}
+
+}  // namespace
+
+Session::Session(Host& host, Diagnostics& diagnostics)
+    : previous_host_(current_host), previous_diagnostics_(current_diagnostics) {
+  current_host = &host;
+  current_diagnostics = &diagnostics;
+}
+
+Session::~Session() {
+  current_host = previous_host_;
+  current_diagnostics = previous_diagnostics_;
+}
+
+Host& CurrentHost() {
+  if (current_host == nullptr) {
+    std::fputs("orvanex: the host layer was used outside a session\n", stderr);
+    std::abort();
+  }
+  return *current_host;
+}
+
+Diagnostics& CurrentDiagnostics() {
+  if (current_diagnostics == nullptr) CurrentHost();  // the same message
+  return *current_diagnostics;
+}
+
+// --- Diagnostics ----------------------------------------------------------
+
+void Diagnostics::Say(std::string_view text) {
+  host_.WriteErrorLine(text);
+  Log(text);
+}
+
+bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
+  std::string key(kind);
+  key += '\0';
+  key += name;
+  if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return false;
+  reported_.push_back(std::move(key));
+  return true;
+}
+
+bool Diagnostics::OpenLog(std::string_view hostPath, std::string& why) {
+  File log = host_.OpenHostPathForAppending(hostPath);
+  if (!log.IsOpen()) {
+    why = host_.ErrorText(log.Error);
+    return false;
+  }
+  log_ = std::move(log);
+  return true;
+}
+
+void Diagnostics::Log(std::string_view text) {
+  if (!log_.IsOpen()) return;
+  std::string folder = host_.AbsoluteHostPath(".");
+  if (folder.size() > 2 && (folder.ends_with("/.") || folder.ends_with("\\."))) {
+    folder.resize(folder.size() - 2);
+  }
+  std::string line = host_.LocalTimeNow() + " " + folder + " ";
+  line += text;
+  line += host_.LineEnd();
+  // One write a line: appended, the lines of several nodes never mix.
+  host_.Append(log_, line);
+}
+
+// --- The process and the console --------------------------------------------
+
+std::string ExecutablePath() { return CurrentHost().ExecutablePath(); }
+
+std::optional<std::string> EnvironmentValue(std::string_view name) {
+  return CurrentHost().EnvironmentValue(name);
+}
+
+bool SetCurrentFolder(std::string_view hostPath) {
+  return CurrentHost().SetCurrentFolder(hostPath);
+}
+
 void Print(std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!text.empty()) CurrentHost().WriteOutput(text);
 }
 
 void PrintLine(std::string_view text) {
@@ -24,18 +124,142 @@ void PrintHostLine(std::string_view text) {
   Print(HostLineEnd());
 }
 
-void FlushConsole() { std::fflush(stdout); }
+std::string_view HostLineEnd() { return CurrentHost().LineEnd(); }
+
+bool MapsDrives() { return CurrentHost().MapsDrives(); }
+
+void FlushConsole() { CurrentHost().FlushOutput(); }
+
+Date Today() { return CurrentHost().Today(); }
+
+std::optional<std::string> SystemConfigurationFile() {
+  return CurrentHost().SystemConfigurationFile();
+}
+
+std::string ErrorText(int error) {
+  if (error == -1) return "failed";
+  return CurrentHost().ErrorText(error);
+}
+
+// --- Files ----------------------------------------------------------------
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     Handle = other.Handle;
+    Owner = other.Owner;
     HostPath = std::move(other.HostPath);
     Error = other.Error;
     other.Handle = -1;
   }
   return *this;
 }
+
+Status File::Close() {
+  if (Handle == -1 || Owner == nullptr) return Status::Failed(-1);
+  return Owner->Close(*this);
+}
+
+File OpenForReading(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().Open(dosName, OpenMode::Read);
+}
+
+File OpenHostPathForReading(std::string_view hostPath) {
+  return CurrentHost().OpenHostPathForReading(hostPath);
+}
+
+File OpenForReadWrite(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().Open(dosName, OpenMode::ReadWrite);
+}
+
+File OpenOrCreate(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().Open(dosName, OpenMode::OpenOrMake);
+}
+
+File CreateFile(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().Open(dosName, OpenMode::Create);
+}
+
+bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
+
+bool IsReadOnlyFile(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().IsReadOnlyFile(dosName);
+}
+
+IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
+  return CurrentHost().ReadAt(file, offset, buffer, size);
+}
+
+IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
+  return CurrentHost().WriteAt(file, offset, data, size);
+}
+
+Status CopyContents(const File& from, const File& to) {
+  return CurrentHost().CopyContents(from, to);
+}
+
+void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
+  CurrentHost().StartWriteBack(file, offset, size);
+}
+
+IoResult FileSize(const File& file) { return CurrentHost().FileSize(file); }
+
+std::optional<FileStamp> GetFileStamp(const File& file) {
+  return CurrentHost().GetFileStamp(file);
+}
+
+Status SetFileStamp(const File& file, const FileStamp& stamp) {
+  return CurrentHost().SetFileStamp(file, stamp);
+}
+
+File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
+  NoteDrive(dosName);
+  Host& host = CurrentHost();
+  isSource = source.IsOpen() && host.IsSameFile(source, dosName);
+  if (isSource) return File();
+  return host.Open(dosName, OpenMode::Create);
+}
+
+Status SyncFile(const File& file) { return CurrentHost().SyncFile(file); }
+
+Status SyncFolderOf(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().SyncFolderOf(dosName);
+}
+
+Status DeleteFile(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().DeleteFile(dosName);
+}
+
+Status ReplaceFile(std::string_view from, std::string_view to) {
+  NoteDrive(from);
+  NoteDrive(to);
+  return CurrentHost().ReplaceFile(from, to);
+}
+
+std::optional<std::string> HostName(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().HostName(dosName);
+}
+
+std::string HostPathOf(std::string_view dosName) {
+  NoteDrive(dosName);
+  Host& host = CurrentHost();
+  auto name = host.HostName(dosName);
+  return name ? host.AbsoluteHostPath(*name) : std::string();
+}
+
+std::string AbsoluteHostPath(std::string_view hostPath) {
+  return CurrentHost().AbsoluteHostPath(hostPath);
+}
+
+// --- What the hosts share -----------------------------------------------------
 
 std::string DropPadding(std::string_view part) {
   std::string text(part);
@@ -60,67 +284,53 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
   }
 }
 
-bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
-
-bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset) {
+Status CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {
   constexpr std::size_t kCopyPiece = 64 * 1024;
   std::vector<char> buffer(kCopyPiece);
   for (;;) {
-    const std::int64_t got = ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    const IoResult got = host.ReadAt(from, offset, buffer.data(), buffer.size());
+    if (got.Failed()) return Status::Failed(got.Error);
+    if (got.Bytes == 0) return Status{};
+    const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got));
+    if (put.Bytes != got.Bytes) return Status::Failed(put.Error);
     offset += got;
   }
 }
 
-void PrintDiagnostic(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);  // a text stream: CR LF on Windows
-  Log(text);
+// --- Diagnostics of the session -------------------------------------------------
+
+void PrintDiagnostic(std::string_view text) { CurrentDiagnostics().Say(text); }
+
+std::string_view ProgramName() { return CurrentDiagnostics().ProgramName(); }
+
+void SetProgramName(std::string_view name) { CurrentDiagnostics().SetProgramName(name); }
+
+bool OpenLog(std::string_view hostPath, std::string& why) {
+  return CurrentDiagnostics().OpenLog(hostPath, why);
 }
 
-namespace {
-
-std::string program_name = "orvanex";
-
-// Like the line for an unmapped drive, each name is reported once a run for
-// each kind of failure.
-bool FirstReport(std::string_view kind, std::string_view dosName) {
-  static std::vector<std::string> reported;
-  std::string key(kind);
-  key += '\0';
-  key += dosName;
-  if (std::find(reported.begin(), reported.end(), key) != reported.end()) return false;
-  reported.push_back(std::move(key));
-  return true;
-}
-
-}  // namespace
-
-std::string_view ProgramName() { return program_name; }
-
-void SetProgramName(std::string_view name) { program_name = name; }
+void Log(std::string_view text) { CurrentDiagnostics().Log(text); }
 
 void ReportCannotOpen(std::string_view dosName, const File& file) {
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
-  if (!FirstReport("open", dosName)) return;
-  PrintDiagnostic(program_name + ": cannot open " + std::string(dosName) + " (" +
-                  AbsoluteHostPath(file.HostPath) + "): " + ErrorText(file.Error));
+  Diagnostics& diagnostics = CurrentDiagnostics();
+  if (!diagnostics.FirstReport("open", dosName)) return;
+  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " +
+                  std::string(dosName) + " (" + AbsoluteHostPath(file.HostPath) +
+                  "): " + ErrorText(file.Error));
 }
 
 void ReportCannotWrite(std::string_view dosName, std::string_view reason) {
   const std::string hostPath = HostPathOf(dosName);
-  if (hostPath.empty() || !FirstReport("write", dosName)) return;
-  PrintDiagnostic(program_name + ": cannot write " + std::string(dosName) + " (" + hostPath +
-                  "): " + std::string(reason));
+  Diagnostics& diagnostics = CurrentDiagnostics();
+  if (hostPath.empty() || !diagnostics.FirstReport("write", dosName)) return;
+  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot write " +
+                  std::string(dosName) + " (" + hostPath + "): " + std::string(reason));
 }
 
 std::string CreateFailureText(std::string_view dosName, const File& file) {
-  // Taken before the look at the file, which may set the error anew.
-  const int error = file.Error != 0 ? file.Error : LastError();
   if (IsReadOnlyFile(dosName)) return "a read-only file of that name";
-  return ErrorText(error);
+  return ErrorText(file.Error);
 }
 
 std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error) {

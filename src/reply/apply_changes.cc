@@ -9,8 +9,8 @@ namespace orvanex {
 namespace {
 
 // Says that `dosName` could not be written, with the system's reason.
-void SayCannotWrite(std::string_view dosName) {
-  host::ReportCannotWrite(dosName, host::ErrorText(host::LastError()));
+void SayCannotWrite(std::string_view dosName, const host::Status& failure) {
+  host::ReportCannotWrite(dosName, host::ErrorText(failure.Error));
 }
 
 // Takes away an older report, the previous caller's; true when there was
@@ -25,7 +25,9 @@ bool RemoveOlderReport() {
 }
 
 void SyncNodeFolder() {
-  if (!host::SyncFolderOf(kReportFile)) SayCannotWrite(kReportFile);
+  if (const host::Status synced = host::SyncFolderOf(kReportFile); !synced) {
+    SayCannotWrite(kReportFile, synced);
+  }
 }
 
 // Deletes an older report for good.
@@ -51,8 +53,8 @@ void StoreReport(ReplyScanResult& scan) {
     DeleteOlderReport();
     return;
   }
-  if (!host::ReplaceFile(kReportTempFile, kReportFile)) {
-    SayCannotWrite(kReportFile);
+  if (const host::Status renamed = host::ReplaceFile(kReportTempFile, kReportFile); !renamed) {
+    SayCannotWrite(kReportFile, renamed);
     host::DeleteFile(kReportTempFile);
     DeleteOlderReport();
     return;
@@ -91,11 +93,12 @@ bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName
 
   // The copy, whole and on the disk, takes the upload's place in one step.
   if (scan.CopyComplete) {
-    if (!host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath)) {
-      SayCannotWrite(scan.ReplyFilePath);
+    if (const host::Status renamed = host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath);
+        !renamed) {
+      SayCannotWrite(scan.ReplyFilePath, renamed);
       host::DeleteFile(scan.TempReplyPath);
-    } else if (!host::SyncFolderOf(scan.ReplyFilePath)) {
-      SayCannotWrite(scan.ReplyFilePath);
+    } else if (const host::Status synced = host::SyncFolderOf(scan.ReplyFilePath); !synced) {
+      SayCannotWrite(scan.ReplyFilePath, synced);
     }
   }
   return true;

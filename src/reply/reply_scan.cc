@@ -66,10 +66,10 @@ constexpr std::string_view kChangedWhileRead = "the reply file changed while it 
 void Flush(BlockWriter& writer) {
   if (writer.SpanSize == 0) return;
   if (!writer.Failed) {
-    const std::int64_t put =
+    const host::IoResult put =
         host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize);
-    if (put != static_cast<std::int64_t>(writer.SpanSize)) {
-      Fail(writer, host::ShortWriteText(put, writer.SpanSize, host::LastError()));
+    if (put.Bytes != static_cast<std::int64_t>(writer.SpanSize)) {
+      Fail(writer, host::ShortWriteText(put.Bytes, writer.SpanSize, put.Error));
     }
   }
   // The copy is renamed over the upload at the end, and a file system may
@@ -232,11 +232,15 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
     }
   }
   Flush(writer);
-  if (!writer.Failed && !host::SyncFile(output.Temp)) {
-    Fail(writer, host::ErrorText(host::LastError()));
+  if (!writer.Failed) {
+    if (const host::Status synced = host::SyncFile(output.Temp); !synced) {
+      Fail(writer, host::ErrorText(synced.Error));
+    }
   }
-  if (output.Temp.IsOpen() && !output.Temp.Close()) {
-    Fail(writer, host::ErrorText(host::LastError()));
+  if (output.Temp.IsOpen()) {
+    if (const host::Status closed = output.Temp.Close(); !closed) {
+      Fail(writer, host::ErrorText(closed.Error));
+    }
   }
   if (!writer.Failed) return true;
   host::ReportCannotWrite(result.TempReplyPath, writer.Why);

@@ -162,15 +162,15 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& w
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
   if (!file.IsOpen()) {
-    why = host::ErrorText(file.Error != 0 ? file.Error : host::LastError());
+    why = host::ErrorText(file.Error);
     return false;
   }
   // The user block, then the selection at its own offset; each region in one
   // write, and the file on the disk before the reply file says it is.
   const auto store = [&](std::int64_t offset, const unsigned char* bytes, std::size_t size) {
-    const std::int64_t put = host::WriteAt(file, offset, bytes, size);
-    if (put == static_cast<std::int64_t>(size)) return true;
-    why = host::ShortWriteText(put, size, host::LastError());
+    const host::IoResult put = host::WriteAt(file, offset, bytes, size);
+    if (put.Bytes == static_cast<std::int64_t>(size)) return true;
+    why = host::ShortWriteText(put.Bytes, size, put.Error);
     return false;
   };
   if (!store(0, user.UserBlock.data(), user.UserBlock.size())) return false;
@@ -179,8 +179,10 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& w
       !store(SelectedBitsOffset(user), user.SelectedBits.data(), user.SelectedBits.size())) {
     return false;
   }
-  if (!host::SyncFile(file) || !file.Close()) {
-    why = host::ErrorText(host::LastError());
+  host::Status done = host::SyncFile(file);
+  if (done) done = file.Close();
+  if (!done) {
+    why = host::ErrorText(done.Error);
     return false;
   }
   return true;

@@ -1,4 +1,4 @@
-#include "platform/host_posix.h"
+#include "platform/host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

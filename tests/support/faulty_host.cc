@@ -1,0 +1,348 @@
+#include "support/faulty_host.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/padding.h"
+#include "util/text.h"
+
+namespace orvanex::testing {
+namespace {
+
+#ifdef _WIN32
+constexpr int kInjectedError = 29;  // ERROR_WRITE_FAULT
+constexpr bool kRenamesWriteThrough = true;
+#else
+constexpr int kInjectedError = EIO;
+constexpr bool kRenamesWriteThrough = false;
+#endif
+
+const char* const kKinds[] = {"shortwrite", "failcreate", "failrename", "failsync",
+                              "vanish",     "pause",      "powerloss"};
+
+std::string FolderKey(const std::string& key) {
+  return std::filesystem::path(key).parent_path().string();
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix) {
+  return name.size() >= suffix.size() &&
+         EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - suffix.size()),
+                                suffix);
+}
+
+bool Creates(host::OpenMode mode) {
+  return mode == host::OpenMode::OpenOrMake || mode == host::OpenMode::Create;
+}
+
+}  // namespace
+
+std::string DiskKey(const std::string& path) {
+  std::error_code ignored;
+  std::string key = std::filesystem::absolute(path, ignored).lexically_normal().string();
+  while (key.size() > 1 && (key.back() == '/' || key.back() == '\\')) key.pop_back();
+#ifdef _WIN32
+  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+#endif
+  return key;
+}
+
+std::optional<std::vector<Fault>> ParseFaults(std::string_view text, std::string& why) {
+  std::vector<Fault> parsed;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string item(text.substr(start, end - start));
+    start = end + 1;
+    if (item.empty()) continue;
+    const std::size_t colon = item.find(':');
+    Fault fault{item.substr(0, colon), colon == std::string::npos ? "" : item.substr(colon + 1)};
+    bool known = false;
+    for (const char* kind : kKinds) known = known || fault.Kind == kind;
+    if (colon == std::string::npos || !known) {
+      why = "unknown fault \"" + item + "\"";
+      return std::nullopt;
+    }
+    const std::size_t count = fault.Suffix.find(':');
+    if (count != std::string::npos) {
+      const std::string number = fault.Suffix.substr(count + 1);
+      fault.From = std::atoi(number.c_str());
+      fault.Suffix.resize(count);
+      if (fault.From < 1 || number.find_first_not_of("0123456789") != std::string::npos) {
+        why = "the count of fault \"" + item + "\" is not a number from 1 on";
+        return std::nullopt;
+      }
+    }
+    parsed.push_back(fault);
+  }
+  return parsed;
+}
+
+FaultyHost::FaultyHost(host::Host& inner, std::vector<Fault> faults, std::string tracePath,
+                       std::function<void()> powerLost)
+    : inner_(inner),
+      faults_(std::move(faults)),
+      trace_path_(std::move(tracePath)),
+      power_lost_(std::move(powerLost)) {
+  for (const Fault& fault : faults_) {
+    if (fault.Kind == "powerloss") {
+      disk_.Active = true;
+      disk_.Strike = fault.From;
+    }
+  }
+}
+
+void FaultyHost::EndRun() {
+  if (disk_.Active) ApplyPowerLoss();
+}
+
+host::File FaultyHost::Adopt(host::File file) {
+  if (file.IsOpen()) file.Owner = this;
+  return file;
+}
+
+bool FaultyHost::Strikes(std::string_view kind, const std::string& name, bool once) {
+  bool strikes = false;
+  for (Fault& fault : faults_) {
+    if (fault.Kind != kind || !EndsWithIgnoringCase(name, fault.Suffix)) continue;
+    ++fault.Seen;
+    strikes = strikes || (once ? fault.Seen == fault.From : fault.Seen >= fault.From);
+  }
+  return strikes;
+}
+
+void FaultyHost::BeforeOpen(const std::string& name, bool forWriting) {
+  std::error_code ignored;
+  if (forWriting && Strikes("vanish", name)) std::filesystem::remove(name, ignored);
+  if (Strikes("pause", name, true)) {
+    const std::string marker = name + ".pause";
+    std::ofstream(marker).close();
+    for (int wait = 0; wait < 1000 && std::filesystem::exists(marker, ignored); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+// Starts following `key`: a file that exists counts as synced and named as it is.
+void FaultyHost::Track(const std::string& key) {
+  if (!disk_.Touched.insert(key).second) return;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(key, ignored)) return;
+  disk_.Synced.push_back(ReadWhole(key));
+  const int file = static_cast<int>(disk_.Synced.size()) - 1;
+  disk_.Current[key] = file;
+  disk_.Durable[key] = file;
+}
+
+void FaultyHost::NoteOpen(const host::File& file, bool forWriting, bool created) {
+  open_names_[file.Handle] = file.HostPath;
+  disk_.Handles.erase(file.Handle);
+  if (!forWriting) return;
+  const std::string key = DiskKey(file.HostPath);
+  Track(key);
+  auto current = disk_.Current.find(key);
+  if (current == disk_.Current.end() && created) {
+    disk_.Synced.emplace_back();  // a new file holds nothing until it is synced
+    current = disk_.Current.emplace(key, static_cast<int>(disk_.Synced.size()) - 1).first;
+  }
+  if (current != disk_.Current.end()) disk_.Handles[file.Handle] = current->second;
+}
+
+// Every call that changes the disk comes here first: it is traced and
+// counted, and the power loss strikes at its call.
+void FaultyHost::BeforeChange(const std::string& kind, const std::string& key,
+                              const std::string& other) {
+  if (!trace_path_.empty()) {
+    std::ofstream(trace_path_, std::ios::binary | std::ios::app)
+        << kind << ' ' << key << (other.empty() ? "" : " " + other) << '\n';
+  }
+  if (!disk_.Active || disk_.Ended) return;
+  if (++disk_.Calls == disk_.Strike) {
+    ApplyPowerLoss();
+    inner_.FlushOutput();
+    power_lost_();
+  }
+}
+
+std::string FaultyHost::KeyOfHandle(std::intptr_t handle) const {
+  const auto file = disk_.Handles.find(handle);
+  if (file != disk_.Handles.end()) {
+    for (const auto& [key, current] : disk_.Current) {
+      if (current == file->second) return key;
+    }
+  }
+  const auto name = open_names_.find(handle);
+  return name == open_names_.end() ? std::string() : DiskKey(name->second);
+}
+
+void FaultyHost::AfterFolderSync(const std::string& folderKey) {
+  for (const std::string& key : disk_.Touched) {
+    if (FolderKey(key) != folderKey) continue;
+    const auto current = disk_.Current.find(key);
+    if (current == disk_.Current.end()) {
+      disk_.Durable.erase(key);
+    } else {
+      disk_.Durable[key] = current->second;
+    }
+  }
+}
+
+// Sets every touched name to what the power loss leaves.
+void FaultyHost::ApplyPowerLoss() {
+  if (disk_.Ended) return;
+  disk_.Ended = true;
+  for (const auto& [handle, file] : disk_.Handles) {
+    host::File open(handle, &inner_);
+    inner_.Close(open);
+    closed_by_loss_.insert(handle);
+  }
+  disk_.Handles.clear();
+  std::error_code ignored;
+  for (const std::string& key : disk_.Touched) {
+    const auto durable = disk_.Durable.find(key);
+    if (durable == disk_.Durable.end()) {
+      std::filesystem::remove(key, ignored);
+      continue;
+    }
+    std::filesystem::permissions(key, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+    std::ofstream out(key, std::ios::binary | std::ios::trunc);
+    const std::string& bytes = disk_.Synced[static_cast<std::size_t>(durable->second)];
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
+  const auto name = inner_.HostName(dosName);
+  // A read-only file is refused before anything is created.
+  if (!name || (mode == host::OpenMode::Create && inner_.IsReadOnlyFile(dosName))) {
+    return inner_.Open(dosName, mode);
+  }
+  const bool forWriting = mode != host::OpenMode::Read;
+  if (Creates(mode)) {
+    Track(DiskKey(*name));
+    BeforeChange("create", DiskKey(*name));
+    if (Strikes("failcreate", *name)) {
+      host::File failed;
+      failed.HostPath = *name;
+      failed.Error = kInjectedError;
+      return failed;
+    }
+  }
+  BeforeOpen(*name, forWriting);
+  host::File file = Adopt(inner_.Open(dosName, mode));
+  if (file.IsOpen()) NoteOpen(file, forWriting, Creates(mode));
+  return file;
+}
+
+host::File FaultyHost::OpenHostPathForReading(std::string_view hostPath) {
+  if (!hostPath.empty()) BeforeOpen(std::string(hostPath), false);
+  host::File file = Adopt(inner_.OpenHostPathForReading(hostPath));
+  if (file.IsOpen()) NoteOpen(file, false, false);
+  return file;
+}
+
+host::Status FaultyHost::Close(host::File& file) {
+  if (closed_by_loss_.erase(file.Handle) > 0) {
+    file.Handle = -1;
+    return host::Status{};
+  }
+  disk_.Handles.erase(file.Handle);
+  open_names_.erase(file.Handle);
+  return inner_.Close(file);
+}
+
+host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, const void* data,
+                                   std::size_t size) {
+  if (file.IsOpen()) {
+    BeforeChange("write", KeyOfHandle(file.Handle));
+    if (size > 0 && Strikes("shortwrite", file.HostPath)) size /= 2;
+  }
+  return inner_.WriteAt(file, offset, data, size);
+}
+
+host::Status FaultyHost::CopyContents(const host::File& from, const host::File& to) {
+  // The faults strike the plain reads and writes.
+  if (!from.IsOpen() || !to.IsOpen()) return host::Status::Failed(-1);
+  return host::CopyContentsByPieces(*this, from, to, 0);
+}
+
+host::Status FaultyHost::SetFileStamp(const host::File& file, const host::FileStamp& stamp) {
+  if (file.IsOpen()) BeforeChange("settime", KeyOfHandle(file.Handle));
+  return inner_.SetFileStamp(file, stamp);
+}
+
+host::Status FaultyHost::SyncFile(const host::File& file) {
+  if (!file.IsOpen()) return inner_.SyncFile(file);
+  BeforeChange("sync", KeyOfHandle(file.Handle));
+  if (Strikes("failsync", file.HostPath)) return host::Status::Failed(kInjectedError);
+  const host::Status synced = inner_.SyncFile(file);
+  const auto tracked = disk_.Handles.find(file.Handle);
+  if (synced && tracked != disk_.Handles.end()) {
+    const std::string key = KeyOfHandle(file.Handle);
+    if (!key.empty()) disk_.Synced[static_cast<std::size_t>(tracked->second)] = ReadWhole(key);
+  }
+  return synced;
+}
+
+host::Status FaultyHost::SyncFolderOf(std::string_view dosName) {
+  // Windows has no folder sync: its renames write through.
+  if (kRenamesWriteThrough) return inner_.SyncFolderOf(dosName);
+  const auto name = inner_.HostName(dosName);
+  if (!name) return inner_.SyncFolderOf(dosName);
+  const std::string folder = FolderKey(DiskKey(inner_.AbsoluteHostPath(*name)));
+  BeforeChange("syncfolder", folder);
+  if (Strikes("failsync", folder)) return host::Status::Failed(kInjectedError);
+  const host::Status synced = inner_.SyncFolderOf(dosName);
+  if (synced) AfterFolderSync(folder);
+  return synced;
+}
+
+host::Status FaultyHost::DeleteFile(std::string_view dosName) {
+  const auto name = inner_.HostName(dosName);
+  if (!name) return inner_.DeleteFile(dosName);
+  const std::string key = DiskKey(*name);
+  Track(key);
+  BeforeChange("delete", key);
+  const host::Status deleted = inner_.DeleteFile(dosName);
+  if (deleted) disk_.Current.erase(key);
+  return deleted;
+}
+
+host::Status FaultyHost::ReplaceFile(std::string_view from, std::string_view to) {
+  const auto source = inner_.HostName(from);
+  const auto target = inner_.HostName(to);
+  if (!source || !target) return inner_.ReplaceFile(from, to);
+  const std::string sourceKey = DiskKey(*source);
+  const std::string targetKey = DiskKey(*target);
+  Track(sourceKey);
+  Track(targetKey);
+  BeforeChange("rename", sourceKey, targetKey);
+  if (Strikes("failrename", *target)) return host::Status::Failed(kInjectedError);
+  const host::Status moved = inner_.ReplaceFile(from, to);
+  if (!moved) return moved;
+  const auto file = disk_.Current.find(sourceKey);
+  if (file != disk_.Current.end()) {
+    disk_.Current[targetKey] = file->second;
+    disk_.Current.erase(sourceKey);
+  } else {
+    disk_.Current.erase(targetKey);
+  }
+  if (kRenamesWriteThrough) {
+    AfterFolderSync(FolderKey(sourceKey));
+    AfterFolderSync(FolderKey(targetKey));
+  }
+  return moved;
+}
+
+}  // namespace orvanex::testing

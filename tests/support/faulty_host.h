@@ -1,0 +1,170 @@
+// A host that fails on demand: a wrapper around a real host that passes every
+// call through, but for the faults it was given, and that can model what a
+// power loss leaves on the disk. The test build of the program runs over it
+// (faults named in ORVANEX_FAULTS), and tests can use it in their own process.
+//
+// Faults are written "kind:suffix[:count]", items separated by ";". An item
+// acts on the host names ending in `suffix` (ignoring case), from its
+// `count`-th matching call on (1 when not given):
+//   shortwrite  a write stores half of what it was asked to
+//   failcreate  creating the file fails
+//   failrename  a rename onto the file fails
+//   failsync    a sync of the file, or of the folder, fails
+//   vanish      the file is deleted just before it is opened for writing
+//   pause       before the `count`-th open of the file (only that one), the
+//               file `name`.pause is made and the program waits (up to ten
+//               seconds) until it is gone, so a test can act at that moment
+//   powerloss   "powerloss::N": the N-th call that changes the disk (create,
+//               write, set time, sync, rename, delete, folder sync) does not
+//               happen; instead every file the run touched is set to what a
+//               power loss leaves, and the host's `PowerLost` action runs (the
+//               test build of the program ends at once with exit code 99). A
+//               run that ends before its N-th call is given the same
+//               treatment by EndRun, so a test sees what its end left.
+// What a power loss leaves: each file's bytes as at its last sync, followed
+// through renames (a file that existed before the run counts as synced as it
+// was), under the names its folder held at its last folder sync (a file that
+// existed before the run counts as named so; on Windows a rename, written
+// through, counts as a folder sync).
+//
+// A trace file, when named, gets a line for every call that changes the disk:
+// "create PATH", "write PATH", "settime PATH", "sync PATH", "rename FROM TO",
+// "delete PATH", "syncfolder FOLDER", with absolute host paths.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace orvanex::testing {
+
+struct Fault {
+  std::string Kind;
+  std::string Suffix;
+  int From = 1;
+  int Seen = 0;
+};
+
+/// The faults of `text`; none, with the reason in `why`, when an item is not
+/// "kind:suffix[:count]" of a known kind with a count of at least 1.
+std::optional<std::vector<Fault>> ParseFaults(std::string_view text, std::string& why);
+
+class FaultyHost final : public host::Host {
+ public:
+  /// `powerLost` runs when the power-loss call strikes, after the disk was set
+  /// as the loss leaves it; it must not return to the program's code (it ends
+  /// the process, or throws).
+  FaultyHost(host::Host& inner, std::vector<Fault> faults, std::string tracePath,
+             std::function<void()> powerLost);
+
+  /// At the end of a run: a power loss asked for that did not strike leaves
+  /// what it would after the run's last call.
+  void EndRun();
+
+  std::string ExecutablePath() override { return inner_.ExecutablePath(); }
+  std::optional<std::string> EnvironmentValue(std::string_view name) override {
+    return inner_.EnvironmentValue(name);
+  }
+  bool SetCurrentFolder(std::string_view hostPath) override {
+    return inner_.SetCurrentFolder(hostPath);
+  }
+  host::Date Today() override { return inner_.Today(); }
+  std::string LocalTimeNow() override { return inner_.LocalTimeNow(); }
+  std::string_view LineEnd() override { return inner_.LineEnd(); }
+  bool MapsDrives() override { return inner_.MapsDrives(); }
+  std::optional<std::string> SystemConfigurationFile() override {
+    return inner_.SystemConfigurationFile();
+  }
+  std::string ErrorText(int error) override { return inner_.ErrorText(error); }
+  void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
+  void FlushOutput() override { inner_.FlushOutput(); }
+  void WriteErrorLine(std::string_view line) override { inner_.WriteErrorLine(line); }
+  std::optional<std::string> HostName(std::string_view dosName) override {
+    return inner_.HostName(dosName);
+  }
+  char UnmappedDrive(std::string_view dosName) override { return inner_.UnmappedDrive(dosName); }
+  std::string AbsoluteHostPath(std::string_view hostPath) override {
+    return inner_.AbsoluteHostPath(hostPath);
+  }
+  bool IsReadOnlyFile(std::string_view dosName) override { return inner_.IsReadOnlyFile(dosName); }
+  bool IsSameFile(const host::File& file, std::string_view dosName) override {
+    return inner_.IsSameFile(file, dosName);
+  }
+  host::IoResult ReadAt(const host::File& file, std::int64_t offset, void* buffer,
+                        std::size_t size) override {
+    return inner_.ReadAt(file, offset, buffer, size);
+  }
+  host::IoResult Append(const host::File& file, std::string_view bytes) override {
+    return inner_.Append(file, bytes);
+  }
+  void StartWriteBack(const host::File& file, std::int64_t offset, std::size_t size) override {
+    inner_.StartWriteBack(file, offset, size);
+  }
+  host::IoResult FileSize(const host::File& file) override { return inner_.FileSize(file); }
+  std::optional<host::FileStamp> GetFileStamp(const host::File& file) override {
+    return inner_.GetFileStamp(file);
+  }
+  host::File OpenHostPathForAppending(std::string_view hostPath) override {
+    return Adopt(inner_.OpenHostPathForAppending(hostPath));
+  }
+
+  host::File Open(std::string_view dosName, host::OpenMode mode) override;
+  host::File OpenHostPathForReading(std::string_view hostPath) override;
+  host::Status Close(host::File& file) override;
+  host::IoResult WriteAt(const host::File& file, std::int64_t offset, const void* data,
+                         std::size_t size) override;
+  host::Status CopyContents(const host::File& from, const host::File& to) override;
+  host::Status SetFileStamp(const host::File& file, const host::FileStamp& stamp) override;
+  host::Status SyncFile(const host::File& file) override;
+  host::Status SyncFolderOf(std::string_view dosName) override;
+  host::Status DeleteFile(std::string_view dosName) override;
+  host::Status ReplaceFile(std::string_view from, std::string_view to) override;
+
+ private:
+  // What the disk holds as the program sees it, and as a power loss leaves it.
+  struct DiskModel {
+    bool Active = false;                   // a power loss is asked for
+    long Strike = 0;                       // the call that does not happen
+    long Calls = 0;                        // calls that changed the disk so far
+    bool Ended = false;                    // the loss has been applied
+    std::vector<std::string> Synced;       // each file's bytes as at its last sync
+    std::map<std::string, int> Current;    // name -> file, as the program sees them
+    std::map<std::string, int> Durable;    // name -> file, as on the disk
+    std::set<std::string> Touched;         // every name the run touched
+    std::map<std::intptr_t, int> Handles;  // open handle -> file
+  };
+
+  host::File Adopt(host::File file);
+  bool Strikes(std::string_view kind, const std::string& name, bool once = false);
+  void BeforeOpen(const std::string& name, bool forWriting);
+  void NoteOpen(const host::File& file, bool forWriting, bool created);
+  void Track(const std::string& key);
+  void BeforeChange(const std::string& kind, const std::string& key,
+                    const std::string& other = {});
+  std::string KeyOfHandle(std::intptr_t handle) const;
+  void AfterFolderSync(const std::string& folderKey);
+  void ApplyPowerLoss();
+  std::string FolderKeyOf(std::string_view dosName);
+
+  host::Host& inner_;
+  std::vector<Fault> faults_;
+  std::string trace_path_;
+  std::function<void()> power_lost_;
+  DiskModel disk_;
+  std::map<std::intptr_t, std::string> open_names_;  // open handle -> host name
+  std::set<std::intptr_t> closed_by_loss_;
+};
+
+/// A host path as the disk model keys it: absolute and normal, without a final
+/// separator (folded to lower case on Windows, whose names ignore case).
+std::string DiskKey(const std::string& path);
+
+}  // namespace orvanex::testing
