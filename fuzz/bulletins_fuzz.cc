@@ -17,6 +17,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::RunSession session;
   const fuzz::ScratchFolder scratch;
   if (size < 1) return 0;
   const std::size_t flagCount = std::min<std::size_t>(size - 1, data[0] % 16);

@@ -12,6 +12,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::RunSession session;
   const fuzz::ScratchFolder scratch;
   fuzz::WriteBytes("CONTROL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 

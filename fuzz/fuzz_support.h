@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host.h"
+
 namespace orvanex::fuzz {
 
 /// While it lives, a scratch folder of the process's own is the current
@@ -50,6 +52,17 @@ class ScratchFolder {
 
  private:
   char previous_[4096] = {};
+};
+
+/// While it lives, the system's host is in use with diagnostics of its own:
+/// each input is a run of its own, and nothing one said is kept for the next.
+class RunSession {
+ public:
+  RunSession() : diagnostics_(host::SystemHost()), session_(host::SystemHost(), diagnostics_) {}
+
+ private:
+  host::Diagnostics diagnostics_;
+  host::Session session_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

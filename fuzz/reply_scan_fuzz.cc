@@ -80,6 +80,7 @@ std::string Expected(const std::string& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::RunSession session;
   const fuzz::ScratchFolder scratch;
   if (size < 3) return 0;
   // Byte 0: the table's size; byte 1: which conferences may be used; byte 2:

@@ -14,6 +14,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::RunSession session;
   const fuzz::ScratchFolder scratch;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteBytes("TEXT.TXT", bytes);

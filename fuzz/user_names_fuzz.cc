@@ -18,6 +18,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::RunSession session;
   const fuzz::ScratchFolder scratch;
   if (size < 4) return 0;
   HostConfiguration config;
