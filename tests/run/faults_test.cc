@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
+#include "platform/host.h"
+#include "run/run.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -218,6 +222,84 @@ TEST(Faults, AReadOnlyDestinationIsNotReplacedNorListed) {
                             "): a read-only file of that name" + kEnd);
   EXPECT_EQ(board.Get("WORK/WELCOME"), "the board's own");
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\nWORK\\GOODBYE\r\n");
+}
+
+// --- The wrapper host in the test's own process ---------------------------
+
+TEST(FaultyHost, TakesTheKindsItKnowsAndRefusesEveryOtherItem) {
+  struct Case {
+    const char* Text;
+    bool Taken;
+    int From;  // of the last item, when taken
+  };
+  const Case cases[] = {
+      {"", true, 0},
+      {"failsync:WORK", true, 1},
+      {"shortwrite:X;failrename:CONTROL.DAT:3", true, 3},
+      {"powerloss::1", true, 1},
+      {"failsink:WORK", false, 0},  // a misspelt kind never passes for no fault
+      {"failsync", false, 0},
+      {"failsync:X:0", false, 0},
+      {"failsync:X:2x", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    const auto faults = testing::ParseFaults(c.Text, why);
+    EXPECT_EQ(faults.has_value(), c.Taken) << c.Text;
+    if (!faults) {
+      EXPECT_NE(why, "") << c.Text;
+    } else if (!faults->empty()) {
+      EXPECT_EQ(faults->back().From, c.From) << c.Text;
+    }
+  }
+}
+
+struct PowerLost {};
+
+// Runs the door on `board` in this process, over the system's host wrapped to
+// fail as `faultText` says; a power loss ends the run with PowerLost.
+testing::RunResult RunInProcess(const Board& board, const std::string& faultText,
+                                const std::vector<std::string>& args) {
+  std::string why;
+  auto faults = testing::ParseFaults(faultText, why);
+  if (!faults) throw std::runtime_error(why);
+  testing::FaultyHost faulty(host::SystemHost(), *faults, "", [] { throw PowerLost{}; });
+  host::Diagnostics diagnostics(faulty);
+  testing::RunResult result;
+  ::testing::internal::CaptureStderr();
+  result.Stdout = testing::CaptureConsole(board.Node(""), [&] {
+    const host::Session session(faulty, diagnostics);
+    std::string tail;
+    for (const std::string& arg : args) tail += (tail.empty() ? "" : " ") + arg;
+    try {
+      result.ExitCode = Run(tail, board.Program());
+    } catch (const PowerLost&) {
+      result.ExitCode = 99;
+    }
+  });
+  result.Stderr = ::testing::internal::GetCapturedStderr();
+  faulty.EndRun();
+  return result;
+}
+
+TEST(FaultyHost, AFailedRenameOverTheControlFileInTheTestsOwnProcess) {
+  Board board;
+  FillBoard(board);
+  const auto run = RunInProcess(board, "failrename:CONTROL.DAT", {"WORK", "WORK\\FILES.LST"});
+  ExpectFarewell(run);
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
+  EXPECT_NE(run.Stderr.find("cannot write WORK\\CONTROL.DAT ("), std::string::npos) << run.Stderr;
+}
+
+TEST(FaultyHost, APowerLossInTheTestsOwnProcessLeavesTheOldControlFile) {
+  Board board;
+  FillBoard(board);
+  // The first change of the disk is the create of CONTROL.$$$.
+  const auto run = RunInProcess(board, "powerloss::1", {"WORK", "WORK\\FILES.LST"});
+  EXPECT_EQ(run.ExitCode, 99);
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
 }
 
 }  // namespace
