@@ -130,7 +130,7 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   attempt.SourceHostPath = host::AbsoluteHostPath(source.HostPath);
   attempt.SourceOpens = source.IsOpen();
   attempt.SourceError = source.Error;
-  if (attempt.SourceOpens) attempt.Stamp = host::GetFileStamp(source);
+  if (attempt.SourceOpens) attempt.Stamp = host::GetFileStamp(source).Stamp;
   if (attempt.OnlyWhenNewer) {
     if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
     if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");

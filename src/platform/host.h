@@ -114,6 +114,16 @@ struct IoResult {
   static IoResult Fault(int error) { return IoResult{-1, error != 0 ? error : -1}; }
 };
 
+/// The outcome of asking for a file's time: the time, or none with the
+/// system's error code in `Error`. It reads as the time where there is one.
+struct StampResult {
+  std::optional<FileStamp> Stamp;
+  int Error = 0;
+  explicit operator bool() const { return Stamp.has_value(); }
+  const FileStamp& operator*() const { return *Stamp; }
+  const FileStamp* operator->() const { return &*Stamp; }
+};
+
 // --- Raw files ------------------------------------------------------------
 
 /// An open file. Files are opened in binary, shared deny-none: no lock is
@@ -203,8 +213,8 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size);
 /// The file's size in bytes, or -1 with the system's error.
 IoResult FileSize(const File& file);
 
-/// The date and time of the open file's last change.
-std::optional<FileStamp> GetFileStamp(const File& file);
+/// The date and time of the open file's last change, or the system's error.
+StampResult GetFileStamp(const File& file);
 
 /// Gives the open file the date and time of `stamp` (modification and access
 /// time, at full precision).
@@ -360,7 +370,7 @@ class Host {
   virtual Status CopyContents(const File& from, const File& to) = 0;
   virtual void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) = 0;
   virtual IoResult FileSize(const File& file) = 0;
-  virtual std::optional<FileStamp> GetFileStamp(const File& file) = 0;
+  virtual StampResult GetFileStamp(const File& file) = 0;
   virtual Status SetFileStamp(const File& file, const FileStamp& stamp) = 0;
   virtual Status SyncFile(const File& file) = 0;
   virtual Status SyncFolderOf(std::string_view dosName) = 0;

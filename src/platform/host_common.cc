@@ -209,7 +209,7 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 
 IoResult FileSize(const File& file) { return CurrentHost().FileSize(file); }
 
-std::optional<FileStamp> GetFileStamp(const File& file) {
+StampResult GetFileStamp(const File& file) {
   return CurrentHost().GetFileStamp(file);
 }
 

@@ -201,7 +201,8 @@ class PosixHost final : public Host {
 
   IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
                   std::size_t size) override {
-    if (!file.IsOpen() || offset < 0) return IoResult::Fault(EBADF);
+    if (!file.IsOpen()) return IoResult::Fault(EBADF);
+    if (offset < 0) return IoResult::Fault(EINVAL);
     std::size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < size) {
@@ -219,7 +220,8 @@ class PosixHost final : public Host {
 
   IoResult WriteAt(const File& file, std::int64_t offset, const void* data,
                    std::size_t size) override {
-    if (!file.IsOpen() || offset < 0) return IoResult::Fault(EBADF);
+    if (!file.IsOpen()) return IoResult::Fault(EBADF);
+    if (offset < 0) return IoResult::Fault(EINVAL);
     std::size_t done = 0;
     const auto* bytes = static_cast<const char*>(data);
     while (done < size) {
@@ -283,10 +285,11 @@ class PosixHost final : public Host {
     return IoResult::Done(static_cast<std::int64_t>(info.st_size));
   }
 
-  std::optional<FileStamp> GetFileStamp(const File& file) override {
+  StampResult GetFileStamp(const File& file) override {
     struct stat info;
-    if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return std::nullopt;
-    return StampOf(info.st_mtim);
+    if (!file.IsOpen()) return StampResult{std::nullopt, EBADF};
+    if (::fstat(Fd(file), &info) != 0) return StampResult{std::nullopt, errno};
+    return StampResult{StampOf(info.st_mtim), 0};
   }
 
   Status SetFileStamp(const File& file, const FileStamp& stamp) override {

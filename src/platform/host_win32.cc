@@ -279,10 +279,11 @@ class Win32Host final : public Host {
     return IoResult::Done(size.QuadPart);
   }
 
-  std::optional<FileStamp> GetFileStamp(const File& file) override {
+  StampResult GetFileStamp(const File& file) override {
     FILETIME written;
-    if (!file.IsOpen() || !::GetFileTime(Native(file), nullptr, nullptr, &written)) {
-      return std::nullopt;
+    if (!file.IsOpen()) return StampResult{std::nullopt, ERROR_INVALID_HANDLE};
+    if (!::GetFileTime(Native(file), nullptr, nullptr, &written)) {
+      return StampResult{std::nullopt, static_cast<int>(::GetLastError())};
     }
     // Local time with the daylight-saving offset of the file's own date, not
     // of today's (as FileTimeToLocalFileTime would give).
@@ -290,7 +291,7 @@ class Win32Host final : public Host {
     SYSTEMTIME parts;
     if (!::FileTimeToSystemTime(&written, &universal) ||
         !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &parts)) {
-      return std::nullopt;
+      return StampResult{std::nullopt, static_cast<int>(::GetLastError())};
     }
     const std::int64_t ticks =
         (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
@@ -302,7 +303,7 @@ class Win32Host final : public Host {
     stamp.Minute = parts.wMinute;
     stamp.Seconds = ticks / kTicksPerSecond;
     stamp.Nanoseconds = (ticks % kTicksPerSecond) * 100;
-    return stamp;
+    return StampResult{stamp, 0};
   }
 
   Status SetFileStamp(const File& file, const FileStamp& stamp) override {

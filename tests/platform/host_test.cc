@@ -31,6 +31,26 @@ TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
   EXPECT_EQ(ReadAt(File(), 0, buffer, 1), -1);
 }
 
+TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
+  TempDir dir;
+  WriteFile(dir / "HERE", "x");
+  File readOnly = OpenForReading(dir / "HERE");
+  ASSERT_TRUE(readOnly.IsOpen());
+  const IoResult put = WriteAt(readOnly, 0, "y", 1);  // opened for reading only
+  const Status renamed = ReplaceFile(dir / "MISSING", dir / "HERE");
+  const Status deleted = DeleteFile(dir / "MISSING");
+  const Status synced = SyncFile(File());
+  for (const int error : {put.Error, renamed.Error, deleted.Error, synced.Error}) {
+    EXPECT_NE(error, 0);
+    EXPECT_NE(ErrorText(error), "");
+  }
+  EXPECT_TRUE(put.Failed());
+  EXPECT_FALSE(renamed.Ok());
+  EXPECT_EQ(ReadFile(dir / "HERE"), "x");
+  EXPECT_TRUE(ReplaceFile(dir / "HERE", dir / "THERE").Ok());
+  EXPECT_EQ(OpenForReading(dir / "MISSING").Error, renamed.Error);  // the same "no such file"
+}
+
 TEST(Files, FoldersAreNotFiles) {
   TempDir dir;
   EXPECT_FALSE(CanOpenForReading(dir.Path()));

@@ -109,7 +109,7 @@ class FaultyHost final : public host::Host {
     inner_.StartWriteBack(file, offset, size);
   }
   host::IoResult FileSize(const host::File& file) override { return inner_.FileSize(file); }
-  std::optional<host::FileStamp> GetFileStamp(const host::File& file) override {
+  host::StampResult GetFileStamp(const host::File& file) override {
     return inner_.GetFileStamp(file);
   }
   host::File OpenHostPathForAppending(std::string_view hostPath) override {
