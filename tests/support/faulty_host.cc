@@ -15,15 +15,17 @@ namespace orvanex::testing {
 namespace {
 
 #ifdef _WIN32
-constexpr int kInjectedError = 29;  // ERROR_WRITE_FAULT
+constexpr int kInjectedError = 29;      // ERROR_WRITE_FAULT
+constexpr int kInjectedReadError = 30;  // ERROR_READ_FAULT
 constexpr bool kRenamesWriteThrough = true;
 #else
 constexpr int kInjectedError = EIO;
+constexpr int kInjectedReadError = EIO;
 constexpr bool kRenamesWriteThrough = false;
 #endif
 
-const char* const kKinds[] = {"shortwrite", "failcreate", "failrename", "failsync",
-                              "vanish",     "pause",      "powerloss"};
+const char* const kKinds[] = {"shortwrite", "failcreate", "failrename", "failsync", "failread",
+                              "failsize",   "failtime",   "vanish",     "pause",    "powerloss"};
 
 std::string FolderKey(const std::string& key) {
   return std::filesystem::path(key).parent_path().string();
@@ -260,6 +262,28 @@ host::Status FaultyHost::Close(host::File& file) {
   disk_.Handles.erase(file.Handle);
   open_names_.erase(file.Handle);
   return inner_.Close(file);
+}
+
+host::IoResult FaultyHost::ReadAt(const host::File& file, std::int64_t offset, void* buffer,
+                                  std::size_t size) {
+  if (file.IsOpen() && Strikes("failread", file.HostPath)) {
+    return host::IoResult::Fault(kInjectedReadError);
+  }
+  return inner_.ReadAt(file, offset, buffer, size);
+}
+
+host::IoResult FaultyHost::FileSize(const host::File& file) {
+  if (file.IsOpen() && Strikes("failsize", file.HostPath)) {
+    return host::IoResult::Fault(kInjectedReadError);
+  }
+  return inner_.FileSize(file);
+}
+
+host::StampResult FaultyHost::GetFileStamp(const host::File& file) {
+  if (file.IsOpen() && Strikes("failtime", file.HostPath)) {
+    return host::StampResult{std::nullopt, kInjectedReadError};
+  }
+  return inner_.GetFileStamp(file);
 }
 
 host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, const void* data,

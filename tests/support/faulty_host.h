@@ -10,6 +10,9 @@
 //   failcreate  creating the file fails
 //   failrename  a rename onto the file fails
 //   failsync    a sync of the file, or of the folder, fails
+//   failread    a read of the file fails
+//   failsize    asking for the file's size fails
+//   failtime    asking for the file's time of change fails
 //   vanish      the file is deleted just before it is opened for writing
 //   pause       before the `count`-th open of the file (only that one), the
 //               file `name`.pause is made and the program waits (up to ten
@@ -98,19 +101,11 @@ class FaultyHost final : public host::Host {
   bool IsSameFile(const host::File& file, std::string_view dosName) override {
     return inner_.IsSameFile(file, dosName);
   }
-  host::IoResult ReadAt(const host::File& file, std::int64_t offset, void* buffer,
-                        std::size_t size) override {
-    return inner_.ReadAt(file, offset, buffer, size);
-  }
   host::IoResult Append(const host::File& file, std::string_view bytes) override {
     return inner_.Append(file, bytes);
   }
   void StartWriteBack(const host::File& file, std::int64_t offset, std::size_t size) override {
     inner_.StartWriteBack(file, offset, size);
-  }
-  host::IoResult FileSize(const host::File& file) override { return inner_.FileSize(file); }
-  host::StampResult GetFileStamp(const host::File& file) override {
-    return inner_.GetFileStamp(file);
   }
   host::File OpenHostPathForAppending(std::string_view hostPath) override {
     return Adopt(inner_.OpenHostPathForAppending(hostPath));
@@ -119,6 +114,10 @@ class FaultyHost final : public host::Host {
   host::File Open(std::string_view dosName, host::OpenMode mode) override;
   host::File OpenHostPathForReading(std::string_view hostPath) override;
   host::Status Close(host::File& file) override;
+  host::IoResult ReadAt(const host::File& file, std::int64_t offset, void* buffer,
+                        std::size_t size) override;
+  host::IoResult FileSize(const host::File& file) override;
+  host::StampResult GetFileStamp(const host::File& file) override;
   host::IoResult WriteAt(const host::File& file, std::int64_t offset, const void* data,
                          std::size_t size) override;
   host::Status CopyContents(const host::File& from, const host::File& to) override;
