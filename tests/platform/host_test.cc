@@ -47,6 +47,7 @@ TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
   EXPECT_TRUE(put.Failed());
   EXPECT_FALSE(renamed.Ok());
   EXPECT_EQ(ReadFile(dir / "HERE"), "x");
+  readOnly.Close();  // Windows renames no file that is open
   EXPECT_TRUE(ReplaceFile(dir / "HERE", dir / "THERE").Ok());
   EXPECT_EQ(OpenForReading(dir / "MISSING").Error, renamed.Error);  // the same "no such file"
 }
