@@ -190,6 +190,17 @@ bool CanOpenForReading(std::string_view dosName);
 /// attribute (Windows).
 bool IsReadOnlyFile(std::string_view dosName);
 
+/// True when `dosName` names the open file `file` itself, by whatever name it
+/// is reached (another drive mapped to the same folder, a link, a different
+/// case): the same file of the same volume, by its device and inode (POSIX)
+/// or its volume serial number and file index (Windows). False when `file`
+/// is not open or the name refers to no existing file. Nothing is opened for
+/// writing.
+bool IsSameFile(const File& file, std::string_view dosName);
+
+/// True when `dosName` (a trailing "\" allowed) names an existing folder.
+bool IsFolder(std::string_view dosName);
+
 /// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
 /// the end of the file, or -1 with the system's error on a failure (a
 /// negative offset included): a failed read is never a short one.
@@ -360,6 +371,7 @@ class Host {
   virtual bool IsReadOnlyFile(std::string_view dosName) = 0;
   /// True when `dosName` names the open `file` itself (by any name).
   virtual bool IsSameFile(const File& file, std::string_view dosName) = 0;
+  virtual bool IsFolder(std::string_view dosName) = 0;
   virtual Status Close(File& file) = 0;
   virtual IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
                           std::size_t size) = 0;

@@ -191,6 +191,16 @@ bool IsReadOnlyFile(std::string_view dosName) {
   return CurrentHost().IsReadOnlyFile(dosName);
 }
 
+bool IsSameFile(const File& file, std::string_view dosName) {
+  NoteDrive(dosName);
+  return file.IsOpen() && CurrentHost().IsSameFile(file, dosName);
+}
+
+bool IsFolder(std::string_view dosName) {
+  NoteDrive(dosName);
+  return CurrentHost().IsFolder(dosName);
+}
+
 IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
   return CurrentHost().ReadAt(file, offset, buffer, size);
 }
@@ -220,7 +230,7 @@ Status SetFileStamp(const File& file, const FileStamp& stamp) {
 File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
   NoteDrive(dosName);
   Host& host = CurrentHost();
-  isSource = source.IsOpen() && host.IsSameFile(source, dosName);
+  isSource = IsSameFile(source, dosName);
   if (isSource) return File();
   return host.Open(dosName, OpenMode::Create);
 }

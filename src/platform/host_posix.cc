@@ -192,6 +192,12 @@ class PosixHost final : public Host {
            self.st_ino == other.st_ino;
   }
 
+  bool IsFolder(std::string_view dosName) override {
+    const auto name = names_.Map(dosName);
+    struct stat info;
+    return name && ::stat(name->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
   Status Close(File& file) override {
     if (!file.IsOpen()) return Status::Failed(EBADF);
     const int result = ::close(Fd(file));

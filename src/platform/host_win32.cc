@@ -205,6 +205,12 @@ class Win32Host final : public Host {
     return same;
   }
 
+  bool IsFolder(std::string_view dosName) override {
+    if (dosName.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesA(HostNameOf(dosName).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
   Status Close(File& file) override {
     if (!file.IsOpen()) return Status::Failed(ERROR_INVALID_HANDLE);
     const BOOL closed = ::CloseHandle(Native(file));

@@ -101,6 +101,7 @@ class FaultyHost final : public host::Host {
   bool IsSameFile(const host::File& file, std::string_view dosName) override {
     return inner_.IsSameFile(file, dosName);
   }
+  bool IsFolder(std::string_view dosName) override { return inner_.IsFolder(dosName); }
   host::IoResult Append(const host::File& file, std::string_view bytes) override {
     return inner_.Append(file, bytes);
   }
