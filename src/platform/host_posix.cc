@@ -488,7 +488,7 @@ void Log(std::string_view text) {
   std::string line = stamp + AbsoluteHostPath(".");
   if (line.size() > 2 && line.compare(line.size() - 2, 2, "/.") == 0) line.resize(line.size() - 2);
   line += ' ';
-  line += text;
+  line += EscapeControlBytes(text);  // one line, one record, whatever a board file holds
   line += '\n';
   // One write a line: with O_APPEND the lines of several nodes never mix.
   const ssize_t put = ::write(log_fd, line.data(), line.size());

@@ -16,6 +16,7 @@
 
 #include "platform/host.h"
 #include "platform/padding.h"
+#include "util/text.h"
 #ifdef ORVANEX_FAULT_INJECTION
 #include "platform/faults.h"
 #endif
@@ -355,7 +356,7 @@ void Log(std::string_view text) {
   std::string line = stamp;
   if (length > 0 && length < sizeof folder) line.append(folder, length);
   line += ' ';
-  line += text;
+  line += EscapeControlBytes(text);  // one line, one record, whatever a board file holds
   line += "\r\n";
   // One write a line: appended data of several nodes never mixes.
   DWORD put = 0;

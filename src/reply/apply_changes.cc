@@ -62,12 +62,12 @@ void StoreReport(ReplyScanResult& scan) {
 
 }  // namespace
 
-bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
-                            UserDoorFile& user) {
+ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
+                                    UserDoorFile& user) {
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
     DeleteOlderReport();
-    return true;
+    return ReplyOutcome::Unchanged;
   }
   host::PrintLine("Writing " + std::string(userFileName));
 
@@ -84,21 +84,20 @@ bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName
     host::ReportCannotWrite(userFileName, why);
     if (scan.CopyComplete) host::DeleteFile(scan.TempReplyPath);
     DropReports(scan);
-    return false;
+    return ReplyOutcome::NotStored;
   }
 
   StoreReport(scan);
 
   // The copy, whole and on the disk, takes the upload's place in one step.
-  if (scan.CopyComplete) {
-    if (!host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath)) {
-      SayCannotWrite(scan.ReplyFilePath);
-      host::DeleteFile(scan.TempReplyPath);
-    } else if (!host::SyncFolderOf(scan.ReplyFilePath)) {
-      SayCannotWrite(scan.ReplyFilePath);
-    }
+  if (!scan.CopyComplete) return ReplyOutcome::CopyNotWritten;
+  if (!host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath)) {
+    SayCannotWrite(scan.ReplyFilePath);
+    host::DeleteFile(scan.TempReplyPath);
+    return ReplyOutcome::CopyNotRenamed;
   }
-  return true;
+  if (!host::SyncFolderOf(scan.ReplyFilePath)) SayCannotWrite(scan.ReplyFilePath);
+  return ReplyOutcome::Replaced;
 }
 
 }  // namespace orvanex

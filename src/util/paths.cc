@@ -29,4 +29,10 @@ std::string StripPath(std::string_view name) {
   return TrimRight(name);
 }
 
+bool LooksLikeDosName(std::string_view name) {
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || name.find('\\') != std::string_view::npos;
+}
+
 }  // namespace orvanex

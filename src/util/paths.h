@@ -21,4 +21,8 @@ std::string ChangeExtension(std::string_view name, std::string_view extension);
 /// trimmed.
 std::string StripPath(std::string_view name);
 
+/// True when the name reads as a DOS name rather than a POSIX host path: it
+/// begins with a drive ("C:") or holds a "\".
+bool LooksLikeDosName(std::string_view name);
+
 }  // namespace orvanex

@@ -378,7 +378,13 @@ TEST(Program, ARunWithNoOptionsReachesTheFarewell) {
                             "Copying Files ... \r\n"
                             "\r\n"
                             "Thank-you for using Orvanex!\r\n");
-  EXPECT_EQ(run.Stderr, "");
+  // The current folder served as the work folder, as it always has; the
+  // sysop is told so.
+  EXPECT_EQ(run.Stderr,
+            std::string("orvanex: no work folder on the command line, so the packet's files "
+                        "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
+                        "the current folder; see orvanex --help") +
+                testing::kErrorLineEnd);
 }
 
 #ifndef _WIN32
