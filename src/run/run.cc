@@ -150,6 +150,14 @@ constexpr std::string_view kDriveUsage[] = {
     "variable ORVANEX_DRIVE_C names; likewise for every drive letter.",
 };
 
+constexpr std::string_view kMoreUsage[] = {
+    "",
+    "orvanex-inspect shows the board's files as the door reads them and says why",
+    "a caller gets each conference (orvanex-inspect --help). More in the manual",
+    "pages orvanex(1) and orvanex-inspect(1), or README.TXT beside the Windows",
+    "programs.",
+};
+
 enum class Request { Run, Help, Version };
 
 // The tail asks for help or the version when it is nothing but one of these.
@@ -180,6 +188,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
       }
+      for (std::string_view line : kMoreUsage) host::PrintHostLine(line);
       return 0;
     case Request::Run:
       break;

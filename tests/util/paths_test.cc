@@ -71,6 +71,26 @@ TEST(Text, TrimsAndUpperCasesOnlyWhatItShould) {
   EXPECT_EQ(PrintedNumber(-3), "-3 ");
 }
 
+TEST(NormalizedHostPath, TakesOutDotsAndEachNameBeforeTwoDots) {
+  const struct {
+    std::string_view In;
+    std::string Out;
+  } cases[] = {
+      {"/bbs/NODE/../PCB/CNAMES.@@@", "/bbs/PCB/CNAMES.@@@"},
+      {"/bbs/NODE/./../WORK/", "/bbs/WORK/"},
+      {"/bbs/a/b/../../c", "/bbs/c"},
+      {"/../x", "/x"},
+      {"../PCB/X", "../PCB/X"},
+      {"a/../../X", "../X"},
+      {"a/..", "."},
+      {"//bbs//x", "/bbs/x"},
+      {"/", "/"},
+      {"/bbs/..x/y", "/bbs/..x/y"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizedHostPath(c.In), c.Out) << c.In;
+}
+
 TEST(LooksLikeDosName, TakesADriveOrABackslash) {
   const struct {
     std::string_view Name;
