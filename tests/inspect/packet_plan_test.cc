@@ -11,6 +11,7 @@
 #include "support/board_runner.h"
 #include "support/json.h"
 #include "support/temp_files.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -362,10 +363,12 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
     const JsonValue json = testing::ParseJson(run.Stdout);
     const JsonValue& summary = json["summary"];
     const auto endsWith = [](const JsonValue& path, std::string end) {
-#ifdef _WIN32
+      std::string text = path.String;
+#ifdef _WIN32  // its separator, and names that differ in case alone are one
       for (char& ch : end) ch = ch == '/' ? '\\' : ch;
+      end = UpperCase(end);
+      text = UpperCase(text);
 #endif
-      const std::string& text = path.String;
       return text.find("..") == std::string::npos && text.size() >= end.size() &&
              text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
