@@ -27,8 +27,7 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kCommands =
     "\n"
     "Shows the board's files as Orvanex reads them, and writes nothing:\n"
-    "  board        a node as packet mode reads it, each conference and its rule;\n"
-    "               given the work folder and the file list, what it would copy\n"
+    "  board        a node as packet mode reads it: conferences, rules and copies\n"
     "  users        the user door file's header and the caller's record and bits\n"
     "  conferences  each record of the conference names file, and the caller's rule\n"
     "  reply        each message of a reply file and what reply mode would do\n"
