@@ -35,6 +35,12 @@ std::string JsonHostPath(std::string_view hostPath) {
   return Json(NormalizedHostPath(host::AbsoluteHostPath(hostPath)));
 }
 
+// "hostPath" for JSON: absolute and normalised, or null for no file.
+Field HostPathField(std::string_view hostPath) {
+  if (hostPath.empty()) return Null("hostPath");
+  return {"hostPath", JsonHostPath(hostPath), false};
+}
+
 // A name of PCBOARD.DAT as the door resolves it: the host path, and whether
 // it opens.
 std::string Resolved(std::string_view dosName) {
@@ -50,16 +56,12 @@ std::string Resolved(std::string_view dosName) {
 std::string ResolvedJson(std::string_view dosName) {
   Record fields{Text("dosName", dosName)};
   const host::File file = dosName.empty() ? host::File() : host::OpenForReading(dosName);
-  if (file.HostPath.empty()) {
-    fields.push_back(Null("hostPath"));
-  } else {
-    fields.push_back({"hostPath", JsonHostPath(file.HostPath), false});
-  }
+  fields.push_back(HostPathField(file.HostPath));
   fields.push_back(Flag("opens", file.IsOpen()));
   if (file.IsOpen()) {
     fields.push_back(Null("whyNot"));
   } else {
-    fields.push_back(Text("whyNot", dosName.empty()      ? "no name"
+    fields.push_back(Text("whyNot", dosName.empty()         ? "no name"
                                     : file.HostPath.empty() ? "drive not mapped"
                                                             : host::ErrorText(file.Error)));
   }
@@ -69,10 +71,7 @@ std::string ResolvedJson(std::string_view dosName) {
 // A file of the work folder for JSON: {"dosName", "hostPath", "there"}.
 std::string WorkFileJson(std::string_view dosName, bool there) {
   const std::string hostPath = host::HostPathOf(dosName);
-  return JsonObject({Text("dosName", dosName),
-                     hostPath.empty() ? Null("hostPath")
-                                      : Field{"hostPath", JsonHostPath(hostPath), false},
-                     Flag("there", there)});
+  return JsonObject({Text("dosName", dosName), HostPathField(hostPath), Flag("there", there)});
 }
 
 // The configuration file as the door looks for it.
@@ -146,9 +145,7 @@ std::string NewFileState(const std::string& dosName, bool workGiven, bool workEx
 std::string NewFileJson(const std::string& dosName, bool workGiven, bool workExists) {
   const std::optional<std::string> problem = NewFileProblem(dosName, workGiven, workExists);
   const std::string hostPath = problem ? host::HostPathOf(dosName) : "";
-  Record fields{Text("dosName", dosName),
-                hostPath.empty() ? Null("hostPath")
-                                 : Field{"hostPath", JsonHostPath(hostPath), false}};
+  Record fields{Text("dosName", dosName), HostPathField(hostPath)};
   if (!problem) {
     fields.push_back(Null("written"));
     fields.push_back(Text("whyNot", "no work folder given"));
@@ -160,12 +157,8 @@ std::string NewFileJson(const std::string& dosName, bool workGiven, bool workExi
 }
 
 Record CopyRow(const CopyAttempt& attempt, bool json) {
-  Field hostPath = Text("host path", attempt.SourceHostPath);
-  if (json) {
-    hostPath = attempt.SourceHostPath.empty()
-                   ? Null("host path")
-                   : Field{"host path", JsonHostPath(attempt.SourceHostPath), false};
-  }
+  Field hostPath =
+      json ? HostPathField(attempt.SourceHostPath) : Text("host path", attempt.SourceHostPath);
   return {Text("option", std::string(1, attempt.Option)),
           attempt.Bulletin > 0 ? Number("bulletin", attempt.Bulletin) : Null("bulletin"),
           Text("source", attempt.Source),
@@ -222,20 +215,18 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
                      (line.WorkDirectory.empty() ? "(the node folder)" : line.WorkDirectory) +
                          " -> " + path + (workExists ? " (there)" : " (does not exist)"),
                      "workFolder",
-                     JsonObject({Text("dosName", line.WorkDirectory),
-                                 path.empty() ? Null("hostPath")
-                                              : Field{"hostPath", JsonHostPath(path), false},
+                     JsonObject({Text("dosName", line.WorkDirectory), HostPathField(path),
                                  Flag("there", workExists)})));
   }
   if (!arguments.FileList) {
     r.push_back(Line(json, "file list", "(none given)", "fileList", "null"));
   } else {
     const bool there = host::CanOpenForReading(line.FileListName);
-    r.push_back(Line(json, "file list",
-                     line.FileListName + " -> " + host::HostPathOf(line.FileListName) +
-                         (there ? " (there: the lines go at its end)"
-                                : " (not there: packet mode creates it)"),
-                     "fileList", WorkFileJson(line.FileListName, there)));
+    r.push_back(Line(
+        json, "file list",
+        line.FileListName + " -> " + host::HostPathOf(line.FileListName) +
+            (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"),
+        "fileList", WorkFileJson(line.FileListName, there)));
   }
 
   ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names);

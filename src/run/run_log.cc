@@ -64,8 +64,8 @@ std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
   std::string line = "packet " + std::string(caller) + ": CONTROL.DAT ";
   switch (control) {
     case ControlFileOutcome::Rewritten:
-      line += "rewritten with " + Counted(static_cast<std::int64_t>(listedConferences),
-                                          "conference", "conferences");
+      line += "rewritten with " +
+              Counted(static_cast<std::int64_t>(listedConferences), "conference", "conferences");
       break;
     case ControlFileOutcome::LeftAsTheBoardWroteIt:
       line += "left as the board wrote it";

@@ -64,8 +64,7 @@ TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
   // name cannot make a line of its own.
   testing::WriteFile(dir / "USERS.SYS",
                      testing::UsersSys({.CallerName = "EVE\nselected 1 2 3\x1f"}));
-  const RunResult forged =
-      testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
+  const RunResult forged = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
   EXPECT_NE(forged.Stdout.find("caller name             EVE\\x0aselected 1 2 3\\x1f" + kEnd),
             std::string::npos)
       << forged.Stdout;

@@ -330,26 +330,73 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
     bool WorkThere;
     std::string FileList;  // the same for the file list
     bool FileListThere;
-    std::string DoorId;     // DOOR.ID's host path's end; "" for null
-    const char* Written;    // "true", "false" or "null"
-    std::string WhyNot;     // DOOR.ID's; "" for null
-    std::string NewFiles;   // NEWFILES.DAT's host path's end; "" when none given
+    std::string DoorId;    // DOOR.ID's host path's end; "" for null
+    const char* Written;   // "true", "false" or "null"
+    std::string WhyNot;    // DOOR.ID's; "" for null
+    std::string NewFiles;  // NEWFILES.DAT's host path's end; "" when none given
     bool Rewritten;
   };
   const Case cases[] = {
-      {"a work folder that is there", "CD", {"WORK\\", "WORK\\FILES.LST"}, "/node/WORK/", true,
-       "/node/WORK/FILES.LST", true, "/node/WORK/DOOR.ID", "true", "", "/node/WORK/NEWFILES.DAT",
+      {"a work folder that is there",
+       "CD",
+       {"WORK\\", "WORK\\FILES.LST"},
+       "/node/WORK/",
+       true,
+       "/node/WORK/FILES.LST",
+       true,
+       "/node/WORK/DOOR.ID",
+       "true",
+       "",
+       "/node/WORK/NEWFILES.DAT",
        true},
-      {"a work folder that is not", "CD", {"NOWORK\\", "NOWORK\\FILES.LST"}, "/node/NOWORK/",
-       false, "/node/NOWORK/FILES.LST", false, "/node/NOWORK/DOOR.ID", "false",
-       "the work folder does not exist", "/node/NOWORK/NEWFILES.DAT", false},
-      {"no work folder given", "CD", {}, "", false, "", false, "", "null", "no work folder given",
-       "", true},
-      {"no option D", "C", {"WORK\\"}, "/node/WORK/", true, "", false, "", "false",
-       "option D not given", "/node/WORK/NEWFILES.DAT", true},
-      {"a work folder through ..", "CD", {"..\\node\\WORK\\", "WORK\\FILES.LST"},
-       "/node/WORK/", true, "/node/WORK/FILES.LST", true, "/node/WORK/DOOR.ID", "true", "",
-       "/node/WORK/NEWFILES.DAT", true},
+      {"a work folder that is not",
+       "CD",
+       {"NOWORK\\", "NOWORK\\FILES.LST"},
+       "/node/NOWORK/",
+       false,
+       "/node/NOWORK/FILES.LST",
+       false,
+       "/node/NOWORK/DOOR.ID",
+       "false",
+       "the work folder does not exist",
+       "/node/NOWORK/NEWFILES.DAT",
+       false},
+      {"no work folder given",
+       "CD",
+       {},
+       "",
+       false,
+       "",
+       false,
+       "",
+       "null",
+       "no work folder given",
+       "",
+       true},
+      {"no option D",
+       "C",
+       {"WORK\\"},
+       "/node/WORK/",
+       true,
+       "",
+       false,
+       "",
+       "false",
+       "option D not given",
+       "/node/WORK/NEWFILES.DAT",
+       true},
+      {"a work folder through ..",
+       "CD",
+       {"..\\node\\WORK\\", "WORK\\FILES.LST"},
+       "/node/WORK/",
+       true,
+       "/node/WORK/FILES.LST",
+       true,
+       "/node/WORK/DOOR.ID",
+       "true",
+       "",
+       "/node/WORK/NEWFILES.DAT",
+       true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -388,8 +435,8 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
     if (c.DoorId.empty()) {
       EXPECT_TRUE(!doorId.Has("hostPath") || doorId["hostPath"].IsNull()) << c.What;
     } else {
-      EXPECT_TRUE(endsWith(doorId["hostPath"], c.DoorId)) << c.What << ": "
-                                                          << doorId["hostPath"].String;
+      EXPECT_TRUE(endsWith(doorId["hostPath"], c.DoorId))
+          << c.What << ": " << doorId["hostPath"].String;
     }
     const std::string written = doorId["written"].IsNull() ? "null"
                                 : doorId["written"].Bool   ? "true"

@@ -430,8 +430,8 @@ TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
     const char* What;
     std::string Line31;  // empty: no PCBOARD.DAT at all
     std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;  // the names file as the console names it
-    std::string Said;   // ... and standard error: its name, or why line 31 names none
+    std::string Shown;   // the names file as the console names it
+    std::string Said;    // ... and standard error: its name, or why line 31 names none
   };
   const Case cases[] = {
       {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},

@@ -180,10 +180,12 @@ TEST(Log, PacketModeSaysWhatItCouldNotCopyWithoutTheNamesFile) {
     const char* Options;
     std::string Tail;
   } cases[] = {
-      {"CNB", "; the news file and the bulletins not copied: their names come from the "
-              "conference names file"},
-      {"FB", "; the news file and the bulletins not copied: their names come from the "
-             "conference names file"},
+      {"CNB",
+       "; the news file and the bulletins not copied: their names come from the "
+       "conference names file"},
+      {"FB",
+       "; the news file and the bulletins not copied: their names come from the "
+       "conference names file"},
       {"N", "; the news file not copied: its name comes from the conference names file"},
       {"F", "; the news file not copied: its name comes from the conference names file"},
       {"B", "; the bulletins not copied: their list's name comes from the conference names file"},
@@ -273,7 +275,8 @@ TEST(Log, ADosNameIsRefusedWhereDrivesAreMapped) {
   const auto plain = board.Run({"WORK", "WORK\\FILES.LST"});
   FillBoard(board);
   const auto before = testing::ListFolder(board.Node(""));
-  const auto run = board.Run({"WORK", "WORK\\FILES.LST"}, {{"ORVANEX_LOG", "C:\\PCB\\ORVANEX.LOG"}});
+  const auto run =
+      board.Run({"WORK", "WORK\\FILES.LST"}, {{"ORVANEX_LOG", "C:\\PCB\\ORVANEX.LOG"}});
   EXPECT_EQ(run.Stdout, plain.Stdout);
   EXPECT_EQ(run.Stderr,
             "orvanex: ORVANEX_LOG (C:\\PCB\\ORVANEX.LOG) is a DOS name; it takes a host path, so "

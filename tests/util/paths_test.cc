@@ -96,11 +96,21 @@ TEST(LooksLikeDosName, TakesADriveOrABackslash) {
     std::string_view Name;
     bool Dos;
   } cases[] = {
-      {"C:\\PCB\\ORVANEX.LOG", true}, {"c:ORVANEX.LOG", true},    {"LOGS\\ORVANEX.LOG", true},
-      {"/var/log/orvanex.log", false},  {"orvanex.log", false},       {"1:ORVANEX.LOG", false},
-      {"@:X", false},                   {"[:X", false},               {"C", false},
-      {"./C:x", false},                 {"Z:X", true},                {"a:", true},
-      {"z:X", true},                    {"`:X", false},               {"{:X", false},
+      {"C:\\PCB\\ORVANEX.LOG", true},
+      {"c:ORVANEX.LOG", true},
+      {"LOGS\\ORVANEX.LOG", true},
+      {"/var/log/orvanex.log", false},
+      {"orvanex.log", false},
+      {"1:ORVANEX.LOG", false},
+      {"@:X", false},
+      {"[:X", false},
+      {"C", false},
+      {"./C:x", false},
+      {"Z:X", true},
+      {"a:", true},
+      {"z:X", true},
+      {"`:X", false},
+      {"{:X", false},
   };
   for (const auto& c : cases) EXPECT_EQ(LooksLikeDosName(c.Name), c.Dos) << c.Name;
 }
