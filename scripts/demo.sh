@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Orvanex on the bundled sample board: packet mode, then reply mode, in a
 # scratch copy of examples/board, and shows what each run leaves behind.
-# Installs what a fresh Debian machine lacks and builds the program first.
+# Installs the compiler and CMake when a fresh Debian machine lacks them, and
+# builds the programs first.
 # The scratch copy is removed at the end; with --keep it stays.
 #   scripts/demo.sh [--keep]
 set -euo pipefail
@@ -14,8 +15,8 @@ case ${1:-} in
   *) echo "demo: unknown argument '$1' (--keep keeps the scratch copy)" >&2; exit 2 ;;
 esac
 
-echo "Checking for the compiler, CMake and the rest (installing what is missing) ..."
-scripts/install-deps.sh >/dev/null
+echo "Checking for the compiler and CMake (installing what is missing) ..."
+scripts/install-deps.sh build >/dev/null
 echo "Building orvanex and orvanex-inspect in build/ ..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target orvanex orvanex-inspect >/dev/null
@@ -34,6 +35,7 @@ touch -d "2026-12-21 09:00" "$scratch/PCB/GEN/NEWS" "$scratch/PCB/GEN/BLT2"
 touch -d "2026-12-01 09:00" "$scratch/PCB/GEN/BLT4"
 
 export ORVANEX_DRIVE_C="$scratch"   # the board's drive C: is the scratch folder
+export ORVANEX_LOG="$scratch/ORVANEX.LOG"   # what each run did, shown at the end
 cd "$scratch/NODE"
 
 show() {  # a title, then a file's text with its CR LF line ends shown as plain lines
@@ -82,13 +84,13 @@ ls ../WORK
 
 echo
 echo "=== Reply mode: the caller uploaded C:\\WORK\\DEMOBBS.MSG"
-printf '\n--- what the reply file holds (orvanex-inspect reply)\n'
-"$inspect" reply ../WORK/DEMOBBS.MSG
+printf '\n--- what the reply file holds, and what reply mode would do (orvanex-inspect reply ../WORK/DEMOBBS.MSG .)\n'
+"$inspect" reply ../WORK/DEMOBBS.MSG .
 before=$("$inspect" users USERS.SYS | sed -n 's/^selected  *//p')
 run 'C:\WORK\' 'C:\WORK\FILES.LST' /I
 show "ORVANEX.TXT (the report of the changes)" ORVANEX.TXT
 printf '\n--- the reply file after the run: only ordinary messages\n'
-"$inspect" reply ../WORK/DEMOBBS.MSG
+"$inspect" reply ../WORK/DEMOBBS.MSG .
 after=$("$inspect" users USERS.SYS | sed -n 's/^selected  *//p')
 
 gained=$(comm -13 <(tr ' ' '\n' <<<"$before" | sort) <(tr ' ' '\n' <<<"$after" | sort) | sort -n | tr '\n' ' ')
@@ -100,6 +102,8 @@ echo "before: $before"
 echo "after:  $after"
 echo "gained: ${gained% }"
 echo "lost:   ${lost% }"
+
+show "the log, ORVANEX_LOG=$ORVANEX_LOG (one line for each run, and any standard-error line)" "$ORVANEX_LOG"
 
 echo
 if $keep; then

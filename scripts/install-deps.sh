@@ -2,7 +2,9 @@
 # Installs, on Debian, what Orvanex's builds and tests need and the machine
 # lacks. With no argument: the compiler, CMake, GoogleTest, Python, lintian,
 # and groff and mandoc for the man pages' lint test.
-# Each argument adds the packages of one job:
+#   build       only what building the programs needs: the compiler and CMake
+#               (the demo; no test tools)
+# Each other argument adds the packages of one job:
 #   windows64   mingw-w64 for 64-bit Windows, and wine64
 #   windows32   mingw-w64 for 32-bit Windows, and wine32 (adds the i386 architecture)
 #   fuzz        clang with its fuzzer runtime
@@ -19,17 +21,23 @@ need() {  # need PACKAGE TEST...: the package, unless the test succeeds
 has() { command -v "$1"; }
 exists() { compgen -G "$1"; }
 
+tests=true
+for job in "$@"; do [ "$job" != build ] || tests=false; done
+
 need g++ has g++
 need cmake has cmake
 need make has make
-need libgtest-dev test -f /usr/include/gtest/gtest.h
-need python3 has python3
-need lintian has lintian  # the install test checks the package
-need groff-base has groff  # the man pages' lint test runs both
-need mandoc has mandoc
+if $tests; then
+  need libgtest-dev test -f /usr/include/gtest/gtest.h
+  need python3 has python3
+  need lintian has lintian  # the install test checks the package
+  need groff-base has groff  # the man pages' lint test runs both
+  need mandoc has mandoc
+fi
 i386=false
 for job in "$@"; do
   case $job in
+    build) ;;
     windows64)
       need g++-mingw-w64-x86-64-posix has x86_64-w64-mingw32-g++-posix
       need wine64 sh -c 'test -x /usr/lib/wine/wine64 || command -v wine64'

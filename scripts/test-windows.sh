@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Orvanex for 64-bit and 32-bit Windows with mingw-w64, runs the
 # test suite of each under wine, packs each with cpack into its zip and checks
-# the zip, then runs orvanex.exe and the Linux build on the sample board and
-# checks that both leave the same console output and files. Installs
+# the zip and that every program in it starts on Windows XP (its import table
+# asks KERNEL32 for nothing XP lacks), then runs orvanex.exe and the Linux
+# build on the sample board and checks that both leave the same console
+# output and files. Installs
 # mingw-w64 and wine (wine32 for the 32-bit build) when they are missing.
 #   scripts/test-windows.sh [win64|win32]...     the builds to test (both)
 set -euo pipefail
@@ -25,10 +27,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 for target in "${targets[@]}"; do
   if [ "$target" = win64 ]; then
     dir=build-windows toolchain=cmake/mingw-w64.cmake arch=win64
+    objdump=x86_64-w64-mingw32-objdump
     wine=/usr/lib/wine/wine64
     [ -x "$wine" ] || wine=$(command -v wine64)
   else
     dir=build-windows32 toolchain=cmake/mingw-w64-i686.cmake arch=win32
+    objdump=i686-w64-mingw32-objdump
     wine=/usr/lib/wine/wine
     [ -x "$wine" ] || wine=$(command -v wine)
   fi
@@ -61,6 +65,15 @@ for target in "${targets[@]}"; do
   listing=$(cd "$dir" && cmake -E tar tf "$(basename "$zip")" | sort | tr '\n' ' ')
   [ "$listing" = "LICENSE.TXT ORVANEX.CFG README.TXT orvanex-inspect.exe orvanex.exe " ] ||
     { echo "test-windows: $zip holds: $listing" >&2; exit 1; }
+
+  # Every program the zip holds, so that one added later is checked too.
+  echo "== Windows build $target: the zip's programs against Windows XP"
+  unpacked=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-zip-XXXXXX")
+  (cd "$unpacked" && cmake -E tar xf "$top/$zip")
+  programs=("$unpacked"/*.exe)
+  tests/windows/xp_imports_test.sh "$objdump" "${programs[@]}"
+  rm -rf "$unpacked"
+  echo "windows $target: the zip's ${#programs[@]} programs ask KERNEL32 only for what Windows XP has"
 
   # The same sample board runs under both builds, and the results are compared.
   echo "== Windows build $target: the sample board, against the Linux build"

@@ -3,6 +3,7 @@
 // CONTROL.DAT, DOOR.ID, the file list and every copy.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "inspect/node.h"
@@ -13,10 +14,32 @@
 #include "reply/refusal.h"
 #include "run/command_line.h"
 #include "settings/program_config.h"
+#include "util/cp437.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace orvanex::inspect {
 namespace {
+
+// One line of the summary: in text a label and its words; in JSON a key of
+// letters only and a value of its own (an object, a number, a list), which
+// scripts read without parsing words.
+Field Line(bool json, std::string label, std::string_view words, std::string key,
+           std::string value) {
+  if (json) return {std::move(key), std::move(value), false};
+  return Text(std::move(label), words);
+}
+
+// A host path as JSON gives it: absolute, without "." and ".." parts.
+std::string JsonHostPath(std::string_view hostPath) {
+  return Json(NormalizedHostPath(host::AbsoluteHostPath(hostPath)));
+}
+
+// "hostPath" for JSON: absolute and normalised, or null for no file.
+Field HostPathField(std::string_view hostPath) {
+  if (hostPath.empty()) return Null("hostPath");
+  return {"hostPath", JsonHostPath(hostPath), false};
+}
 
 // A name of PCBOARD.DAT as the door resolves it: the host path, and whether
 // it opens.
@@ -26,6 +49,29 @@ std::string Resolved(std::string_view dosName) {
   if (file.HostPath.empty()) return std::string(dosName) + " (refers to no file: drive not mapped)";
   return std::string(dosName) + " -> " + file.HostPath +
          (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(file.Error) + ")");
+}
+
+// The same for JSON: {"dosName", "hostPath" (null for no file), "opens",
+// "whyNot" (null when it opens)}.
+std::string ResolvedJson(std::string_view dosName) {
+  Record fields{Text("dosName", dosName)};
+  const host::File file = dosName.empty() ? host::File() : host::OpenForReading(dosName);
+  fields.push_back(HostPathField(file.HostPath));
+  fields.push_back(Flag("opens", file.IsOpen()));
+  if (file.IsOpen()) {
+    fields.push_back(Null("whyNot"));
+  } else {
+    fields.push_back(Text("whyNot", dosName.empty()         ? "no name"
+                                    : file.HostPath.empty() ? "drive not mapped"
+                                                            : host::ErrorText(file.Error)));
+  }
+  return JsonObject(fields);
+}
+
+// A file of the work folder for JSON: {"dosName", "hostPath", "there"}.
+std::string WorkFileJson(std::string_view dosName, bool there) {
+  const std::string hostPath = host::HostPathOf(dosName);
+  return JsonObject({Text("dosName", dosName), HostPathField(hostPath), Flag("there", there)});
 }
 
 // The configuration file as the door looks for it.
@@ -64,32 +110,59 @@ FoundConfiguration FindConfiguration() {
   return found;
 }
 
+// Host paths, in JSON normalised.
 std::string TextList(const std::vector<std::string>& items, bool json) {
   std::string text;
   for (const std::string& item : items) {
     if (!text.empty()) text += ", ";
-    text += json ? Json(item) : item;
+    text += json ? JsonHostPath(item) : item;
   }
   return json ? "[" + text + "]" : text;
 }
 
-// A new file packet mode writes in the work folder, as far as it can be told
-// without writing.
+// Why packet mode could not write a new file in the work folder, as far as
+// it can be told without writing: empty when it can, null (nullopt) when it
+// cannot be told.
+std::optional<std::string> NewFileProblem(const std::string& dosName, bool workGiven,
+                                          bool workExists) {
+  if (!workGiven) return std::nullopt;
+  if (!workExists) return "the work folder does not exist";
+  if (host::IsReadOnlyFile(dosName)) return "a read-only file of that name";
+  return std::string();
+}
+
+// The same in words.
 std::string NewFileState(const std::string& dosName, bool workGiven, bool workExists) {
-  if (!workGiven) return dosName + " (no work folder given)";
+  const std::optional<std::string> problem = NewFileProblem(dosName, workGiven, workExists);
+  if (!problem) return dosName + " (no work folder given)";
   const std::string named = dosName + " -> " + host::HostPathOf(dosName);
-  if (!workExists) return named + ": cannot be written: the work folder does not exist";
-  if (host::IsReadOnlyFile(dosName)) {
-    return named + ": cannot be written: a read-only file of that name";
-  }
+  if (!problem->empty()) return named + ": cannot be written: " + *problem;
   return named + ": written and listed";
 }
 
-Record CopyRow(const CopyAttempt& attempt) {
+// The same for JSON: {"dosName", "hostPath", "written" (null when unknown),
+// "whyNot"}.
+std::string NewFileJson(const std::string& dosName, bool workGiven, bool workExists) {
+  const std::optional<std::string> problem = NewFileProblem(dosName, workGiven, workExists);
+  const std::string hostPath = problem ? host::HostPathOf(dosName) : "";
+  Record fields{Text("dosName", dosName), HostPathField(hostPath)};
+  if (!problem) {
+    fields.push_back(Null("written"));
+    fields.push_back(Text("whyNot", "no work folder given"));
+  } else {
+    fields.push_back(Flag("written", problem->empty()));
+    fields.push_back(problem->empty() ? Null("whyNot") : Text("whyNot", *problem));
+  }
+  return JsonObject(fields);
+}
+
+Record CopyRow(const CopyAttempt& attempt, bool json) {
+  Field hostPath =
+      json ? HostPathField(attempt.SourceHostPath) : Text("host path", attempt.SourceHostPath);
   return {Text("option", std::string(1, attempt.Option)),
           attempt.Bulletin > 0 ? Number("bulletin", attempt.Bulletin) : Null("bulletin"),
           Text("source", attempt.Source),
-          Text("host path", attempt.SourceHostPath),
+          std::move(hostPath),
           Text("as", attempt.As),
           attempt.Copied ? Flag("copied", *attempt.Copied) : Null("copied"),
           Text("why", attempt.Why)};
@@ -102,7 +175,14 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
   Record& r = report.Summary;
   const FoundConfiguration found = FindConfiguration();
   r.push_back(Text("door program", found.DoorPath));
-  r.push_back(Text("configuration file", found.HostPath.empty() ? "(not found)" : found.HostPath));
+  if (json) {
+    r.push_back(found.HostPath.empty()
+                    ? Null("configuration file")
+                    : Field{"configuration file", JsonHostPath(found.HostPath), false});
+  } else {
+    r.push_back(
+        Text("configuration file", found.HostPath.empty() ? "(not found)" : found.HostPath));
+  }
   r.push_back({"configuration tried", TextList(found.Tried, json), !json});
   RowList copies{"copies", {}};
   if (found.HostPath.empty()) {
@@ -112,10 +192,14 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
     return;
   }
   const ProgramConfiguration& config = found.Config;
-  r.push_back(Text("config line 1 location", config.BoardLocation));
-  r.push_back(Text("config line 2 phone", config.BoardPhone));
-  r.push_back(Text("config line 3 options", config.PacketOptions));
-  r.push_back(Text("config line 4 flags", config.BulletinFlags));
+  r.push_back(Line(json, "config line 1 location", config.BoardLocation, "configLocation",
+                   Json(Cp437ToUtf8(config.BoardLocation))));
+  r.push_back(Line(json, "config line 2 phone", config.BoardPhone, "configPhone",
+                   Json(Cp437ToUtf8(config.BoardPhone))));
+  r.push_back(Line(json, "config line 3 options", config.PacketOptions, "configOptions",
+                   Json(config.PacketOptions)));
+  r.push_back(Line(json, "config line 4 flags", config.BulletinFlags, "configFlags",
+                   Json(config.BulletinFlags)));
 
   // The work folder and the file list, read with the door's command-line rule.
   const bool workGiven = arguments.WorkFolder.has_value();
@@ -123,38 +207,51 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
       ParseCommandLine(arguments.WorkFolder.value_or("") + " " + arguments.FileList.value_or(""));
   const bool workExists = workGiven && WorkFolderExists(line.WorkDirectory);
   if (!workGiven) {
-    r.push_back(Text("work folder", "(none given)"));
+    r.push_back(Line(json, "work folder", "(none given)", "workFolder", "null"));
   } else {
     const std::string path = line.WorkDirectory.empty() ? host::AbsoluteHostPath(".")
                                                         : host::HostPathOf(line.WorkDirectory);
-    r.push_back(Text("work folder",
+    r.push_back(Line(json, "work folder",
                      (line.WorkDirectory.empty() ? "(the node folder)" : line.WorkDirectory) +
-                         " -> " + path + (workExists ? " (there)" : " (does not exist)")));
+                         " -> " + path + (workExists ? " (there)" : " (does not exist)"),
+                     "workFolder",
+                     JsonObject({Text("dosName", line.WorkDirectory), HostPathField(path),
+                                 Flag("there", workExists)})));
   }
   if (!arguments.FileList) {
-    r.push_back(Text("file list", "(none given)"));
+    r.push_back(Line(json, "file list", "(none given)", "fileList", "null"));
   } else {
-    r.push_back(Text("file list", line.FileListName + " -> " + host::HostPathOf(line.FileListName) +
-                                      (host::CanOpenForReading(line.FileListName)
-                                           ? " (there: the lines go at its end)"
-                                           : " (not there: packet mode creates it)")));
+    const bool there = host::CanOpenForReading(line.FileListName);
+    r.push_back(Line(
+        json, "file list",
+        line.FileListName + " -> " + host::HostPathOf(line.FileListName) +
+            (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"),
+        "fileList", WorkFileJson(line.FileListName, there)));
   }
 
   ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names);
   if (decision.Rewritten && workGiven && !workExists) {
     decision = {false, "the work folder does not exist"};
   }
-  r.push_back(Text("CONTROL.DAT", decision.Rewritten
-                                      ? "rewritten (" + decision.Why + ")"
-                                      : "left as the board wrote it: " + decision.Why));
   controlFile = {Flag("rewritten", decision.Rewritten), Text("why", decision.Why)};
-  r.push_back(Text("DOOR.ID", HasOption(config, 'D')
-                                  ? NewFileState(line.DoorIdPath, workGiven, workExists)
-                                  : "not written: option D not given"));
-  r.push_back(Text("NEWFILES.DAT", !workGiven ? "unknown: no work folder given"
-                                   : host::CanOpenForReading(line.NewFilesPath)
-                                       ? line.NewFilesPath + ": there, listed"
-                                       : line.NewFilesPath + ": not there, not listed"));
+  r.push_back(Line(json, "CONTROL.DAT",
+                   decision.Rewritten ? "rewritten (" + decision.Why + ")"
+                                      : "left as the board wrote it: " + decision.Why,
+                   "controlDat", JsonObject(controlFile)));
+  const bool doorId = HasOption(config, 'D');
+  r.push_back(Line(json, "DOOR.ID",
+                   doorId ? NewFileState(line.DoorIdPath, workGiven, workExists)
+                          : "not written: option D not given",
+                   "doorId",
+                   doorId ? NewFileJson(line.DoorIdPath, workGiven, workExists)
+                          : JsonObject({Text("dosName", line.DoorIdPath), Flag("written", false),
+                                        Text("whyNot", "option D not given")})));
+  const bool newFiles = workGiven && host::CanOpenForReading(line.NewFilesPath);
+  r.push_back(Line(json, "NEWFILES.DAT",
+                   !workGiven ? "unknown: no work folder given"
+                   : newFiles ? line.NewFilesPath + ": there, listed"
+                              : line.NewFilesPath + ": not there, not listed",
+                   "newFilesDat", workGiven ? WorkFileJson(line.NewFilesPath, newFiles) : "null"));
 
   CopyContext context;
   context.WorkDirectory = line.WorkDirectory;
@@ -162,7 +259,7 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
   context.LastCallTime = LastCallTime(node.User);
   for (const CopyAttempt& attempt :
        PlanPacketCopies(context, config, node.Config, node.Table, workGiven)) {
-    copies.Rows.push_back(CopyRow(attempt));
+    copies.Rows.push_back(CopyRow(attempt, json));
   }
   report.Lists.push_back(std::move(copies));
 }
@@ -183,15 +280,24 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   std::string pcboard = node.HostOpened ? "read" : "does not open: every value is empty";
   if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
   Record& r = report.Summary;
+  const std::string namesFile = NamesConferenceFile(config) ? ConferenceNamesPath(config) : "";
   r = {
-      Text("PCBOARD.DAT", pcboard),
-      Text("line 31 names file", Resolved(ConferenceNamesPath(config))),
-      Text("line 36 welcome", Resolved(config.WelcomeFile)),
-      Text("line 47 goodbye", Resolved(config.GoodbyeFile)),
-      Flag("line 81 subscription mode", config.SubscriptionMode),
-      Number("line 108 highest conference", config.HighestConference),
-      Text("line 251 packet name", config.PacketName + " (the reply file is the work folder + " +
-                                       config.PacketName + ".MSG)"),
+      Line(json, "PCBOARD.DAT", pcboard, "pcboardDat",
+           JsonObject({Flag("opens", node.HostOpened), Flag("lfWithoutCr", config.LfWithoutCr)})),
+      Line(json, "line 31 names file", Resolved(ConferenceNamesPath(config)), "namesFile",
+           ResolvedJson(namesFile)),
+      Line(json, "line 36 welcome", Resolved(config.WelcomeFile), "welcome",
+           ResolvedJson(config.WelcomeFile)),
+      Line(json, "line 47 goodbye", Resolved(config.GoodbyeFile), "goodbye",
+           ResolvedJson(config.GoodbyeFile)),
+      json ? Flag("subscriptionMode", config.SubscriptionMode)
+           : Flag("line 81 subscription mode", config.SubscriptionMode),
+      json ? Number("highestConference", config.HighestConference)
+           : Number("line 108 highest conference", config.HighestConference),
+      Line(json, "line 251 packet name",
+           config.PacketName + " (the reply file is the work folder + " + config.PacketName +
+               ".MSG)",
+           "packetName", Json(Cp437ToUtf8(config.PacketName))),
       Text("caller", TrimRight(UpToNul(CallerName(user)))),
       Number("security level", SecurityLevel(user)),
   };
@@ -206,7 +312,8 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   for (const std::int64_t k : listed) {
     accessible += (accessible.empty() ? "" : json ? ", " : " ") + std::to_string(k);
   }
-  r.push_back({"listed in CONTROL.DAT", json ? "[" + accessible + "]" : accessible, !json});
+  r.push_back({json ? "listedInControlDat" : "listed in CONTROL.DAT",
+               json ? "[" + accessible + "]" : accessible, !json});
 
   RowList conferences{"conferences", {}};
   const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),

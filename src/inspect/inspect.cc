@@ -23,6 +23,19 @@ constexpr std::string_view kUsage =
     "       orvanex-inspect [--json] door PCBOARD.SYS\n"
     "       orvanex-inspect --help | --version\n";
 
+// --help: the usage, then a line for each command.
+constexpr std::string_view kCommands =
+    "\n"
+    "Shows the board's files as Orvanex reads them, and writes nothing:\n"
+    "  board        a node as packet mode reads it: conferences, rules and copies\n"
+    "  users        the user door file's header and the caller's record and bits\n"
+    "  conferences  each record of the conference names file, and the caller's rule\n"
+    "  reply        each message of a reply file and what reply mode would do\n"
+    "  door         the door record PCBOARD.SYS: the caller's names and minutes\n"
+    "  --json       JSON for scripts instead of aligned text\n"
+    "Files are host paths; the DOS names inside the board's files are found as\n"
+    "the door finds them (ORVANEX_DRIVE_C, ORVANEX_CFG). See orvanex-inspect(1).\n";
+
 int Usage(const std::string& problem) {
   if (!problem.empty()) host::PrintDiagnostic("orvanex-inspect: " + problem);
   std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
@@ -43,6 +56,7 @@ int RunInspect(const std::vector<std::string>& args) {
       json = true;
     } else if (arg == "-h" || arg == "--help") {
       Out(kUsage);
+      Out(kCommands);
       return kDone;
     } else if (arg == "--version") {
       Out("orvanex-inspect (" + std::string(kVersion) + ")\n");

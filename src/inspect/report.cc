@@ -43,15 +43,9 @@ std::string Json(std::string_view text) {
 
 namespace {
 
-// Text output shows bytes below 32 as "." so a NUL-padded field stays on its
-// line; the rest is UTF-8.
-std::string Plain(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20) c = '.';
-  }
-  return out;
-}
+// Text output shows the control bytes escaped, as the log does, so that a
+// field holding a line end stays on its line; the rest is UTF-8.
+std::string Plain(std::string_view text) { return EscapeControlBytes(text); }
 
 // A value as the text output shows it.
 std::string Shown(const Field& field) {

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/padding.h"
+#include "util/text.h"
 
 namespace orvanex::host {
 
@@ -92,7 +93,7 @@ void Diagnostics::Log(std::string_view text) {
     folder.resize(folder.size() - 2);
   }
   std::string line = host_.LocalTimeNow() + " " + folder + " ";
-  line += text;
+  line += EscapeControlBytes(text);  // one line, one record, whatever a board file holds
   line += host_.LineEnd();
   // One write a line: appended, the lines of several nodes never mix.
   host_.Append(log_, line);

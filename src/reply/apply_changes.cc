@@ -64,12 +64,12 @@ void StoreReport(ReplyScanResult& scan) {
 
 }  // namespace
 
-bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
-                            UserDoorFile& user) {
+ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
+                                    UserDoorFile& user) {
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
     DeleteOlderReport();
-    return true;
+    return ReplyOutcome::Unchanged;
   }
   host::PrintLine("Writing " + std::string(userFileName));
 
@@ -86,22 +86,23 @@ bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName
     host::ReportCannotWrite(userFileName, why);
     if (scan.CopyComplete) host::DeleteFile(scan.TempReplyPath);
     DropReports(scan);
-    return false;
+    return ReplyOutcome::NotStored;
   }
 
   StoreReport(scan);
 
   // The copy, whole and on the disk, takes the upload's place in one step.
-  if (scan.CopyComplete) {
-    if (const host::Status renamed = host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath);
-        !renamed) {
-      SayCannotWrite(scan.ReplyFilePath, renamed);
-      host::DeleteFile(scan.TempReplyPath);
-    } else if (const host::Status synced = host::SyncFolderOf(scan.ReplyFilePath); !synced) {
-      SayCannotWrite(scan.ReplyFilePath, synced);
-    }
+  if (!scan.CopyComplete) return ReplyOutcome::CopyNotWritten;
+  if (const host::Status renamed = host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath);
+      !renamed) {
+    SayCannotWrite(scan.ReplyFilePath, renamed);
+    host::DeleteFile(scan.TempReplyPath);
+    return ReplyOutcome::CopyNotRenamed;
   }
-  return true;
+  if (const host::Status synced = host::SyncFolderOf(scan.ReplyFilePath); !synced) {
+    SayCannotWrite(scan.ReplyFilePath, synced);
+  }
+  return ReplyOutcome::Replaced;
 }
 
 }  // namespace orvanex

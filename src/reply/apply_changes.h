@@ -17,8 +17,15 @@ namespace orvanex {
 /// reply file and the reports are deleted and the upload stays as uploaded.
 /// Every failure is said on standard error. Without changes, deletes the
 /// temporary reply file and the report file and touches nothing else.
-/// True when USERS.SYS holds the changes (or there were none).
-bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
-                            UserDoorFile& user);
+/// What became of the reply file.
+enum class ReplyOutcome {
+  Unchanged,       // no control message: nothing to take out
+  Replaced,        // the filtered copy took the upload's place
+  CopyNotWritten,  // USERS.SYS holds the changes; the filtered copy could not be written
+  CopyNotRenamed,  // USERS.SYS holds the changes; the copy could not take the upload's place
+  NotStored,       // USERS.SYS could not take the changes: none was stored
+};
+ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
+                                    UserDoorFile& user);
 
 }  // namespace orvanex

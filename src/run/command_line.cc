@@ -63,4 +63,13 @@ void ReportReplyModeInsideWord(const CommandLine& line) {
                         "host paths");
 }
 
+void ReportNoWorkFolder(const CommandLine& line) {
+  if (!line.WorkDirectory.empty()) return;
+  host::PrintDiagnostic(std::string(host::ProgramName()) +
+                        ": no work folder on the command line, so the packet's files "
+                        "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
+                        "the current folder; see " +
+                        std::string(host::ProgramName()) + " --help");
+}
+
 }  // namespace orvanex

@@ -34,4 +34,9 @@ CommandLine ParseCommandLine(std::string_view tail);
 /// (ReplyModeInsideWord), which the sysop may not have meant; else nothing.
 void ReportReplyModeInsideWord(const CommandLine& line);
 
+/// Says on standard error when the command line names no work folder: the
+/// door then reads and writes the packet's files in the current folder, as it
+/// always has, which a sysop trying it by hand may not expect.
+void ReportNoWorkFolder(const CommandLine& line);
+
 }  // namespace orvanex

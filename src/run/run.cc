@@ -17,6 +17,7 @@
 #include "user/conference_table.h"
 #include "user/user_file.h"
 #include "util/dates.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace orvanex {
@@ -24,8 +25,9 @@ namespace {
 
 // What the board's conference names file gave the run.
 struct ConferenceNames {
-  std::string Path;    // as the console shows it
-  bool Known = false;  // the door can tell which conferences the caller may use
+  std::string Path;     // as the console shows it
+  std::string InWords;  // as standard error names it: the path, or why there is none
+  bool Known = false;   // the door can tell which conferences the caller may use
 };
 
 // Reply mode; gives the log's summary of what it did.
@@ -38,14 +40,13 @@ std::string RunReplyMode(const CommandLine& line, const HostConfiguration& hostC
   ReplyScanResult scan = ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table,
                                        user.SelectedBits, ScanModeFor(names.Known, user));
   if (!names.Known) {
-    host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
+    host::PrintDiagnostic("orvanex: without the conference names file " + names.InWords +
                           ", the control messages are left in the reply");
   }
-  const bool stored = ApplyConferenceChanges(scan, line.UserFileName, user);
   ReplyFacts facts;
+  facts.Outcome = ApplyConferenceChanges(scan, line.UserFileName, user);
   facts.Scan = &scan;
   facts.NamesKnown = names.Known;
-  facts.Stored = stored;
   facts.Table = &table;
   facts.User = &user;
   facts.Names = &namesFile;
@@ -62,7 +63,7 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
   // board knows, is better than a list the door cannot make.
   const ControlFileDecision decision = DecideControlFile(config, hostConfig, namesFile);
   if (HasOption(config, 'C') && !decision.Rewritten) {
-    host::PrintDiagnostic("orvanex: without the conference names file " + names.Path +
+    host::PrintDiagnostic("orvanex: without the conference names file " + names.InWords +
                           ", CONTROL.DAT is left as the board wrote it");
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
@@ -93,7 +94,8 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
   CloseFileList(list);
   host::PrintLine();
   return PacketSummary(CallerForLog(&user), control,
-                       ListedConferences(table, hostConfig.HighestConference).size(), list.Added);
+                       ListedConferences(table, hostConfig.HighestConference).size(), list.Added,
+                       UncopiedWithoutNames(config, names.Known));
 }
 
 // Opens the log that ORVANEX_LOG names, when it names one; the run goes on
@@ -101,6 +103,13 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
 void OpenLog() {
   const auto name = host::EnvironmentValue("ORVANEX_LOG");
   if (!name || name->empty()) return;
+  // A DOS name here, as a board's batch file sets it, would make a file of
+  // that very name in the node folder.
+  if (host::MapsDrives() && LooksLikeDosName(*name)) {
+    host::PrintDiagnostic("orvanex: ORVANEX_LOG (" + *name +
+                          ") is a DOS name; it takes a host path, so no log is written");
+    return;
+  }
   std::string why;
   if (!host::OpenLog(*name, why)) {
     host::PrintDiagnostic("orvanex: cannot write ORVANEX_LOG (" + host::AbsoluteHostPath(*name) +
@@ -141,6 +150,14 @@ constexpr std::string_view kDriveUsage[] = {
     "variable ORVANEX_DRIVE_C names; likewise for every drive letter.",
 };
 
+constexpr std::string_view kMoreUsage[] = {
+    "",
+    "orvanex-inspect shows the board's files as the door reads them and says why",
+    "a caller gets each conference (orvanex-inspect --help). More in the manual",
+    "pages orvanex(1) and orvanex-inspect(1), or README.TXT beside the Windows",
+    "programs.",
+};
+
 enum class Request { Run, Help, Version };
 
 // The tail asks for help or the version when it is nothing but one of these.
@@ -171,6 +188,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
       }
+      for (std::string_view line : kMoreUsage) host::PrintHostLine(line);
       return 0;
     case Request::Run:
       break;
@@ -178,6 +196,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   OpenLog();
   const CommandLine line = ParseCommandLine(commandTail);
   ReportReplyModeInsideWord(line);
+  ReportNoWorkFolder(line);
   const bool replyMode = line.ReplyModePosition != 0;
   const ConfigLocation location = LocateProgramConfiguration(
       executablePath, host::EnvironmentValue("*.CFG"), host::EnvironmentValue("ORVANEX_CFG"),
@@ -197,11 +216,11 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   }
   auto user = ReadUserDoorFile(line.UserFileName);
   if (!user) {
-    host::Log(StoppedSummary(replyMode, line.UserFileName));
+    host::Log(StoppedSummary(replyMode, line.UserFileName, CallerForLog(nullptr, &*door)));
     return 0;
   }
   const host::Date today = host::Today();
-  ConferenceNames names{ConferenceNamesPath(hostConfig)};
+  ConferenceNames names{ConferenceNamesPath(hostConfig), ConferenceNamesInWords(hostConfig)};
   host::Print("Reading " + names.Path + " ... ");
   const host::File namesFile = OpenConferenceNames(hostConfig);
   host::ReportCannotOpen(names.Path, namesFile);

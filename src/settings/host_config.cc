@@ -8,6 +8,7 @@ namespace orvanex {
 
 HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
   HostConfiguration config;
+  config.Opened = reader.Source.IsOpen();
   bool sawLf = false;
   for (int line = 1; line <= kPacketNameLine && !io::AtEndOfText(reader); ++line) {
     std::string text = io::ReadLine(reader);

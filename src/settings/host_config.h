@@ -28,8 +28,9 @@ struct HostConfiguration {
   std::int16_t HighestConference = 0;  // line 108
   std::string PacketName;              // line 251; the reply file is its name + ".MSG"
 
-  // Not a setting: the file holds LF line ends and no CR at all, so it reads
-  // as one line and every value is empty.
+  // Not settings: the file was there and opened; it holds LF line ends and no
+  // CR at all, so it reads as one line and every value is empty.
+  bool Opened = false;
   bool LfWithoutCr = false;
 };
 

@@ -58,13 +58,24 @@ bool NamesConferenceFile(const HostConfiguration& config) {
   return !TrimBoth(config.ConferenceNamesFile).empty();
 }
 
+std::string EmptyNamesLineCause(const HostConfiguration& config) {
+  if (!config.Opened) return "PCBOARD.DAT not read, so line 31 names no file";
+  if (config.LfWithoutCr) return "PCBOARD.DAT has LF line ends without CR, so line 31 reads empty";
+  return "line 31 of PCBOARD.DAT is empty";
+}
+
+std::string ConferenceNamesInWords(const HostConfiguration& config) {
+  if (NamesConferenceFile(config)) return ConferenceNamesPath(config);
+  return "(" + EmptyNamesLineCause(config) + ")";
+}
+
 host::File OpenConferenceNames(const HostConfiguration& config) {
   return NamesConferenceFile(config) ? host::OpenForReading(ConferenceNamesPath(config))
                                      : host::File();
 }
 
 std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names) {
-  if (!NamesConferenceFile(config)) return "line 31 of PCBOARD.DAT is empty";
+  if (!NamesConferenceFile(config)) return EmptyNamesLineCause(config);
   const std::string name = ConferenceNamesPath(config);
   if (!names.IsOpen()) {
     if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";

@@ -85,6 +85,15 @@ CallerStanding StandingOf(const UserDoorFile& user, std::int32_t today, bool sub
 /// extension @@@.
 std::string ConferenceNamesPath(const HostConfiguration& config);
 
+/// Why line 31 of PCBOARD.DAT names no file, for a sysop: "PCBOARD.DAT not
+/// read, so line 31 names no file", its LF line ends, or "line 31 of
+/// PCBOARD.DAT is empty". For a line 31 that names a file, the last.
+std::string EmptyNamesLineCause(const HostConfiguration& config);
+
+/// The conference names file as the door's standard-error lines name it: its
+/// DOS name, or, when line 31 names none, the cause in brackets.
+std::string ConferenceNamesInWords(const HostConfiguration& config);
+
 /// The smallest names file that names a conference: the record size and
 /// conference 0's name, public flag and level.
 constexpr std::int64_t kSmallestNamesFile =

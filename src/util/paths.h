@@ -21,4 +21,13 @@ std::string ChangeExtension(std::string_view name, std::string_view extension);
 /// trimmed.
 std::string StripPath(std::string_view name);
 
+/// A POSIX host path with its "." parts and each "name/.." pair taken out, as
+/// written: no file is looked at, so a link is not followed. A ".." that has
+/// nothing before it to take out stays; the empty path stays empty.
+std::string NormalizedHostPath(std::string_view path);
+
+/// True when the name reads as a DOS name rather than a POSIX host path: it
+/// begins with a drive ("C:") or holds a "\".
+bool LooksLikeDosName(std::string_view name);
+
 }  // namespace orvanex

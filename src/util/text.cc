@@ -77,6 +77,23 @@ std::int16_t ReadInteger16(std::string_view text, std::string_view skip) {
   return static_cast<std::int16_t>(bits);
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
+
 std::string PrintedNumber(std::int64_t n) {
   if (n < 0) return "-" + std::to_string(-static_cast<std::uint64_t>(n)) + " ";
   return " " + std::to_string(n) + " ";

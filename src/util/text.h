@@ -36,6 +36,11 @@ std::int64_t ReadInteger(std::string_view text, std::string_view skip);
 /// integer field of the board holds it.
 std::int16_t ReadInteger16(std::string_view text, std::string_view skip);
 
+/// The text with each control byte (below 32, and DEL) written as "\xHH" in
+/// lower-case hex, so that a name with a line end in it stays on its line;
+/// every other byte, the backslash too, as it is.
+std::string EscapeControlBytes(std::string_view text);
+
 /// A number as the console and the report file print it: a blank in the sign
 /// position (or "-"), the digits, one trailing blank.
 std::string PrintedNumber(std::int64_t n);

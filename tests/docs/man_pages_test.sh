@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Lints every man page in the docs folder: groff's warnings (-ww) print
-# nothing, mandoc's lint reports nothing but the date form (the pages give the
-# month and year, as "December 2026", which mandoc cannot parse), and the
+# Lints every man page in the docs folder: groff's warnings (-ww) and
+# mandoc's lint (its date too: "YYYY-MM-DD") print nothing, and the
 # rendered text holds no words run together (an alternating-font macro such
 # as .IR with a sentence on its line joins the words without blanks).
 set -euo pipefail
@@ -23,7 +22,6 @@ for page in "${pages[@]}"; do
   out=$(mandoc -T lint -W warning "$page" 2>&1) || rc=$?
   # mandoc exits 2 for warnings alone, more for errors.
   [ "$rc" -le 2 ] || fail "mandoc finds errors in $page (exit $rc)"
-  out=$(grep -v ': WARNING: cannot parse date, using it verbatim: ' <<<"$out" || true)
   [ -z "$out" ] || fail "mandoc warns on $page:"$'\n'"$out"
 
   # The text without its overstrikes (bold and underline are "X\bX" and "_\bX").

@@ -60,6 +60,14 @@ TEST(Inspect, TheBoardsTextIsDecodedFromCodePage437AndControlBytesEscaped) {
   const RunResult text = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
   EXPECT_NE(text.Stdout.find("city                    Z\xc3\xbcRICH" + kEnd), std::string::npos)
       << text.Stdout;
+  // The text view escapes control bytes as the log does: a line end in a
+  // name cannot make a line of its own.
+  testing::WriteFile(dir / "USERS.SYS",
+                     testing::UsersSys({.CallerName = "EVE\nselected 1 2 3\x1f"}));
+  const RunResult forged = testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir.Path());
+  EXPECT_NE(forged.Stdout.find("caller name             EVE\\x0aselected 1 2 3\\x1f" + kEnd),
+            std::string::npos)
+      << forged.Stdout;
 }
 
 TEST(Inspect, TheCountsAndTheLastConferenceAreShownUnsigned) {

@@ -11,6 +11,7 @@
 #include "support/board_runner.h"
 #include "support/json.h"
 #include "support/temp_files.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -319,48 +320,82 @@ TEST(PacketPlan, WithoutAWorkFolderWhatNeedsItIsUnknown) {
 }
 
 TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
+  // In JSON each file is fields: its DOS name, its host path (absolute and
+  // normalised; the ends are checked here) and whether it is there.
   struct Case {
     const char* What;
     std::string Options;
     std::vector<std::string> Args;  // after "board ."
-    std::string WorkFolder;         // the ends of the summary's lines
-    std::string FileList;
-    std::string DoorId;
-    std::string NewFiles;
+    std::string WorkFolder;         // the work folder's host path's end; "" when none given
+    bool WorkThere;
+    std::string FileList;  // the same for the file list
+    bool FileListThere;
+    std::string DoorId;    // DOOR.ID's host path's end; "" for null
+    const char* Written;   // "true", "false" or "null"
+    std::string WhyNot;    // DOOR.ID's; "" for null
+    std::string NewFiles;  // NEWFILES.DAT's host path's end; "" when none given
     bool Rewritten;
   };
   const Case cases[] = {
       {"a work folder that is there",
        "CD",
        {"WORK\\", "WORK\\FILES.LST"},
-       "/WORK/ (there)",
-       "/WORK/FILES.LST (there: the lines go at its end)",
-       "/WORK/DOOR.ID: written and listed",
-       "WORK\\NEWFILES.DAT: there, listed",
+       "/node/WORK/",
+       true,
+       "/node/WORK/FILES.LST",
+       true,
+       "/node/WORK/DOOR.ID",
+       "true",
+       "",
+       "/node/WORK/NEWFILES.DAT",
        true},
       {"a work folder that is not",
        "CD",
        {"NOWORK\\", "NOWORK\\FILES.LST"},
-       "/NOWORK/ (does not exist)",
-       "/NOWORK/FILES.LST (not there: packet mode creates it)",
-       "/NOWORK/DOOR.ID: cannot be written: the work folder does not exist",
-       "NOWORK\\NEWFILES.DAT: not there, not listed",
+       "/node/NOWORK/",
+       false,
+       "/node/NOWORK/FILES.LST",
+       false,
+       "/node/NOWORK/DOOR.ID",
+       "false",
+       "the work folder does not exist",
+       "/node/NOWORK/NEWFILES.DAT",
        false},
       {"no work folder given",
        "CD",
        {},
-       "(none given)",
-       "(none given)",
-       "DOOR.ID (no work folder given)",
-       "unknown: no work folder given",
+       "",
+       false,
+       "",
+       false,
+       "",
+       "null",
+       "no work folder given",
+       "",
        true},
       {"no option D",
        "C",
        {"WORK\\"},
-       "/WORK/ (there)",
-       "(none given)",
-       "not written: option D not given",
-       "WORK\\NEWFILES.DAT: there, listed",
+       "/node/WORK/",
+       true,
+       "",
+       false,
+       "",
+       "false",
+       "option D not given",
+       "/node/WORK/NEWFILES.DAT",
+       true},
+      {"a work folder through ..",
+       "CD",
+       {"..\\node\\WORK\\", "WORK\\FILES.LST"},
+       "/node/WORK/",
+       true,
+       "/node/WORK/FILES.LST",
+       true,
+       "/node/WORK/DOOR.ID",
+       "true",
+       "",
+       "/node/WORK/NEWFILES.DAT",
        true},
   };
   for (const Case& c : cases) {
@@ -374,20 +409,41 @@ TEST(PacketPlan, TheSummarySaysWhatBecomesOfTheWorkFoldersFiles) {
     ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
     const JsonValue json = testing::ParseJson(run.Stdout);
     const JsonValue& summary = json["summary"];
-    const auto endsWith = [](const std::string& text, std::string end) {
-#ifdef _WIN32
+    const auto endsWith = [](const JsonValue& path, std::string end) {
+      std::string text = path.String;
+#ifdef _WIN32  // its separator, and names that differ in case alone are one
       for (char& ch : end) ch = ch == '/' ? '\\' : ch;
+      end = UpperCase(end);
+      text = UpperCase(text);
 #endif
-      return text.size() >= end.size() &&
+      return text.find("..") == std::string::npos && text.size() >= end.size() &&
              text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
-    EXPECT_TRUE(endsWith(summary["workFolder"].String, c.WorkFolder))
-        << c.What << ": " << summary["workFolder"].String;
-    EXPECT_TRUE(endsWith(summary["fileList"].String, c.FileList))
-        << c.What << ": " << summary["fileList"].String;
-    EXPECT_TRUE(endsWith(summary["DOOR.ID"].String, c.DoorId))
-        << c.What << ": " << summary["DOOR.ID"].String;
-    EXPECT_EQ(summary["NEWFILES.DAT"].String, c.NewFiles) << c.What;
+    const auto file = [&](const char* key, const std::string& end, bool there) {
+      const JsonValue& value = summary[key];
+      if (end.empty()) {
+        EXPECT_TRUE(value.IsNull()) << c.What << ": " << key;
+        return;
+      }
+      EXPECT_TRUE(endsWith(value["hostPath"], end)) << c.What << ": " << value["hostPath"].String;
+      EXPECT_EQ(value["there"].Bool, there) << c.What << ": " << key;
+    };
+    file("workFolder", c.WorkFolder, c.WorkThere);
+    file("fileList", c.FileList, c.FileListThere);
+    file("newFilesDat", c.NewFiles, c.WorkThere);  // there in the work folder that is
+    const JsonValue& doorId = summary["doorId"];
+    if (c.DoorId.empty()) {
+      EXPECT_TRUE(!doorId.Has("hostPath") || doorId["hostPath"].IsNull()) << c.What;
+    } else {
+      EXPECT_TRUE(endsWith(doorId["hostPath"], c.DoorId))
+          << c.What << ": " << doorId["hostPath"].String;
+    }
+    const std::string written = doorId["written"].IsNull() ? "null"
+                                : doorId["written"].Bool   ? "true"
+                                                           : "false";
+    EXPECT_EQ(written, c.Written) << c.What;
+    EXPECT_EQ(doorId["whyNot"].IsNull() ? "" : doorId["whyNot"].String, c.WhyNot) << c.What;
+    EXPECT_EQ(summary["controlDat"]["rewritten"].Bool, c.Rewritten) << c.What;
     EXPECT_EQ(json["controlFile"]["rewritten"].Bool, c.Rewritten) << c.What;
   }
 }

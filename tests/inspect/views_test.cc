@@ -483,7 +483,17 @@ TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
       "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
       "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
       "       orvanex-inspect [--json] door PCBOARD.SYS\n"
-      "       orvanex-inspect --help | --version\n");
+      "       orvanex-inspect --help | --version\n"
+      "\n"
+      "Shows the board's files as Orvanex reads them, and writes nothing:\n"
+      "  board        a node as packet mode reads it: conferences, rules and copies\n"
+      "  users        the user door file's header and the caller's record and bits\n"
+      "  conferences  each record of the conference names file, and the caller's rule\n"
+      "  reply        each message of a reply file and what reply mode would do\n"
+      "  door         the door record PCBOARD.SYS: the caller's names and minutes\n"
+      "  --json       JSON for scripts instead of aligned text\n"
+      "Files are host paths; the DOS names inside the board's files are found as\n"
+      "the door finds them (ORVANEX_DRIVE_C, ORVANEX_CFG). See orvanex-inspect(1).\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-h"}, {"--help"}, {"users", "NOPE", "--help"}}) {
     const RunResult run = Inspect(dir.Path(), args);

@@ -34,6 +34,14 @@ for f in share/lintian share/doc/orvanex/changelog.Debian.gz; do
   [ ! -e "$scratch/prefix/$f" ] || fail "a plain install holds $f, which belongs to the package only"
 done
 [ "$("$scratch/prefix/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "installed --version"
+# The README's install line strips the programs, which then still run.
+cmake --install "$build" --prefix "$scratch/stripped" --strip >/dev/null
+for program in orvanex orvanex-inspect; do
+  [ "$(stat -c %s "$scratch/stripped/bin/$program")" -lt "$(stat -c %s "$scratch/prefix/bin/$program")" ] ||
+    fail "--strip left bin/$program as large as without it"
+done
+[ "$("$scratch/stripped/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "stripped --version"
+grep -q 'cmake --install build --strip' "$source/README.md" || fail "the README's install line lacks --strip"
 # The sample configuration goes beside the program.
 cp "$scratch/prefix/share/doc/orvanex/examples/orvanex.CFG" "$scratch/prefix/bin/"
 mkdir "$scratch/board"

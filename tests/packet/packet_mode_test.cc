@@ -430,13 +430,16 @@ TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
     const char* What;
     std::string Line31;  // empty: no PCBOARD.DAT at all
     std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;
+    std::string Shown;   // the names file as the console names it
+    std::string Said;    // ... and standard error: its name, or why line 31 names none
   };
   const Case cases[] = {
-      {"no names file", "CNAMES", "-", "CNAMES.@@@"},
-      {"blank line 31", "  ", "-", ".@@@"},
-      {"a names file of 23 bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@"},
-      {"no PCBOARD.DAT", "", "-", ".@@@"},
+      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},
+      {"blank line 31", "  ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)"},
+      {"a names file of 23 bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@", "CNAMES.@@@"},
+      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)"},
+      {"LF line ends", "LF", "-", ".@@@",
+       "(PCBOARD.DAT has LF line ends without CR, so line 31 reads empty)"},
   };
   for (const auto& c : cases) {
     for (const std::string options : {"CD", "D"}) {
@@ -446,6 +449,10 @@ TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
       if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
       if (c.Line31.empty()) {
         std::filesystem::remove(board.Node("PCBOARD.DAT"));
+      } else if (c.Line31 == "LF") {  // a file with line ends of LF alone
+        std::string lf = testing::PcboardDat({{31, "CNAMES"}, {108, "4"}});
+        std::erase(lf, '\r');
+        board.Put("PCBOARD.DAT", lf);
       } else {
         board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}}));
       }
@@ -461,7 +468,7 @@ TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
           << c.What;
       EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), kOldControl) << c.What;
       EXPECT_EQ(board.Get("WORK/FILES.LST"), "WORK\\DOOR.ID\r\n") << c.What;
-      const std::string line = "orvanex: without the conference names file " + c.Shown +
+      const std::string line = "orvanex: without the conference names file " + c.Said +
                                ", CONTROL.DAT is left as the board wrote it" +
                                testing::kErrorLineEnd;
       EXPECT_EQ(run.Stderr.find(line) != std::string::npos, options == "CD")

@@ -253,14 +253,15 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
     const char* What;
     std::string Line31;  // empty: no PCBOARD.DAT at all
     std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;   // the names file as the console and the line name it
+    std::string Shown;   // the names file as the console names it
+    std::string Said;    // ... and standard error: its name, or why line 31 names none
   };
   const std::string smallest = testing::NamesFile({{"MAIN", true, 0}}, 22).substr(0, 23);
   const Case cases[] = {
-      {"no names file", "CNAMES", "-", "CNAMES.@@@"},
-      {"blank line 31", "   ", "-", ".@@@"},
-      {"a names file of 23 bytes", "CNAMES", smallest, "CNAMES.@@@"},
-      {"no PCBOARD.DAT", "", "-", ".@@@"},
+      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},
+      {"blank line 31", "   ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)"},
+      {"a names file of 23 bytes", "CNAMES", smallest, "CNAMES.@@@", "CNAMES.@@@"},
+      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)"},
   };
   for (const auto& c : cases) {
     for (const bool uploaded : {true, false}) {
@@ -299,7 +300,7 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
                 uploaded ? std::vector<std::string>{"DEMOBBS.MSG"} : std::vector<std::string>{})
           << c.What;
       EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << c.What;
-      const std::string line = "orvanex: without the conference names file " + c.Shown +
+      const std::string line = "orvanex: without the conference names file " + c.Said +
                                ", the control messages are left in the reply" +
                                testing::kErrorLineEnd;
       EXPECT_NE(run.Stderr.find(line), std::string::npos) << c.What << ": " << run.Stderr;

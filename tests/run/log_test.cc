@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "run/run_log.h"
+#include "settings/program_config.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
@@ -101,9 +103,10 @@ TEST(Log, ReplyModeSaysWhatBecameOfEachRequest) {
   EXPECT_EQ(run.Stderr, "");
   const std::vector<std::string> texts = Texts(ReadLog(log), NodeFolder(board));
   ASSERT_EQ(texts.size(), 1u);
-  const std::string start = "reply JOHN Q PUBLIC: ADD 3 done, DROP 7 done, ADD 5 refused: ";
+  const std::string start =
+      "reply JOHN Q PUBLIC: WORK\\MYBBS.MSG: ADD 3 done, DROP 7 done, ADD 5 refused: ";
   EXPECT_EQ(texts[0].substr(0, start.size()), start) << texts[0];
-  const std::string end = ", HELLO 2 removed: no ADD or DROP; 2 messages kept";
+  const std::string end = ", HELLO 2 ignored: no ADD or DROP; 2 messages kept";
   ASSERT_GE(texts[0].size(), start.size() + end.size());
   EXPECT_EQ(texts[0].substr(texts[0].size() - end.size()), end) << texts[0];
   // The reason of the refusal is the inspect tool's for the same request.
@@ -123,8 +126,77 @@ TEST(Log, AUserFileThatTakesNoChangeLeavesTheReplyAsUploaded) {
       Texts(ReadLog(board.Node("orvanex.log")), NodeFolder(board));
   ASSERT_FALSE(texts.empty()) << run.Stderr;
   EXPECT_EQ(texts.back(),
-            "reply JOHN Q PUBLIC: ADD 3 done; 1 messages kept; USERS.SYS not written, the reply "
-            "left as uploaded");
+            "reply JOHN Q PUBLIC: WORK\\MYBBS.MSG: ADD 3 not stored; 1 message kept; USERS.SYS "
+            "not written, so no change was stored; the reply left as uploaded, its control "
+            "messages still in it (the board will post them)");
+}
+
+// The upload that keeps its control messages, though USERS.SYS took them,
+// is named with the filtered copy that could not take its place.
+TEST(Log, AReplyThatCouldNotBeReplacedIsSaidToKeepItsControlMessages) {
+  const std::string kept =
+      "reply JOHN Q PUBLIC: WORK\\MYBBS.MSG: ADD 3 done; 1 message kept; the reply left as "
+      "uploaded, its control messages still in it (the board will post them): its filtered copy "
+      "WORK\\MYBBS.!!! could not ";
+  const struct {
+    const char* Fault;
+    std::string Summary;
+  } cases[] = {
+      {"failcreate:MYBBS.!!!", kept + "be written"},
+      {"failrename:MYBBS.MSG", kept + "take its place"},
+      {"", "reply JOHN Q PUBLIC: WORK\\MYBBS.MSG: ADD 3 done; 1 message kept"},
+  };
+  for (const auto& c : cases) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    board.Put("WORK/MYBBS.MSG",
+              testing::ReplyFile({Message{.To = "All"},
+                                  Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
+    const auto run = board.Run({"WORK", "WORK\\FILES.LST", "/I"},
+                               {{"ORVANEX_LOG", "orvanex.log"}, {"ORVANEX_FAULTS", c.Fault}});
+    const std::vector<std::string> texts =
+        Texts(ReadLog(board.Node("orvanex.log")), NodeFolder(board));
+    ASSERT_FALSE(texts.empty()) << c.Fault << ": " << run.Stderr;
+    EXPECT_EQ(texts.back(), c.Summary) << c.Fault;
+  }
+}
+
+// A caller's name with a line end in it cannot forge a line of the log.
+TEST(Log, ControlBytesOfABoardFileAreEscaped) {
+  Board board;
+  FillBoard(board);
+  board.Put("USERS.SYS",
+            testing::UsersSys(UserFields{.CallerName = "EVE\n2026-01-01 00:00:00 X",  // 25 bytes
+                                         .Selected = {1, 7}}));
+  board.Run({"WORK", "WORK\\FILES.LST"}, {{"ORVANEX_LOG", "orvanex.log"}});
+  EXPECT_EQ(Texts(ReadLog(board.Node("orvanex.log")), NodeFolder(board)),
+            std::vector<std::string>{"packet EVE\\x0a2026-01-01 00:00:00 X: "
+                                     "CONTROL.DAT rewritten with 7 conferences; listed: "
+                                     "WORK\\DOOR.ID"});
+}
+
+TEST(Log, PacketModeSaysWhatItCouldNotCopyWithoutTheNamesFile) {
+  const struct {
+    const char* Options;
+    std::string Tail;
+  } cases[] = {
+      {"CNB",
+       "; the news file and the bulletins not copied: their names come from the "
+       "conference names file"},
+      {"FB",
+       "; the news file and the bulletins not copied: their names come from the "
+       "conference names file"},
+      {"N", "; the news file not copied: its name comes from the conference names file"},
+      {"F", "; the news file not copied: its name comes from the conference names file"},
+      {"B", "; the bulletins not copied: their list's name comes from the conference names file"},
+      {"CDWG", ""},
+  };
+  for (const auto& c : cases) {
+    ProgramConfiguration config;
+    config.PacketOptions = c.Options;
+    EXPECT_EQ(UncopiedWithoutNames(config, false), c.Tail) << c.Options;
+    EXPECT_EQ(UncopiedWithoutNames(config, true), "") << c.Options;
+  }
 }
 
 TEST(Log, EachStandardErrorLineGoesToTheLogThenTheSummary) {
@@ -137,7 +209,8 @@ TEST(Log, EachStandardErrorLineGoesToTheLogThenTheSummary) {
       {"packet", false,
        "packet JOHN Q PUBLIC: CONTROL.DAT left as the board wrote it; listed: WORK\\DOOR.ID"},
       {"reply", true,
-       "reply JOHN Q PUBLIC: control messages left in the reply (no conference names file)"},
+       "reply JOHN Q PUBLIC: WORK\\MYBBS.MSG: control messages left in the reply (no "
+       "conference names file)"},
   };
   for (const auto& c : cases) {
     Board board;
@@ -175,7 +248,7 @@ TEST(Log, RunsAppendAndAStoppedRunSaysWhere) {
   EXPECT_EQ(texts[1].substr(0, 28), "orvanex: cannot open PCBOARD");  // standard error's line
   EXPECT_EQ(texts[2], "reply -: stopped: PCBOARD.SYS not found");
   EXPECT_EQ(texts[3].substr(0, 28), "orvanex: cannot open USERS.S");
-  EXPECT_EQ(texts[4], "packet -: stopped: USERS.SYS not found");
+  EXPECT_EQ(texts[4], "packet JOHN Q PUBLIC: stopped: USERS.SYS not found");  // PCBOARD.SYS's
   EXPECT_EQ(stopped.ExitCode, 0);
 }
 
@@ -192,6 +265,25 @@ TEST(Log, ALogThatCannotBeOpenedIsSaidAndChangesNothingElse) {
   EXPECT_EQ(run.Stderr.substr(0, line.size()), line) << run.Stderr;
   EXPECT_TRUE(std::filesystem::is_directory(board.Node("LOGS")));
 }
+
+#ifndef _WIN32
+// Where the drives are mapped, ORVANEX_LOG takes a host path: a DOS name, as a
+// board's batch file sets it, is said and makes no file of that name.
+TEST(Log, ADosNameIsRefusedWhereDrivesAreMapped) {
+  Board board;
+  FillBoard(board);
+  const auto plain = board.Run({"WORK", "WORK\\FILES.LST"});
+  FillBoard(board);
+  const auto before = testing::ListFolder(board.Node(""));
+  const auto run =
+      board.Run({"WORK", "WORK\\FILES.LST"}, {{"ORVANEX_LOG", "C:\\PCB\\ORVANEX.LOG"}});
+  EXPECT_EQ(run.Stdout, plain.Stdout);
+  EXPECT_EQ(run.Stderr,
+            "orvanex: ORVANEX_LOG (C:\\PCB\\ORVANEX.LOG) is a DOS name; it takes a host path, so "
+            "no log is written\n");
+  EXPECT_EQ(testing::ListFolder(board.Node("")), before);
+}
+#endif
 
 TEST(Log, HelpVersionAndAnEmptyNameWriteNoLog) {
   for (const std::vector<std::string>& args :

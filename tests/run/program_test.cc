@@ -378,7 +378,13 @@ TEST(Program, ARunWithNoOptionsReachesTheFarewell) {
                             "Copying Files ... \r\n"
                             "\r\n"
                             "Thank-you for using Orvanex!\r\n");
-  EXPECT_EQ(run.Stderr, "");
+  // The current folder served as the work folder, as it always has; the
+  // sysop is told so.
+  EXPECT_EQ(run.Stderr,
+            std::string("orvanex: no work folder on the command line, so the packet's files "
+                        "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
+                        "the current folder; see orvanex --help") +
+                testing::kErrorLineEnd);
 }
 
 #ifndef _WIN32
@@ -426,6 +432,9 @@ TEST(Program, HelpAndVersionTouchNoFile) {
       EXPECT_EQ(run.Stdout.substr(0, banner.size()), banner);
       EXPECT_EQ(run.Stdout.find("ORVANEX_DRIVE_C") != std::string::npos, drives);
       EXPECT_NE(run.Stdout.find("ORVANEX_CFG"), std::string::npos);
+      // Where to read on: the inspect tool and the manual pages.
+      EXPECT_NE(run.Stdout.find("(orvanex-inspect --help)"), std::string::npos);
+      EXPECT_NE(run.Stdout.find("orvanex(1) and orvanex-inspect(1)"), std::string::npos);
       // The system's configuration file exists only where drives are mapped (POSIX).
       EXPECT_EQ(run.Stdout.find("/etc/orvanex/orvanex.CFG") != std::string::npos, drives);
 #ifndef _WIN32

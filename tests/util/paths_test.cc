@@ -71,5 +71,64 @@ TEST(Text, TrimsAndUpperCasesOnlyWhatItShould) {
   EXPECT_EQ(PrintedNumber(-3), "-3 ");
 }
 
+TEST(NormalizedHostPath, TakesOutDotsAndEachNameBeforeTwoDots) {
+  const struct {
+    std::string_view In;
+    std::string Out;
+  } cases[] = {
+      {"/bbs/NODE/../PCB/CNAMES.@@@", "/bbs/PCB/CNAMES.@@@"},
+      {"/bbs/NODE/./../WORK/", "/bbs/WORK/"},
+      {"/bbs/a/b/../../c", "/bbs/c"},
+      {"/../x", "/x"},
+      {"../PCB/X", "../PCB/X"},
+      {"a/../../X", "../X"},
+      {"a/..", "."},
+      {"//bbs//x", "/bbs/x"},
+      {"/", "/"},
+      {"/bbs/..x/y", "/bbs/..x/y"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizedHostPath(c.In), c.Out) << c.In;
+}
+
+TEST(LooksLikeDosName, TakesADriveOrABackslash) {
+  const struct {
+    std::string_view Name;
+    bool Dos;
+  } cases[] = {
+      {"C:\\PCB\\ORVANEX.LOG", true},
+      {"c:ORVANEX.LOG", true},
+      {"LOGS\\ORVANEX.LOG", true},
+      {"/var/log/orvanex.log", false},
+      {"orvanex.log", false},
+      {"1:ORVANEX.LOG", false},
+      {"@:X", false},
+      {"[:X", false},
+      {"C", false},
+      {"./C:x", false},
+      {"Z:X", true},
+      {"a:", true},
+      {"z:X", true},
+      {"`:X", false},
+      {"{:X", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeDosName(c.Name), c.Dos) << c.Name;
+}
+
+TEST(EscapeControlBytes, WritesEachControlByteAsHexAndNothingElse) {
+  const struct {
+    std::string In;
+    std::string Out;
+  } cases[] = {
+      {"EVE\n2026-01-01 00:00:00 X", "EVE\\x0a2026-01-01 00:00:00 X"},
+      {std::string("A\0B\r\x1f\x7f", 6), "A\\x00B\\x0d\\x1f\\x7f"},
+      // The first byte that is no control byte, a backslash, and bytes of
+      // code page 437 above DEL stay as they are.
+      {"C:\\WORK\\ \x80\xff", "C:\\WORK\\ \x80\xff"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.In), c.Out) << c.Out;
+}
+
 }  // namespace
 }  // namespace orvanex
