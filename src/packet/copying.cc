@@ -1,5 +1,6 @@
 #include "packet/copying.h"
 
+#include "platform/file_queries.h"
 #include "platform/host.h"
 #include "util/text.h"
 
@@ -14,13 +15,13 @@ void List(const CopyContext& context, const CopyAttempt& attempt) {
 bool CopyOpenFile(const CopyContext& context, const host::File& in, const CopyAttempt& attempt) {
   const std::string& to = attempt.Destination;
   const auto stamp = host::GetFileStamp(in);
-  bool isSource = false;
-  host::File out = host::CreateCopyDestination(in, to, isSource);
-  // A screen the board keeps in the work folder itself is there already.
-  if (isSource) {
+  // A screen the board keeps in the work folder itself is there already,
+  // whatever name reaches it: it is neither emptied nor copied.
+  if (host::IsSameFile(in, to)) {
     List(context, attempt);
     return true;
   }
+  host::File out = host::CreateFile(to);
   if (!out.IsOpen()) {
     host::ReportCannotWrite(to, host::CreateFailureText(to, out));
     return false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "packet/bulletins.h"
+#include "platform/file_queries.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -163,9 +164,7 @@ void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const
   if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
   // A source that is its own copy (a screen the board keeps in the work folder)
   // is listed as it stands.
-  attempt.DestinationIsSource =
-      source.IsOpen() &&
-      EqualIgnoringAsciiCase(host::HostPathOf(attempt.Destination), attempt.SourceHostPath);
+  attempt.DestinationIsSource = host::IsSameFile(source, attempt.Destination);
   if (attempt.DestinationIsSource) {
     attempt.Copied = true;
     attempt.Why = "the source is the copy itself: listed as it stands";

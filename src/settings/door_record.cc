@@ -31,6 +31,14 @@ std::int16_t DownloadKLimit(const DoorRecord& record) {
   return GetI16(&record.Bytes[kDownloadKLimitOffset]);
 }
 
+std::int32_t MinutesUsedCount(const DoorRecord& record) {
+  const std::int32_t used = MinutesUsed(record);
+  return used < 0 ? -used : used;
+}
+std::int32_t MinutesLeft(const DoorRecord& record) {
+  return std::int32_t{MinutesAllowed(record)} + MinutesUsed(record);
+}
+
 DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
   host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());

@@ -46,6 +46,15 @@ std::int16_t MinutesUsed(const DoorRecord& record);
 std::int16_t MinutesAllowed(const DoorRecord& record);
 std::int16_t DownloadKLimit(const DoorRecord& record);
 
+/// The minutes the caller has used in this call as a count: the field's
+/// absolute value (the board holds it negative, but a record with it positive
+/// means the same).
+std::int32_t MinutesUsedCount(const DoorRecord& record);
+
+/// The minutes the caller has left: the minutes allowed plus the minutes-used
+/// field as it is held.
+std::int32_t MinutesLeft(const DoorRecord& record);
+
 constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 
 /// The first 144 bytes of the open door record (zero beyond a short file's end).
