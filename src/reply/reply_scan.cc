@@ -145,16 +145,13 @@ void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t n
   Write(writer, header, kBlockSize);
 }
 
-// Acts on an ADD or DROP. A conference outside the table or outside the
-// selection bit field has no flag to consult and no bit to change: nothing
-// happens, and nothing is reported.
+// Acts on an ADD or DROP that DecideRequest lets through; any other request
+// changes nothing, and nothing is reported.
 void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
                   io::TextWriter* report) {
+  if (DecideRequest(header, table, selectedBits.size()) != RequestOutcome::Acted) return;
   const std::int64_t k = header.Conference;
-  if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) return;
-  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return;
   const bool add = header.Request == "ADD";
-  if (!add && header.Request != "DROP") return;
   if (!SetBit(selectedBits, k, add)) return;
   if (report != nullptr) {
     io::WriteLine(*report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
@@ -171,6 +168,18 @@ MessageHeader ReadMessageHeader(const unsigned char* block) {
   header.BlockCount =
       ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
   return header;
+}
+
+RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
+                             std::size_t selectionBytes) {
+  if (header.Request != "ADD" && header.Request != "DROP") return RequestOutcome::NoRequest;
+  const std::int64_t k = header.Conference;
+  if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
+    return RequestOutcome::UnknownConference;
+  }
+  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return RequestOutcome::NotAccessible;
+  if (k >= static_cast<std::int64_t>(selectionBytes) * 8) return RequestOutcome::OutsideSelection;
+  return RequestOutcome::Acted;
 }
 
 bool IsControlMessage(const MessageHeader& header) { return IsControlAddressee(header.Addressee); }
@@ -199,18 +208,19 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
 
   BlockWriter& writer = output->Writer;
   CopyBlocks(reader, writer, 1, 1);
+  // The same walk again, over the blocks before the control message.
   std::uint16_t kept = 0;
-  for (std::int64_t block = 2; block < current && !writer.Failed;) {
-    const HeaderGlance header = ReadHeaderAt(reader, &writer, block);
+  for (ReplyWalk walk = StartWalk(BlockOffset(current)); HasNextMessage(walk) && !writer.Failed;) {
+    const HeaderGlance header = ReadHeaderAt(reader, &writer, walk.Current);
+    const WalkStep step = TakeMessage(walk, header.BlockCount);
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
-    if (header.BlockCount < 1 || header.BlockCount > current - block) {
+    if (step.Damaged || step.ReachesPast) {
       Fail(writer, std::string(kChangedWhileRead));
       break;
     }
     WriteKeptHeader(writer, header.Block, ++kept);
-    CopyBlocks(reader, writer, block + 1, block + header.BlockCount - 1);
-    block += header.BlockCount;
+    CopyBlocks(reader, writer, step.First + 1, step.Last);
   }
 }
 

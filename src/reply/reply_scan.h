@@ -43,6 +43,15 @@ struct MessageHeader {
 
 MessageHeader ReadMessageHeader(const unsigned char* block);
 
+/// What reply mode does with the request of a control message, checked in
+/// this order: a subject other than ADD or DROP, a conference outside the
+/// table, one the caller may not use, or one outside the selection bit field
+/// of `selectionBytes` bytes leave the selection as it is; else it is acted
+/// on.
+enum class RequestOutcome { Acted, NoRequest, UnknownConference, NotAccessible, OutsideSelection };
+RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
+                             std::size_t selectionBytes);
+
 /// True for a message addressed to exactly "ORVANEX" or "PCBOARD".
 bool IsControlMessage(const MessageHeader& header);
 

@@ -31,12 +31,21 @@ void SetName(ConferenceEntry& entry, std::string_view bytes) {
   std::copy_n(bytes.begin(), std::min(bytes.size(), entry.Name.size()), entry.Name.begin());
 }
 
-bool MayUseConference(const AccessFacts& facts) {
-  const bool barred = facts.Expired && !facts.Registered;
-  const bool member = facts.RegistrationExpired ? facts.Expired : facts.Registered;
-  const bool open = facts.Public && facts.RequiredLevel <= facts.EffectiveLevel;
-  return !barred && (open || member);
+AccessRow DecideAccessRow(const AccessFacts& facts) {
+  if (facts.Expired && !facts.Registered) return AccessRow::Barred;
+  if (facts.Registered && facts.Expired) return AccessRow::KeptAfterExpiry;
+  if (facts.Registered && !facts.RegistrationExpired) return AccessRow::Registered;
+  if (!facts.Public) return AccessRow::NotPublic;
+  if (facts.RequiredLevel > facts.EffectiveLevel) return AccessRow::LevelTooLow;
+  return AccessRow::Open;
 }
+
+bool RowAdmits(AccessRow row) {
+  return row == AccessRow::KeptAfterExpiry || row == AccessRow::Registered ||
+         row == AccessRow::Open;
+}
+
+bool MayUseConference(const AccessFacts& facts) { return RowAdmits(DecideAccessRow(facts)); }
 
 bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool subscriptionMode) {
   return subscriptionMode && expiryDate != 0 && today >= static_cast<std::int32_t>(expiryDate);
@@ -123,6 +132,29 @@ std::optional<ConferenceRecord> ReadConferenceRecord(io::ReadWindow& window,
   return RecordOf(prefix.data());
 }
 
+ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences,
+                                        std::int64_t highestConference,
+                                        const std::optional<ConferenceRecord>& record,
+                                        const UserDoorFile& user, const CallerStanding& standing) {
+  ConferenceAccess access;
+  if (k == 0) {
+    access.Kind = ConferenceAccessKind::Main;
+    access.MayUse = true;
+  } else if (k > highestConference) {
+    access.Kind = ConferenceAccessKind::AboveHighest;
+  } else if (k < 0 || k >= conferences) {
+    access.Kind = ConferenceAccessKind::NotInUserFile;
+  } else if (!record) {
+    access.Kind = ConferenceAccessKind::NoRecord;
+  } else {
+    access.Kind = ConferenceAccessKind::ByRule;
+    access.Facts = FactsOf(user, standing, *record, k);
+    access.Row = DecideAccessRow(access.Facts);
+    access.MayUse = RowAdmits(access.Row);
+  }
+  return access;
+}
+
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
                                      const UserDoorFile& user, std::int32_t today) {
   ConferenceTable table;
@@ -148,7 +180,10 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     SetName(entry, record->Name);
-    entry.Accessible = MayUseConference(FactsOf(user, standing, *record, k));
+    entry.Accessible =
+        DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
+                               config.HighestConference, record, user, standing)
+            .MayUse;
     if (entry.Accessible) ++table.AccessibleCount;
   }
   return table;
