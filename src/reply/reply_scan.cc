@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
 
-std::string_view Field(const unsigned char* block, std::size_t offset, std::size_t width) {
-  return std::string_view(reinterpret_cast<const char*>(block) + offset, width);
-}
-
 constexpr std::string_view kNumberPadding(" \0", 2);  // skipped before a number
 
 bool IsPadding(char c) { return c == ' ' || c == '\0'; }
@@ -117,26 +113,9 @@ void CopyBlocks(io::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
   }
 }
 
-// The block count a header that cannot be read gets: it ends the walk.
-constexpr std::int64_t kUnreadable = std::numeric_limits<std::int64_t>::min();
-
-// What the walk needs of every header block; most are read no further.
-struct HeaderGlance {
-  unsigned char* Block = nullptr;  // in the window, until it moves
-  std::int64_t BlockCount = kUnreadable;
-  bool Control = false;
-};
-
 HeaderGlance ReadHeaderAt(io::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
-  std::size_t available = 0;
-  unsigned char* block = ViewBlocks(reader, writer, BlockOffset(number), kBlockSize, available);
-  if (block == nullptr || available < kBlockSize) return HeaderGlance{};
-  HeaderGlance glance;
-  glance.Block = block;
-  glance.BlockCount =
-      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
-  glance.Control = IsControlAddressee(Field(block, kToOffset, kToWidth));
-  return glance;
+  if (writer != nullptr && !io::Holds(reader, BlockOffset(number))) Flush(*writer);
+  return GlanceAtHeader(reader, number);
 }
 
 // Numbers a kept message's header (in the window) and hands it to the writer.
@@ -160,13 +139,26 @@ void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, Bit
 
 }  // namespace
 
+HeaderGlance GlanceAtHeader(io::ReadWindow& window, std::int64_t number) {
+  std::size_t available = 0;
+  unsigned char* block = io::View(window, BlockOffset(number), kBlockSize, available);
+  if (block == nullptr || available < kBlockSize) return HeaderGlance{};
+  HeaderGlance glance;
+  glance.Block = block;
+  glance.BlockCount =
+      ReadInteger(FixedField(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+  glance.Control = IsControlAddressee(FixedField(block, kToOffset, kToWidth));
+  return glance;
+}
+
 MessageHeader ReadMessageHeader(const unsigned char* block) {
   MessageHeader header;
-  header.Addressee = UpperCase(TrimmedView(Field(block, kToOffset, kToWidth)));
-  header.Request = UpperCase(TrimmedView(Field(block, kSubjectOffset, kSubjectWidth)));
-  header.Conference = ReadInteger(Field(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
+  header.Addressee = UpperCase(TrimmedView(FixedField(block, kToOffset, kToWidth)));
+  header.Request = UpperCase(TrimmedView(FixedField(block, kSubjectOffset, kSubjectWidth)));
+  header.Conference =
+      ReadInteger(FixedField(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
   header.BlockCount =
-      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+      ReadInteger(FixedField(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
   return header;
 }
 
@@ -303,7 +295,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   while (HasNextMessage(walk)) {
     const HeaderGlance header =
         ReadHeaderAt(reader, output ? &output->Writer : nullptr, walk.Current);
-    if (header.BlockCount == kUnreadable) {
+    if (header.BlockCount == kUnreadableHeader) {
       if (output) Fail(output->Writer, std::string(kChangedWhileRead));
       break;
     }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/read_window.h"
 #include "io/text_file.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
@@ -42,6 +44,21 @@ struct MessageHeader {
 };
 
 MessageHeader ReadMessageHeader(const unsigned char* block);
+
+/// The block count of a header block the file does not hold whole: it ends
+/// the walk.
+constexpr std::int64_t kUnreadableHeader = std::numeric_limits<std::int64_t>::min();
+
+/// What the walk needs of every header block; most are read no further.
+struct HeaderGlance {
+  unsigned char* Block = nullptr;  // in the window, until it moves; null when unreadable
+  std::int64_t BlockCount = kUnreadableHeader;
+  bool Control = false;  // addressed to ORVANEX or PCBOARD
+};
+
+/// The header block `number` (block 1 is the packet header) of the reply
+/// read through `window`, as the door's walk and the inspect tool read it.
+HeaderGlance GlanceAtHeader(io::ReadWindow& window, std::int64_t number);
 
 /// What reply mode does with the request of a control message, checked in
 /// this order: a subject other than ADD or DROP, a conference outside the

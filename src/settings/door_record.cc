@@ -10,7 +10,7 @@ using namespace pcboard_sys;
 namespace {
 
 std::string Field(const DoorRecord& record, std::size_t offset, std::size_t width) {
-  return std::string(reinterpret_cast<const char*>(record.Bytes.data()) + offset, width);
+  return std::string(FixedField(record.Bytes.data(), offset, width));
 }
 
 }  // namespace

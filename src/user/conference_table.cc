@@ -27,8 +27,7 @@ std::string NameOf(const ConferenceEntry& entry) {
 }
 
 void SetName(ConferenceEntry& entry, std::string_view bytes) {
-  entry.Name.fill('\0');
-  std::copy_n(bytes.begin(), std::min(bytes.size(), entry.Name.size()), entry.Name.begin());
+  PutFixedField(entry.Name.data(), entry.Name.size(), bytes);
 }
 
 AccessRow DecideAccessRow(const AccessFacts& facts) {
@@ -115,7 +114,7 @@ namespace {
 
 ConferenceRecord RecordOf(const unsigned char* prefix) {
   ConferenceRecord record;
-  record.Name.assign(reinterpret_cast<const char*>(prefix), kConfNameWidth);
+  record.Name = FixedField(prefix, 0, kConfNameWidth);
   record.Public = prefix[kPublicFlagOffset] != 0;
   record.RequiredLevel = GetI16(&prefix[kRequiredLevelOffset]);
   return record;

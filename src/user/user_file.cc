@@ -11,7 +11,7 @@ namespace {
 using namespace users_sys;
 
 std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width) {
-  return std::string(reinterpret_cast<const char*>(user.UserBlock.data()) + offset, width);
+  return std::string(FixedField(user.UserBlock.data(), offset, width));
 }
 std::uint8_t ByteField(const UserDoorFile& user, std::size_t offset) {
   return user.UserBlock[offset];

@@ -62,6 +62,14 @@ std::string TrimBoth(std::string_view text) {
 
 std::string UpToNul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
+std::string_view FixedField(const unsigned char* record, std::size_t offset, std::size_t width) {
+  return std::string_view(reinterpret_cast<const char*>(record) + offset, width);
+}
+
+void PutFixedField(char* field, std::size_t width, std::string_view text) {
+  for (std::size_t i = 0; i < width; ++i) field[i] = i < text.size() ? text[i] : '\0';
+}
+
 std::int64_t ReadInteger(std::string_view text, std::string_view skip) {
   const Scanned scanned = Scan(text, skip);
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
