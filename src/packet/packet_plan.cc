@@ -149,13 +149,7 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
 }
 
 bool WorkFolderExists(std::string_view workDirectory) {
-  if (workDirectory.empty()) return true;  // the current folder
-  const std::string hostPath = host::HostPathOf(workDirectory);
-  if (hostPath.empty()) return false;
-  const std::string here = host::AbsoluteHostPath(".");
-  if (!host::SetCurrentFolder(hostPath)) return false;
-  host::SetCurrentFolder(here);
-  return true;
+  return workDirectory.empty() || host::IsFolder(workDirectory);  // empty: the current folder
 }
 
 void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,

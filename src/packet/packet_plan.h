@@ -94,7 +94,7 @@ CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string
 void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
 
 /// Whether the work folder (a DOS name ending in "\", or empty for the
-/// current folder) is there. Needs no write: the folder is entered and left.
+/// current folder) is there, asked of the host without entering it.
 bool WorkFolderExists(std::string_view workDirectory);
 
 /// The tests of the destination that packet mode leaves to its create: the

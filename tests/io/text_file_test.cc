@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+#include "io/read_window.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
@@ -66,15 +71,16 @@ TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
     EXPECT_EQ(ReadLines(dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
   }
   // A CR LF pair split over two read pieces is still one line end.
-  orvanex::testing::WriteFile(dir / "T.TXT", std::string(16383, 'x') + "\r\nB\n");
+  const std::string first(kTextReadPiece - 1, 'x');
+  orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nB\n");
   EXPECT_EQ(ReadLines(dir / "T.TXT", 3, LineEnds::CrOrLf),
-            (std::vector<std::string>{std::string(16383, 'x'), "B", ""}));
+            (std::vector<std::string>{first, "B", ""}));
 }
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
   TempDir dir;
-  // Puts a CR as the last byte of the first 16 KiB piece and its LF after it.
-  std::string first(16383, 'x');
+  // Puts a CR as the last byte of the first read piece and its LF after it.
+  const std::string first(kTextReadPiece - 1, 'x');
   orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nSECOND\r\n");
   EXPECT_EQ(ReadLines(dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
 }
@@ -98,6 +104,27 @@ TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
   WriteLine(writer, "LOST");
   EXPECT_FALSE(CloseTextFile(writer));
 }
+
+#ifndef _WIN32  // a file open for writing only, which the host layer does not open
+// A read of the file that fails is an error, not the end of the file: the
+// window says so, and a read through it gives -1 as ReadAt does.
+TEST(ReadWindow, AFailedReadIsAnErrorAndTheEndOfTheFileIsNot) {
+  TempDir dir;
+  orvanex::testing::WriteFile(dir / "F.BIN", "BYTES");
+  char buffer[4] = {};
+  const host::File writeOnly(::open((dir / "F.BIN").c_str(), O_WRONLY));
+  ASSERT_TRUE(writeOnly.IsOpen());
+  ReadWindow failing = MakeReadWindow(writeOnly, 64);
+  EXPECT_EQ(ReadThrough(failing, 0, buffer, sizeof buffer), -1);
+  EXPECT_TRUE(failing.ReadFailed);
+
+  const host::File file = host::OpenForReading(dir / "F.BIN");
+  ReadWindow window = MakeReadWindow(file, 64);
+  EXPECT_EQ(ReadThrough(window, 3, buffer, sizeof buffer), 2);
+  EXPECT_EQ(ReadThrough(window, 9, buffer, sizeof buffer), 0);
+  EXPECT_FALSE(window.ReadFailed);
+}
+#endif
 
 }  // namespace
 }  // namespace orvanex::io

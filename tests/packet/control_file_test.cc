@@ -349,6 +349,9 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
       {"2", {"L18", "L19", "L20"}},    {" 3 conferences", {"L20", "L21", "L22"}},
       {"text", {"L14", "L15", "L16"}}, {"", {"L14", "L15", "L16"}},
       {"99999", {"", "", ""}},         {"-5", {"L12", "L13", "L14"}},
+      // Past the range of 64 bits: every pair, or none.
+      {"99999999999999999999999", {"", "", ""}},
+      {"-99999999999999999999999", {"L12", "L13", "L14"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -56,6 +56,25 @@ TEST(ReadInteger, SkipsSignsDigitsAndStops) {
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger(text, " "), n) << text;
 }
 
+// A number past the range of 64 bits gives the limit of its sign, however far
+// past it is; the limits themselves, and the numbers next to them, are exact.
+TEST(ReadInteger, SaturatesAtTheLimitsOf64Bits) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"9223372036854775806", INT64_MAX - 1},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"18446744073709551615", INT64_MAX},
+      {"18446744073709551616", INT64_MAX},
+      {"2000000000000000000000", INT64_MAX},
+      {"-9223372036854775807", INT64_MIN + 1},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"-2000000000000000000000", INT64_MIN},
+      {"00000000000000000000000000042", 42},
+  };
+  for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger(text, " "), n) << text;
+}
+
 TEST(ReadInteger16, KeepsTheLow16Bits) {
   const std::pair<std::string, std::int16_t> cases[] = {
       {"32767", 32767}, {"32768", -32768}, {"65536", 0},
