@@ -61,6 +61,15 @@ std::string PacketDate(std::string_view line6) {
 
 }  // namespace
 
+ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig,
+                                      const host::File& names) {
+  if (!HasOption(config, 'C')) return {false, "option C not given"};
+  const std::string problem = ConferenceNamesProblem(hostConfig, names);
+  if (!problem.empty()) return {false, "no conference names file: " + problem};
+  return {true, "option C given"};
+}
+
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
   // Lines may end with LF alone, as a mail program on the host writes them.
   io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);

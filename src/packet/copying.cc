@@ -1,6 +1,5 @@
 #include "packet/copying.h"
 
-#include "platform/file_queries.h"
 #include "platform/host.h"
 #include "util/text.h"
 
@@ -17,7 +16,7 @@ bool CopyOpenFile(const CopyContext& context, const host::File& in, const CopyAt
   const auto stamp = host::GetFileStamp(in);
   // A screen the board keeps in the work folder itself is there already,
   // whatever name reaches it: it is neither emptied nor copied.
-  if (host::IsSameFile(in, to)) {
+  if (SourceIsItsCopy(in, attempt)) {
     List(context, attempt);
     return true;
   }

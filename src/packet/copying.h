@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "packet/file_list.h"
-#include "packet/packet_plan.h"
+#include "packet/copy_list.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"

@@ -1,4 +1,4 @@
-#include "packet/packet_plan.h"
+#include "packet/copy_list.h"
 
 #include <algorithm>
 #include <array>
@@ -109,9 +109,6 @@ std::string StampText(const host::FileStamp& stamp) {
          TwoDigits(static_cast<std::int16_t>(stamp.Minute));
 }
 
-std::string LastCallText(const CopyContext& context) {
-  return DayNumberToDate(context.LastCallDate) + " " + TrimRight(context.LastCallTime);
-}
 
 std::string NotOpenedWhy(const CopyAttempt& attempt) {
   if (attempt.Source.empty()) return "no source name";
@@ -137,8 +134,8 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
     if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");
     attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
     if (!attempt.Newer) {
-      return Refuse(attempt, "not newer than the last call: changed " + StampText(*attempt.Stamp) +
-                                 ", last call " + LastCallText(context));
+      return Refuse(attempt,
+                    "not newer than the last call: " + LastCallComparison(context, *attempt.Stamp));
     }
   }
   if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
@@ -148,67 +145,13 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   }
 }
 
-bool WorkFolderExists(std::string_view workDirectory) {
-  return workDirectory.empty() || host::IsFolder(workDirectory);  // empty: the current folder
+std::string LastCallComparison(const CopyContext& context, const host::FileStamp& stamp) {
+  return "changed " + StampText(stamp) + ", last call " + DayNumberToDate(context.LastCallDate) +
+         " " + TrimRight(context.LastCallTime);
 }
 
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
-                         bool workFolderExists) {
-  attempt.WorkFolderMissing = !workFolderExists;
-  if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
-  // A source that is its own copy (a screen the board keeps in the work folder)
-  // is listed as it stands.
-  attempt.DestinationIsSource = host::IsSameFile(source, attempt.Destination);
-  if (attempt.DestinationIsSource) {
-    attempt.Copied = true;
-    attempt.Why = "the source is the copy itself: listed as it stands";
-    return;
-  }
-  attempt.DestinationReadOnly = host::IsReadOnlyFile(attempt.Destination);
-  if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
-  attempt.Copied = true;
-  attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp
-                    ? "newer than the last call: changed " + StampText(*attempt.Stamp) +
-                          ", last call " + LastCallText(context)
-                    : "copied";
-}
-
-std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
-                                          const ProgramConfiguration& config,
-                                          const HostConfiguration& hostConfig,
-                                          const ConferenceTable& table, bool workFolderGiven) {
-  std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
-  if (HasOption(config, 'B')) {
-    // Opened for reading only: a missing list is not created here.
-    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
-    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
-      attempts.push_back(std::move(attempt));
-    }
-  }
-  // The work folder is the same for every copy: looked at once.
-  const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
-  for (CopyAttempt& attempt : attempts) {
-    host::File source;
-    TestCopySource(context, attempt, source);
-    // A source whose name is too long is not opened; where it is still shows.
-    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
-    if (attempt.Copied.has_value()) continue;
-    if (!workFolderGiven) {
-      attempt.Why = "no work folder given";
-      continue;
-    }
-    TestCopyDestination(context, attempt, source, workFolderExists);
-  }
-  return attempts;
-}
-
-ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig,
-                                      const host::File& names) {
-  if (!HasOption(config, 'C')) return {false, "option C not given"};
-  const std::string problem = ConferenceNamesProblem(hostConfig, names);
-  if (!problem.empty()) return {false, "no conference names file: " + problem};
-  return {true, "option C given"};
+bool SourceIsItsCopy(const host::File& source, const CopyAttempt& attempt) {
+  return host::IsSameFile(source, attempt.Destination);
 }
 
 }  // namespace orvanex
