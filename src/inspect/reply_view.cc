@@ -71,7 +71,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
            : ReplyScanMode::Filter;
   const bool noNames = mode == ReplyScanMode::LeaveAlone;
   const bool leftInReply = mode != ReplyScanMode::Filter;
-  const std::string misfit = node ? UserFileMisfit(node->User) : std::string();
+  const std::string misfit = node ? node->User.Misfit : std::string();
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};

@@ -1,7 +1,6 @@
 #include "packet/copying.h"
 
 #include "platform/host.h"
-#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -60,18 +59,6 @@ bool CarryOutCopy(const CopyContext& context, CopyAttempt& attempt) {
     return false;
   }
   return CopyOpenFile(context, in, attempt);
-}
-
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber) {
-  CopyAttempt attempt =
-      MakeCopyAttempt(context, ' ', source, bulletinNumber, conferenceNumber, false);
-  return CarryOutCopy(context, attempt);
-}
-
-bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
-  CopyAttempt attempt = MakeCopyAttempt(context, ' ', source, bulletinNumber, 0, true);
-  return CarryOutCopy(context, attempt);
 }
 
 namespace {

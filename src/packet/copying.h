@@ -22,15 +22,6 @@ namespace orvanex {
 /// and listed.
 bool CarryOutCopy(const CopyContext& context, CopyAttempt& attempt);
 
-/// Copies `source` (its name ends at a NUL byte) into the work folder as
-/// CarryOutCopy does. True when the copy was made and listed.
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber);
-
-/// Copies `source` as CopyToWork does, but only when it is newer than the
-/// caller's previous call.
-bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber);
-
 /// The screens the option letters W, N, F and G ask for, and NEWFILES.DAT in
 /// the list when the board left it in the work folder.
 void CopyPacketFiles(const CopyContext& context, const ProgramConfiguration& config,

@@ -250,7 +250,7 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
 
 ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user) {
   if (!namesKnown) return ReplyScanMode::LeaveAlone;
-  if (!UserFileMisfit(user).empty()) return ReplyScanMode::ReadOnly;
+  if (!user.Misfit.empty()) return ReplyScanMode::ReadOnly;
   return ReplyScanMode::Filter;
 }
 

@@ -33,6 +33,13 @@ constexpr std::size_t kBlockCountOffset = 116;  // 6 bytes: blocks of the messag
 constexpr std::size_t kBlockCountWidth = 6;
 constexpr std::size_t kLogicalNumberOffset = 125;  // u16: 1, 2, ... in the copy
 
+static_assert(kMsgNumberOffset + kMsgNumberWidth <= kToOffset &&
+                  kToOffset + kToWidth <= kSubjectOffset &&
+                  kSubjectOffset + kSubjectWidth <= kBlockCountOffset &&
+                  kBlockCountOffset + kBlockCountWidth <= kLogicalNumberOffset &&
+                  kLogicalNumberOffset + 2 <= kBlockSize,
+              "the header's fields lie in order inside its block");
+
 }  // namespace qwk_header
 
 /// What a message header block says, as the scan reads it.
@@ -87,7 +94,8 @@ enum class ReplyScanMode {
 
 /// What reply mode may do with the control messages: leave them all in the
 /// reply without the conference names file (`namesKnown` false), act on them
-/// in memory only when USERS.SYS does not fit its header, else filter them out.
+/// in memory only when USERS.SYS did not fit its header as it was read (its
+/// Misfit), else filter them out.
 ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user);
 
 struct ReplyScanResult {

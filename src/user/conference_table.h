@@ -32,6 +32,13 @@ constexpr std::size_t kMainNewsFileWidth = 32;
 constexpr std::int64_t kMainBulletinListOffset = 360;
 constexpr std::size_t kMainBulletinListWidth = 33;
 
+static_assert(kConfNameWidth <= kPublicFlagOffset && kPublicFlagOffset < kRequiredLevelOffset &&
+                  kRequiredLevelOffset + 2 <= kConfPrefixSize,
+              "the fields read lie inside the record's prefix");
+static_assert(kMainNewsFileOffset + static_cast<std::int64_t>(kMainNewsFileWidth) <=
+                  kMainBulletinListOffset,
+              "the main conference's two names do not overlap");
+
 }  // namespace conference_names
 
 struct ConferenceEntry {
