@@ -35,8 +35,7 @@ const testing::UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30"
 std::string InstallInspect(const Board& board) {
   const std::string path = board.Bin(kInspectFile);
   if (!fs::exists(path)) {
-    fs::copy_file(ORVANEX_INSPECT, path);
-    fs::permissions(path, fs::perms::owner_all);
+    testing::InstallProgram(ORVANEX_INSPECT, path);
   }
   return path;
 }
