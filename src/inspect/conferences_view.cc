@@ -49,13 +49,12 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
     if (user) {
       // No PCBOARD.DAT: no highest conference to stop at.
-      const ConferenceAccess access = DecideConferenceAccess(
-          k, std::max<std::int64_t>(1, ConferenceCount(*user)),
-          std::numeric_limits<std::int64_t>::max(), record, *user, standing);
+      const ConferenceAccess access =
+          DecideConferenceAccess(k, std::max<std::int64_t>(1, ConferenceCount(*user)),
+                                 std::numeric_limits<std::int64_t>::max(), record, *user, standing);
       AddCallerColumns(row, *user, k,
                        FactsOf(*user, standing, record.value_or(ConferenceRecord{}), k),
-                       access.MayUse,
-                       ConferenceAccessWords(access));
+                       access.MayUse, ConferenceAccessWords(access));
     }
     list.Rows.push_back(std::move(row));
   }

@@ -43,8 +43,7 @@ WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
     message.Step = TakeMessage(walk, glance.BlockCount);
     message.Control = !message.Step.Damaged && glance.Control;
   }
-  message.Fields =
-      ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
+  message.Fields = ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
   return message;
 }
 

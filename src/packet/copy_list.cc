@@ -109,7 +109,6 @@ std::string StampText(const host::FileStamp& stamp) {
          TwoDigits(static_cast<std::int16_t>(stamp.Minute));
 }
 
-
 std::string NotOpenedWhy(const CopyAttempt& attempt) {
   if (attempt.Source.empty()) return "no source name";
   if (attempt.SourceHostPath.empty()) return "the source refers to no file: drive not mapped";

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "packet/file_list.h"
 #include "packet/copy_list.h"
+#include "packet/file_list.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"

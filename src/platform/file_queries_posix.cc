@@ -13,9 +13,8 @@ bool IsSameFile(const File& file, std::string_view dosName) {
   if (!name) return false;
   struct stat named;
   struct stat open;
-  return ::stat(name->c_str(), &named) == 0 &&
-         ::fstat(static_cast<int>(file.Handle), &open) == 0 && named.st_dev == open.st_dev &&
-         named.st_ino == open.st_ino;
+  return ::stat(name->c_str(), &named) == 0 && ::fstat(static_cast<int>(file.Handle), &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 bool IsFolder(std::string_view dosName) {

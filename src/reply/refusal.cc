@@ -57,9 +57,9 @@ std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
   CallerStanding standing;
   standing.RegistrationExpired = table.RegistrationExpired;
   standing.EffectiveLevel = table.EffectiveLevel;
-  return ConferenceAccessWords(DecideConferenceAccess(
-      k, static_cast<std::int64_t>(table.Entries.size()), highestConference, record, user,
-      standing));
+  return ConferenceAccessWords(
+      DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()), highestConference,
+                             record, user, standing));
 }
 
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
@@ -75,8 +75,7 @@ std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& t
       return "not a known conference: the user file holds conferences 0 to " +
              std::to_string(table.Entries.size() - 1);
     case RequestOutcome::NotAccessible:
-      return "not accessible: " +
-             ConferenceAccessReason(k, table, user, names, highestConference);
+      return "not accessible: " + ConferenceAccessReason(k, table, user, names, highestConference);
     case RequestOutcome::OutsideSelection:
       break;
   }

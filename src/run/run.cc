@@ -2,10 +2,10 @@
 
 #include "packet/bulletins.h"
 #include "packet/control_file.h"
+#include "packet/copy_list.h"
 #include "packet/copying.h"
 #include "packet/door_id.h"
 #include "packet/file_list.h"
-#include "packet/copy_list.h"
 #include "platform/host.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"

@@ -28,10 +28,10 @@ constexpr std::size_t kFullNameOffset = 84;        // 25 bytes of text
 constexpr std::size_t kFullNameWidth = 25;
 
 static_assert(kFirstNameOffset + kFirstNameWidth <= kMinutesUsedOffset &&
-              kMinutesUsedOffset + 2 <= kMinutesAllowedOffset &&
-              kMinutesAllowedOffset + 2 <= kDownloadKLimitOffset &&
-              kDownloadKLimitOffset + 2 <= kFullNameOffset &&
-              kFullNameOffset + kFullNameWidth <= kDoorRecordSize,
+                  kMinutesUsedOffset + 2 <= kMinutesAllowedOffset &&
+                  kMinutesAllowedOffset + 2 <= kDownloadKLimitOffset &&
+                  kDownloadKLimitOffset + 2 <= kFullNameOffset &&
+                  kFullNameOffset + kFullNameWidth <= kDoorRecordSize,
               "the fields lie in order inside the record");
 
 }  // namespace pcboard_sys

@@ -179,10 +179,9 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     SetName(entry, record->Name);
-    entry.Accessible =
-        DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
-                               config.HighestConference, record, user, standing)
-            .MayUse;
+    entry.Accessible = DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
+                                              config.HighestConference, record, user, standing)
+                           .MayUse;
     if (entry.Accessible) ++table.AccessibleCount;
   }
   return table;

@@ -78,7 +78,7 @@ enum class AccessRow {
   Registered,       // the registered bit, the registration current
   Open,             // public at the caller's level
   NotPublic,
-  LevelTooLow,      // public, at a level above the caller's
+  LevelTooLow,  // public, at a level above the caller's
 };
 
 /// The access rule: a conference whose expired bit is set while its

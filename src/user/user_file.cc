@@ -154,8 +154,8 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + std::string(name) +
-                          " (" + host::HostPathOf(name) + ") does not fit its header: " +
-                          user.Misfit);
+                          " (" + host::HostPathOf(name) +
+                          ") does not fit its header: " + user.Misfit);
   }
   return user;
 }

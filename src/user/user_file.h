@@ -53,8 +53,7 @@ constexpr std::int64_t kBytesPerConference = 4;
 
 // Each header field lies in the header, each record field in the held part of
 // the record: the user block the door reads and writes back whole.
-static_assert(kConferenceCountOffset + 2 <= kHeaderSize &&
-              kBitFieldSizeOffset + 2 <= kHeaderSize &&
+static_assert(kConferenceCountOffset + 2 <= kHeaderSize && kBitFieldSizeOffset + 2 <= kHeaderSize &&
               kUserRecordSizeOffset + 2 <= kHeaderSize && kUpdatedFlagOffset < kHeaderSize);
 static_assert(kCallerNameOffset >= kHeaderSize &&
               kCallerNameOffset + kCallerNameWidth <= kCityOffset &&

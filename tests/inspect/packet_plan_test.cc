@@ -79,7 +79,7 @@ struct PlanCase {
   std::map<std::string, std::array<int, 5>> Times;  // node files' local times
   std::string Work = "WORK\\";
   std::string List = "WORK\\FILES.LST";
-  std::vector<std::string> ReadOnly{};  // node files made read-only
+  std::vector<std::string> ReadOnly{};         // node files made read-only
   std::map<std::string, std::string> Links{};  // node files made second names of others
 };
 

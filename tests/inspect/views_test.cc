@@ -482,8 +482,8 @@ TEST(InspectViews, DoorShowsTheMinutesAsTheControlFileGivesThem) {
     std::int16_t Used;
     std::int64_t ShownUsed, ShownLeft;
   };
-  for (const Case& c : {Case{-10, 10, 50}, Case{10, 10, 70}, Case{0, 0, 60},
-                        Case{-32768, 32768, -32708}}) {
+  for (const Case& c :
+       {Case{-10, 10, 50}, Case{10, 10, 70}, Case{0, 0, 60}, Case{-32768, 32768, -32708}}) {
     TempDir dir;
     testing::WriteFile(dir / "PCBOARD.SYS", testing::PcboardSys({.MinutesUsed = c.Used}));
     const RunResult run = Inspect(dir.Path(), {"--json", "door", "PCBOARD.SYS"});

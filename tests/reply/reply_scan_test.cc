@@ -361,8 +361,7 @@ TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
         message.BlockCount = next(2) == 0 ? "0" : "-" + std::to_string(next(9));
       }
       if (last && ending == kReachesPast) {
-        message.BlockCount =
-            std::to_string(2 + message.TextBlocks + tail.size() / 128 + next(9));
+        message.BlockCount = std::to_string(2 + message.TextBlocks + tail.size() / 128 + next(9));
       }
       const std::string bytes = ReplyFile({message}).substr(128);
       reply += bytes;

@@ -117,10 +117,10 @@ TEST(Faults, AFailedRenameOverTheControlFileKeepsTheOldOneAndTheLogSaysSo) {
   ExpectFarewell(run);
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
-  EXPECT_EQ(run.Stderr.rfind("orvanex: cannot write WORK\\CONTROL.DAT (" +
-                                 board.Node("WORK/CONTROL.DAT") + "): ",
-                             0),
-            0u)
+  EXPECT_EQ(
+      run.Stderr.rfind(
+          "orvanex: cannot write WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ", 0),
+      0u)
       << run.Stderr;
   EXPECT_NE(SummaryOf(board).find(": CONTROL.DAT not written; listed:"), std::string::npos)
       << SummaryOf(board);
@@ -132,9 +132,9 @@ TEST(Faults, AFailedRenameOverTheControlFileKeepsTheOldOneAndTheLogSaysSo) {
 // into the control message or past the end of the file, the copy is not
 // trusted: the upload stays as it is, and the selection is still saved.
 TEST(Faults, AHeaderDamagedBeforeTheFirstControlMessageIsReadAgainLeavesTheUpload) {
-  const std::vector<Message> messages = {Message{.To = "All", .TextBlocks = 3000},
-                                         Message{.To = "ORVANEX", .Subject = "ADD",
-                                                 .MsgNumber = "2"}};
+  const std::vector<Message> messages = {
+      Message{.To = "All", .TextBlocks = 3000},
+      Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"}};
   // The first message is blocks 2 to 3002; the control message starts at 3003.
   for (const char* count : {"     0", "    -1", "  3002", "  9999"}) {
     Board board(ORVANEX_FAULTY_BINARY);
@@ -149,7 +149,8 @@ TEST(Faults, AHeaderDamagedBeforeTheFirstControlMessageIsReadAgainLeavesTheUploa
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       sawPause = testing::FileExists(marker);
-      std::fstream file(board.Node("WORK/MYBBS.MSG"), std::ios::in | std::ios::out | std::ios::binary);
+      std::fstream file(board.Node("WORK/MYBBS.MSG"),
+                        std::ios::in | std::ios::out | std::ios::binary);
       file.seekp(128 + 116);
       file.write(count, 6);
       file.close();
