@@ -82,6 +82,23 @@ TEST(ReadInteger16, KeepsTheLow16Bits) {
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger16(text, " "), n) << text;
 }
 
+// A fixed-width field is read with all its bytes, and written cut to its
+// width or NUL-filled to it, touching nothing beyond it.
+TEST(Text, FixedFieldsAreReadWholeAndWrittenCutOrFilled) {
+  const unsigned char record[] = {'A', 'B', ' ', '\0', 'C'};
+  EXPECT_EQ(FixedField(record, 1, 3), std::string_view("B \0", 3));
+  const std::string_view source = "NAMEJUNK";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {source.substr(0, 2), std::string("NA\0\0|", 5)},
+      {source.substr(0, 4), "NAME|"},
+      {source, "NAME|"}};
+  for (const auto& [text, expected] : cases) {
+    std::string field = "xxxx|";
+    PutFixedField(field.data(), 4, text);
+    EXPECT_EQ(field, expected) << text;
+  }
+}
+
 TEST(Text, TrimsAndUpperCasesOnlyWhatItShould) {
   EXPECT_EQ(TrimRight(std::string("AB \0 \0", 6)), "AB");
   EXPECT_EQ(TrimBoth(std::string("\0 orvanex  ", 11)), "orvanex");
