@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "run/command_line.h"
+#include "settings/command_line.h"
 #include "util/text.h"
 
 using namespace orvanex;

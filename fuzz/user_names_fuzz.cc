@@ -50,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The write-back only where the file fits its header: then it changes the
   // user block and the selection and nothing else, and never grows the file.
   UserDoorFile changed = *user;
-  if (UserFileMisfit(changed).empty()) {
+  if (changed.Misfit.empty()) {
     const std::string before = fuzz::ReadBytes("USERS.SYS");
-    if (!WriteUserDoorFile("USERS.SYS", changed)) fuzz::Broken("a fitting user file not written");
+    std::string why;
+    if (!WriteUserDoorFile("USERS.SYS", changed, why)) {
+      fuzz::Broken("a fitting user file not written");
+    }
     const std::string after = fuzz::ReadBytes("USERS.SYS");
     if (after.size() != before.size()) fuzz::Broken("the write-back changed the file's size");
     const std::size_t selection = static_cast<std::size_t>(SelectedBitsOffset(changed));

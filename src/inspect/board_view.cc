@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "inspect/node.h"
+#include "inspect/packet_plan.h"
 #include "inspect/report.h"
 #include "inspect/views.h"
 #include "io/read_window.h"
-#include "packet/packet_plan.h"
+#include "packet/control_file.h"
 #include "reply/refusal.h"
-#include "run/command_line.h"
+#include "settings/command_line.h"
 #include "settings/program_config.h"
 #include "util/cp437.h"
 #include "util/paths.h"

@@ -1,5 +1,8 @@
 // The conference names file, record by record, and a caller's access to each.
 
+#include <algorithm>
+#include <limits>
+
 #include "inspect/node.h"
 #include "inspect/report.h"
 #include "inspect/views.h"
@@ -43,21 +46,16 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   RowList list{"conferences", {}};
   io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
   for (std::int64_t k = 0; k < count; ++k) {
-    const ConferenceRecord record =
-        ReadConferenceRecord(window, recordSize, k).value_or(ConferenceRecord{});
-    Record row = ConferenceColumns(k, record);
+    const std::optional<ConferenceRecord> record = ReadConferenceRecord(window, recordSize, k);
+    Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
     if (user) {
-      const AccessFacts facts = FactsOf(*user, standing, record, k);
-      bool mayUse = MayUseConference(facts);
-      std::string why = AccessReason(facts);
-      if (k == 0) {
-        mayUse = true;
-        why = "main conference: always";
-      } else if (k >= ConferenceCount(*user)) {
-        mayUse = false;
-        why = "not in the user file's conferences";
-      }
-      AddCallerColumns(row, *user, k, facts, mayUse, std::move(why));
+      // No PCBOARD.DAT: no highest conference to stop at.
+      const ConferenceAccess access =
+          DecideConferenceAccess(k, std::max<std::int64_t>(1, ConferenceCount(*user)),
+                                 std::numeric_limits<std::int64_t>::max(), record, *user, standing);
+      AddCallerColumns(row, *user, k,
+                       FactsOf(*user, standing, record.value_or(ConferenceRecord{}), k),
+                       access.MayUse, ConferenceAccessWords(access));
     }
     list.Rows.push_back(std::move(row));
   }

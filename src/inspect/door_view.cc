@@ -21,8 +21,8 @@ int InspectDoor(const std::string& name, bool json) {
                     Text("first name", TrimRight(FirstName(door))),
                     Text("full name", TrimRight(FullName(door))),
                     Number("minutes allowed", MinutesAllowed(door)),
-                    Number("minutes used", -std::int64_t{MinutesUsed(door)}),
-                    Number("minutes left", std::int64_t{MinutesAllowed(door)} + MinutesUsed(door)),
+                    Number("minutes used", MinutesUsedCount(door)),
+                    Number("minutes left", MinutesLeft(door)),
                     Number("download limit K", DownloadKLimit(door))};
   PrintReport(report, json);
   return kDone;

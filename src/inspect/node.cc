@@ -7,8 +7,7 @@ namespace orvanex::inspect {
 
 void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
   // The door's own check, in the door's words.
-  const std::string misfit = UserFileMisfit(user);
-  if (!misfit.empty()) Warn(name + " does not fit its header: " + misfit);
+  if (!user.Misfit.empty()) Warn(name + " does not fit its header: " + user.Misfit);
 }
 
 void CheckDoorRecord(const std::string& name, const DoorRecord& door) {

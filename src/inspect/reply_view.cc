@@ -5,6 +5,7 @@
 #include "inspect/node.h"
 #include "inspect/report.h"
 #include "inspect/views.h"
+#include "io/read_window.h"
 #include "reply/refusal.h"
 #include "reply/reply_scan.h"
 #include "reply/reply_walk.h"
@@ -15,21 +16,34 @@ namespace {
 
 using qwk_header::kBlockSize;
 
+// The reply's messages lie one after another: read them in pieces.
+constexpr std::size_t kReplyViewWindow = 64 * 1024;
+
 // One message as the door's walk meets it.
 struct WalkedMessage {
   WalkStep Step;
+  bool Unreadable = false;  // the header block cannot be read: the walk ends there
+  bool Control = false;
   std::string Header;  // the header block's bytes
   MessageHeader Fields;
 };
 
-// The next message of the walk, its header read from the reply.
-WalkedMessage NextMessage(const host::File& reply, ReplyWalk& walk) {
+// The next message of the walk, its header read as the door reads it.
+WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
   WalkedMessage message;
+  const HeaderGlance glance = GlanceAtHeader(window, walk.Current);
   message.Header.assign(kBlockSize, ' ');
-  host::ReadAt(reply, (walk.Current - 1) * std::int64_t{kBlockSize}, message.Header.data(),
-               message.Header.size());
+  if (glance.Block == nullptr) {
+    message.Unreadable = true;
+    message.Step.First = walk.Current;
+    message.Step.Last = walk.BlockCount;
+    walk.Ended = true;
+  } else {
+    message.Header.assign(reinterpret_cast<const char*>(glance.Block), kBlockSize);
+    message.Step = TakeMessage(walk, glance.BlockCount);
+    message.Control = !message.Step.Damaged && glance.Control;
+  }
   message.Fields = ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
-  message.Step = TakeMessage(walk, message.Fields.BlockCount);
   return message;
 }
 
@@ -56,7 +70,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
            : ReplyScanMode::Filter;
   const bool noNames = mode == ReplyScanMode::LeaveAlone;
   const bool leftInReply = mode != ReplyScanMode::Filter;
-  const std::string misfit = node ? UserFileMisfit(node->User) : std::string();
+  const std::string misfit = node ? node->User.Misfit : std::string();
   const std::int64_t size = host::FileSize(reply);
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};
@@ -71,14 +85,18 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
 
   RowList list{"messages", {}};
   std::int64_t kept = 0;
+  io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
-    const WalkedMessage message = NextMessage(reply, walk);
+    const WalkedMessage message = NextMessage(window, walk);
     const MessageHeader& header = message.Fields;
-    const bool control = !message.Step.Damaged && IsControlMessage(header);
+    const bool control = message.Control;
     const bool request = header.Request == "ADD" || header.Request == "DROP";
     std::string kind = "ordinary";
     std::string action;
-    if (message.Step.Damaged) {
+    if (message.Unreadable) {
+      kind = "unreadable";
+      action = "header cannot be read: the walk ends here";
+    } else if (message.Step.Damaged) {
       kind = "damaged";
       action = "damaged length: kept unchanged with all that follows";
     } else if (control && leftInReply) {

@@ -3,14 +3,13 @@
 namespace orvanex::io {
 namespace {
 
-constexpr std::size_t kReadPiece = 16384;
 constexpr std::size_t kWritePiece = 16384;
 
 // Makes sure a byte is waiting in the buffer; false at the end of the data.
 bool Fill(TextReader& reader) {
   if (reader.Position < reader.Filled) return true;
   if (reader.AtEnd) return false;
-  reader.Buffer.resize(kReadPiece);
+  reader.Buffer.resize(kTextReadPiece);
   const std::int64_t got =
       host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
   if (got <= 0) {

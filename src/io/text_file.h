@@ -21,6 +21,10 @@ namespace orvanex::io {
 /// The byte that ends a DOS text file's data (Ctrl-Z).
 constexpr char kEndOfFileMark = 26;
 
+/// A text file is read in pieces of this many bytes; a line end may fall
+/// across two of them.
+constexpr std::size_t kTextReadPiece = 16384;
+
 /// Which bytes end a line. The board's files end lines at CR; the program's
 /// own configuration file may come from an editor that ends them with LF.
 enum class LineEnds {

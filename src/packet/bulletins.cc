@@ -1,6 +1,6 @@
 #include "packet/bulletins.h"
 
-#include "packet/packet_plan.h"
+#include "packet/copy_list.h"
 #include "platform/host.h"
 #include "util/text.h"
 

@@ -61,6 +61,15 @@ std::string PacketDate(std::string_view line6) {
 
 }  // namespace
 
+ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig,
+                                      const host::File& names) {
+  if (!HasOption(config, 'C')) return {false, "option C not given"};
+  const std::string problem = ConferenceNamesProblem(hostConfig, names);
+  if (!problem.empty()) return {false, "no conference names file: " + problem};
+  return {true, "option C given"};
+}
+
 std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
   // Lines may end with LF alone, as a mail program on the host writes them.
   io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);
@@ -111,8 +120,6 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
     lines.push_back(InputLine(carried, kHeadLines + i));  // T+1 to T+3: the screens
   }
   const std::int32_t dailyK = static_cast<std::int32_t>(KValue(DailyDownloadBytes(user)));
-  const std::int32_t minutesUsed = MinutesUsed(door);
-  const std::int32_t minutesAllowed = MinutesAllowed(door);
   const std::string& packetDate = InputLine(carried, 6);
   lines.push_back("0");                       // T+4
   lines.push_back(Number(PageLength(user)));  // T+5
@@ -133,12 +140,12 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
                                KValue(TotalUploadBytes(user)), std::int64_t{UploadCount(user)}}) {
     lines.push_back(Number(n));
   }
-  lines.push_back(Number(minutesAllowed));                                // T+21
-  lines.push_back(Number(minutesAllowed + minutesUsed));                  // T+22: minutes left
-  lines.push_back(Number(minutesUsed < 0 ? -minutesUsed : minutesUsed));  // T+23: minutes used
-  lines.push_back(Number(DownloadKLimit(door)));                          // T+24
-  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));   // T+25
-  lines.push_back(Number(dailyK));                                        // T+26
+  lines.push_back(Number(MinutesAllowed(door)));                         // T+21
+  lines.push_back(Number(MinutesLeft(door)));                            // T+22
+  lines.push_back(Number(MinutesUsedCount(door)));                       // T+23
+  lines.push_back(Number(DownloadKLimit(door)));                         // T+24
+  lines.push_back(Number(std::int64_t{DownloadKLimit(door)} - dailyK));  // T+25
+  lines.push_back(Number(dailyK));                                       // T+26
   // T+27 and T+28: line 6 holds the packet's date and time, MM-DD-YY,HH:MM:SS.
   lines.push_back(packetDate.size() > kTimePart ? packetDate.substr(packetDate.size() - kTimePart)
                                                 : packetDate);  // T+27: the time

@@ -15,6 +15,16 @@
 
 namespace orvanex {
 
+struct ControlFileDecision {
+  bool Rewritten = false;
+  std::string Why;
+};
+
+/// Whether packet mode rewrites CONTROL.DAT: only with option C and a
+/// conference names file it can use; else it is left as the board wrote it.
+ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig, const host::File& names);
+
 /// The lines the rewritten control file holds, built from the lines of the
 /// existing one (read up to its third screen line).
 std::vector<std::string> BuildControlLines(const std::vector<std::string>& carried,

@@ -1,7 +1,6 @@
 #include "packet/copying.h"
 
 #include "platform/host.h"
-#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -14,13 +13,13 @@ void List(const CopyContext& context, const CopyAttempt& attempt) {
 bool CopyOpenFile(const CopyContext& context, const host::File& in, const CopyAttempt& attempt) {
   const std::string& to = attempt.Destination;
   const auto stamp = host::GetFileStamp(in);
-  bool isSource = false;
-  host::File out = host::CreateCopyDestination(in, to, isSource);
-  // A screen the board keeps in the work folder itself is there already.
-  if (isSource) {
+  // A screen the board keeps in the work folder itself is there already,
+  // whatever name reaches it: it is neither emptied nor copied.
+  if (SourceIsItsCopy(in, attempt)) {
     List(context, attempt);
     return true;
   }
+  host::File out = host::CreateFile(to);
   if (!out.IsOpen()) {
     host::ReportCannotWrite(to, host::CreateFailureText(to, out));
     return false;
@@ -62,18 +61,6 @@ bool CarryOutCopy(const CopyContext& context, CopyAttempt& attempt) {
     return false;
   }
   return CopyOpenFile(context, in, attempt);
-}
-
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber) {
-  CopyAttempt attempt =
-      MakeCopyAttempt(context, ' ', source, bulletinNumber, conferenceNumber, false);
-  return CarryOutCopy(context, attempt);
-}
-
-bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
-  CopyAttempt attempt = MakeCopyAttempt(context, ' ', source, bulletinNumber, 0, true);
-  return CarryOutCopy(context, attempt);
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "packet/copy_list.h"
 #include "packet/file_list.h"
-#include "packet/packet_plan.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"
@@ -21,15 +21,6 @@ namespace orvanex {
 /// written. True when the copy was made (or the source is the copy itself)
 /// and listed.
 bool CarryOutCopy(const CopyContext& context, CopyAttempt& attempt);
-
-/// Copies `source` (its name ends at a NUL byte) into the work folder as
-/// CarryOutCopy does. True when the copy was made and listed.
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber);
-
-/// Copies `source` as CopyToWork does, but only when it is newer than the
-/// caller's previous call.
-bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber);
 
 /// The screens the option letters W, N, F and G ask for, and NEWFILES.DAT in
 /// the list when the board left it in the work folder.

@@ -231,11 +231,6 @@ StampResult GetFileStamp(const File& file);
 /// time, at full precision).
 Status SetFileStamp(const File& file, const FileStamp& stamp);
 
-/// Creates the destination of a copy of the open `source` as CreateFile
-/// does, unless `dosName` names `source` itself (by any name): then nothing is
-/// created or emptied, the result is not open and `isSource` is set.
-File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource);
-
 /// Says on standard error, once per DOS name and run, that `dosName` could
 /// not be opened, with the absolute host name looked up and the system's
 /// reason: "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing

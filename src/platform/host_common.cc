@@ -228,14 +228,6 @@ Status SetFileStamp(const File& file, const FileStamp& stamp) {
   return CurrentHost().SetFileStamp(file, stamp);
 }
 
-File CreateCopyDestination(const File& source, std::string_view dosName, bool& isSource) {
-  NoteDrive(dosName);
-  Host& host = CurrentHost();
-  isSource = IsSameFile(source, dosName);
-  if (isSource) return File();
-  return host.Open(dosName, OpenMode::Create);
-}
-
 Status SyncFile(const File& file) { return CurrentHost().SyncFile(file); }
 
 Status SyncFolderOf(std::string_view dosName) {

@@ -77,8 +77,8 @@ ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view user
   // caller's requests.
   std::string why;
   bool stored = false;
-  if (const std::string misfit = UserFileMisfit(user); !misfit.empty()) {
-    why = "does not fit its header: " + misfit;
+  if (!user.Misfit.empty()) {
+    why = "does not fit its header: " + user.Misfit;
   } else {
     stored = WriteUserDoorFile(userFileName, user, why);
   }

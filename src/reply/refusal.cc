@@ -5,19 +5,39 @@
 namespace orvanex {
 
 std::string AccessReason(const AccessFacts& facts) {
-  // The rows in the order the rule takes them (MayUseConference).
-  if (facts.Expired && !facts.Registered) {
-    return "barred: the board's lockout (expired bit set without registration)";
-  }
-  if (facts.Registered && facts.Expired) return "member: registered, kept after expiry";
-  if (facts.Registered && !facts.RegistrationExpired) return "member: registered";
   const std::string lapsed = facts.Registered ? "registration expired; " : "";
-  if (facts.Public && facts.RequiredLevel <= facts.EffectiveLevel) {
-    return lapsed + "open: public at level " + std::to_string(facts.RequiredLevel);
+  switch (DecideAccessRow(facts)) {
+    case AccessRow::Barred:
+      return "barred: the board's lockout (expired bit set without registration)";
+    case AccessRow::KeptAfterExpiry:
+      return "member: registered, kept after expiry";
+    case AccessRow::Registered:
+      return "member: registered";
+    case AccessRow::Open:
+      return lapsed + "open: public at level " + std::to_string(facts.RequiredLevel);
+    case AccessRow::NotPublic:
+      return lapsed + "closed: not public";
+    case AccessRow::LevelTooLow:
+      break;
   }
-  if (!facts.Public) return lapsed + "closed: not public";
   return lapsed + "closed: needs level " + std::to_string(facts.RequiredLevel) + ", caller has " +
          std::to_string(facts.EffectiveLevel);
+}
+
+std::string ConferenceAccessWords(const ConferenceAccess& access) {
+  switch (access.Kind) {
+    case ConferenceAccessKind::Main:
+      return "main conference: always";
+    case ConferenceAccessKind::AboveHighest:
+      return "above the highest conference (line 108)";
+    case ConferenceAccessKind::NotInUserFile:
+      return "not in the user file's conferences";
+    case ConferenceAccessKind::NoRecord:
+      return "no record in the names file";
+    case ConferenceAccessKind::ByRule:
+      break;
+  }
+  return AccessReason(access.Facts);
 }
 
 namespace {
@@ -30,42 +50,37 @@ constexpr std::size_t kOneRecordWindow = 512;
 std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
                                    const UserDoorFile& user, const host::File& names,
                                    std::int16_t highestConference) {
-  if (k == 0) return "main conference: always";
-  if (k > highestConference) return "above the highest conference (line 108)";
-  if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
-    return "not in the user file's conferences";
-  }
   const std::int64_t recordSize = ConferenceRecordSize(names);
   io::ReadWindow window = io::MakeReadWindow(names, kOneRecordWindow);
   const auto record =
-      recordSize > 0 ? ReadConferenceRecord(window, recordSize, k) : std::nullopt;
-  if (!record) return "no record in the names file";
+      recordSize > 0 && k > 0 ? ReadConferenceRecord(window, recordSize, k) : std::nullopt;
   CallerStanding standing;
   standing.RegistrationExpired = table.RegistrationExpired;
   standing.EffectiveLevel = table.EffectiveLevel;
-  return AccessReason(FactsOf(user, standing, *record, k));
+  return ConferenceAccessWords(
+      DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()), highestConference,
+                             record, user, standing));
 }
 
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
                            const UserDoorFile& user, const host::File& names,
                            std::int16_t highestConference) {
-  if (header.Request != "ADD" && header.Request != "DROP") return "no ADD or DROP";
   const std::int64_t k = header.Conference;
-  const std::int64_t count = static_cast<std::int64_t>(table.Entries.size());
-  if (k < 0 || k >= count) {
-    return "not a known conference: the user file holds conferences 0 to " +
-           std::to_string(count - 1);
+  switch (DecideRequest(header, table, user.SelectedBits.size())) {
+    case RequestOutcome::Acted:
+      return {};
+    case RequestOutcome::NoRequest:
+      return "no ADD or DROP";
+    case RequestOutcome::UnknownConference:
+      return "not a known conference: the user file holds conferences 0 to " +
+             std::to_string(table.Entries.size() - 1);
+    case RequestOutcome::NotAccessible:
+      return "not accessible: " + ConferenceAccessReason(k, table, user, names, highestConference);
+    case RequestOutcome::OutsideSelection:
+      break;
   }
-  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) {
-    return "not accessible: " +
-           ConferenceAccessReason(k, table, user, names, highestConference);
-  }
-  const std::int64_t bits = static_cast<std::int64_t>(user.SelectedBits.size()) * 8;
-  if (k >= bits) {
-    return "outside the selection bit field, which holds conferences 0 to " +
-           std::to_string(bits - 1);
-  }
-  return {};
+  return "outside the selection bit field, which holds conferences 0 to " +
+         std::to_string(static_cast<std::int64_t>(user.SelectedBits.size()) * 8 - 1);
 }
 
 }  // namespace orvanex

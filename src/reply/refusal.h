@@ -17,6 +17,11 @@ namespace orvanex {
 /// lockout.
 std::string AccessReason(const AccessFacts& facts);
 
+/// The words of a decision on a conference: the main conference, above the
+/// highest conference (line 108 of PCBOARD.DAT), outside the user file's
+/// conferences, without a record in the names file, or the access rule's row.
+std::string ConferenceAccessWords(const ConferenceAccess& access);
+
 /// Why conference k is or is not one the caller may use, as the table was
 /// built: above the highest conference (line 108 of PCBOARD.DAT), outside the
 /// user file's conferences, without a record in the conference names file
@@ -26,9 +31,9 @@ std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
                                    std::int16_t highestConference);
 
 /// Why reply mode refuses the request of the control message `header`, or
-/// the empty text when it acts on it: not ADD or DROP, not a known
-/// conference, a conference the caller may not use (and why), or one outside
-/// the selection bit field. Checked in that order.
+/// the empty text when it acts on it (DecideRequest): not ADD or DROP, not a
+/// known conference, a conference the caller may not use (and why), or one
+/// outside the selection bit field.
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
                            const UserDoorFile& user, const host::File& names,
                            std::int16_t highestConference);

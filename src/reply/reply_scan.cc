@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;  // the file moves in pieces of this size
 
-std::string_view Field(const unsigned char* block, std::size_t offset, std::size_t width) {
-  return std::string_view(reinterpret_cast<const char*>(block) + offset, width);
-}
-
 constexpr std::string_view kNumberPadding(" \0", 2);  // skipped before a number
 
 bool IsPadding(char c) { return c == ' ' || c == '\0'; }
@@ -117,26 +113,9 @@ void CopyBlocks(io::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
   }
 }
 
-// The block count a header that cannot be read gets: it ends the walk.
-constexpr std::int64_t kUnreadable = std::numeric_limits<std::int64_t>::min();
-
-// What the walk needs of every header block; most are read no further.
-struct HeaderGlance {
-  unsigned char* Block = nullptr;  // in the window, until it moves
-  std::int64_t BlockCount = kUnreadable;
-  bool Control = false;
-};
-
 HeaderGlance ReadHeaderAt(io::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
-  std::size_t available = 0;
-  unsigned char* block = ViewBlocks(reader, writer, BlockOffset(number), kBlockSize, available);
-  if (block == nullptr || available < kBlockSize) return HeaderGlance{};
-  HeaderGlance glance;
-  glance.Block = block;
-  glance.BlockCount =
-      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
-  glance.Control = IsControlAddressee(Field(block, kToOffset, kToWidth));
-  return glance;
+  if (writer != nullptr && !io::Holds(reader, BlockOffset(number))) Flush(*writer);
+  return GlanceAtHeader(reader, number);
 }
 
 // Numbers a kept message's header (in the window) and hands it to the writer.
@@ -145,16 +124,13 @@ void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t n
   Write(writer, header, kBlockSize);
 }
 
-// Acts on an ADD or DROP. A conference outside the table or outside the
-// selection bit field has no flag to consult and no bit to change: nothing
-// happens, and nothing is reported.
+// Acts on an ADD or DROP that DecideRequest lets through; any other request
+// changes nothing, and nothing is reported.
 void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
                   io::TextWriter* report) {
+  if (DecideRequest(header, table, selectedBits.size()) != RequestOutcome::Acted) return;
   const std::int64_t k = header.Conference;
-  if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) return;
-  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return;
   const bool add = header.Request == "ADD";
-  if (!add && header.Request != "DROP") return;
   if (!SetBit(selectedBits, k, add)) return;
   if (report != nullptr) {
     io::WriteLine(*report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
@@ -163,14 +139,39 @@ void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, Bit
 
 }  // namespace
 
+HeaderGlance GlanceAtHeader(io::ReadWindow& window, std::int64_t number) {
+  std::size_t available = 0;
+  unsigned char* block = io::View(window, BlockOffset(number), kBlockSize, available);
+  if (block == nullptr || available < kBlockSize) return HeaderGlance{};
+  HeaderGlance glance;
+  glance.Block = block;
+  glance.BlockCount =
+      ReadInteger(FixedField(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+  glance.Control = IsControlAddressee(FixedField(block, kToOffset, kToWidth));
+  return glance;
+}
+
 MessageHeader ReadMessageHeader(const unsigned char* block) {
   MessageHeader header;
-  header.Addressee = UpperCase(TrimmedView(Field(block, kToOffset, kToWidth)));
-  header.Request = UpperCase(TrimmedView(Field(block, kSubjectOffset, kSubjectWidth)));
-  header.Conference = ReadInteger(Field(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
+  header.Addressee = UpperCase(TrimmedView(FixedField(block, kToOffset, kToWidth)));
+  header.Request = UpperCase(TrimmedView(FixedField(block, kSubjectOffset, kSubjectWidth)));
+  header.Conference =
+      ReadInteger(FixedField(block, kMsgNumberOffset, kMsgNumberWidth), kNumberPadding);
   header.BlockCount =
-      ReadInteger(Field(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
+      ReadInteger(FixedField(block, kBlockCountOffset, kBlockCountWidth), kNumberPadding);
   return header;
+}
+
+RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
+                             std::size_t selectionBytes) {
+  if (header.Request != "ADD" && header.Request != "DROP") return RequestOutcome::NoRequest;
+  const std::int64_t k = header.Conference;
+  if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
+    return RequestOutcome::UnknownConference;
+  }
+  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return RequestOutcome::NotAccessible;
+  if (k >= static_cast<std::int64_t>(selectionBytes) * 8) return RequestOutcome::OutsideSelection;
+  return RequestOutcome::Acted;
 }
 
 bool IsControlMessage(const MessageHeader& header) { return IsControlAddressee(header.Addressee); }
@@ -199,18 +200,19 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
 
   BlockWriter& writer = output->Writer;
   CopyBlocks(reader, writer, 1, 1);
+  // The same walk again, over the blocks before the control message.
   std::uint16_t kept = 0;
-  for (std::int64_t block = 2; block < current && !writer.Failed;) {
-    const HeaderGlance header = ReadHeaderAt(reader, &writer, block);
+  for (ReplyWalk walk = StartWalk(BlockOffset(current)); HasNextMessage(walk) && !writer.Failed;) {
+    const HeaderGlance header = ReadHeaderAt(reader, &writer, walk.Current);
+    const WalkStep step = TakeMessage(walk, header.BlockCount);
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
-    if (header.BlockCount < 1 || header.BlockCount > current - block) {
+    if (step.Damaged || step.ReachesPast) {
       Fail(writer, std::string(kChangedWhileRead));
       break;
     }
     WriteKeptHeader(writer, header.Block, ++kept);
-    CopyBlocks(reader, writer, block + 1, block + header.BlockCount - 1);
-    block += header.BlockCount;
+    CopyBlocks(reader, writer, step.First + 1, step.Last);
   }
 }
 
@@ -252,7 +254,7 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
 
 ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user) {
   if (!namesKnown) return ReplyScanMode::LeaveAlone;
-  if (!UserFileMisfit(user).empty()) return ReplyScanMode::ReadOnly;
+  if (!user.Misfit.empty()) return ReplyScanMode::ReadOnly;
   return ReplyScanMode::Filter;
 }
 
@@ -297,7 +299,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   while (HasNextMessage(walk)) {
     const HeaderGlance header =
         ReadHeaderAt(reader, output ? &output->Writer : nullptr, walk.Current);
-    if (header.BlockCount == kUnreadable) {
+    if (header.BlockCount == kUnreadableHeader) {
       if (output) Fail(output->Writer, std::string(kChangedWhileRead));
       break;
     }

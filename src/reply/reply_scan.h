@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/read_window.h"
 #include "io/text_file.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
@@ -31,6 +33,13 @@ constexpr std::size_t kBlockCountOffset = 116;  // 6 bytes: blocks of the messag
 constexpr std::size_t kBlockCountWidth = 6;
 constexpr std::size_t kLogicalNumberOffset = 125;  // u16: 1, 2, ... in the copy
 
+static_assert(kMsgNumberOffset + kMsgNumberWidth <= kToOffset &&
+                  kToOffset + kToWidth <= kSubjectOffset &&
+                  kSubjectOffset + kSubjectWidth <= kBlockCountOffset &&
+                  kBlockCountOffset + kBlockCountWidth <= kLogicalNumberOffset &&
+                  kLogicalNumberOffset + 2 <= kBlockSize,
+              "the header's fields lie in order inside its block");
+
 }  // namespace qwk_header
 
 /// What a message header block says, as the scan reads it.
@@ -42,6 +51,30 @@ struct MessageHeader {
 };
 
 MessageHeader ReadMessageHeader(const unsigned char* block);
+
+/// The block count of a header block the file does not hold whole: it ends
+/// the walk.
+constexpr std::int64_t kUnreadableHeader = std::numeric_limits<std::int64_t>::min();
+
+/// What the walk needs of every header block; most are read no further.
+struct HeaderGlance {
+  unsigned char* Block = nullptr;  // in the window, until it moves; null when unreadable
+  std::int64_t BlockCount = kUnreadableHeader;
+  bool Control = false;  // addressed to ORVANEX or PCBOARD
+};
+
+/// The header block `number` (block 1 is the packet header) of the reply
+/// read through `window`, as the door's walk and the inspect tool read it.
+HeaderGlance GlanceAtHeader(io::ReadWindow& window, std::int64_t number);
+
+/// What reply mode does with the request of a control message, checked in
+/// this order: a subject other than ADD or DROP, a conference outside the
+/// table, one the caller may not use, or one outside the selection bit field
+/// of `selectionBytes` bytes leave the selection as it is; else it is acted
+/// on.
+enum class RequestOutcome { Acted, NoRequest, UnknownConference, NotAccessible, OutsideSelection };
+RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
+                             std::size_t selectionBytes);
 
 /// True for a message addressed to exactly "ORVANEX" or "PCBOARD".
 bool IsControlMessage(const MessageHeader& header);
@@ -61,7 +94,8 @@ enum class ReplyScanMode {
 
 /// What reply mode may do with the control messages: leave them all in the
 /// reply without the conference names file (`namesKnown` false), act on them
-/// in memory only when USERS.SYS does not fit its header, else filter them out.
+/// in memory only when USERS.SYS did not fit its header as it was read (its
+/// Misfit), else filter them out.
 ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user);
 
 struct ReplyScanResult {

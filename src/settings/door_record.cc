@@ -10,7 +10,7 @@ using namespace pcboard_sys;
 namespace {
 
 std::string Field(const DoorRecord& record, std::size_t offset, std::size_t width) {
-  return std::string(reinterpret_cast<const char*>(record.Bytes.data()) + offset, width);
+  return std::string(FixedField(record.Bytes.data(), offset, width));
 }
 
 }  // namespace
@@ -29,6 +29,14 @@ std::int16_t MinutesAllowed(const DoorRecord& record) {
 }
 std::int16_t DownloadKLimit(const DoorRecord& record) {
   return GetI16(&record.Bytes[kDownloadKLimitOffset]);
+}
+
+std::int32_t MinutesUsedCount(const DoorRecord& record) {
+  const std::int32_t used = MinutesUsed(record);
+  return used < 0 ? -used : used;
+}
+std::int32_t MinutesLeft(const DoorRecord& record) {
+  return std::int32_t{MinutesAllowed(record)} + MinutesUsed(record);
 }
 
 DoorRecord DoorRecordFrom(const host::File& file) {

@@ -27,6 +27,13 @@ constexpr std::size_t kDownloadKLimitOffset = 63;  // i16
 constexpr std::size_t kFullNameOffset = 84;        // 25 bytes of text
 constexpr std::size_t kFullNameWidth = 25;
 
+static_assert(kFirstNameOffset + kFirstNameWidth <= kMinutesUsedOffset &&
+                  kMinutesUsedOffset + 2 <= kMinutesAllowedOffset &&
+                  kMinutesAllowedOffset + 2 <= kDownloadKLimitOffset &&
+                  kDownloadKLimitOffset + 2 <= kFullNameOffset &&
+                  kFullNameOffset + kFullNameWidth <= kDoorRecordSize,
+              "the fields lie in order inside the record");
+
 }  // namespace pcboard_sys
 
 struct DoorRecord {
@@ -45,6 +52,15 @@ std::string FullName(const DoorRecord& record);   // all 25 bytes
 std::int16_t MinutesUsed(const DoorRecord& record);
 std::int16_t MinutesAllowed(const DoorRecord& record);
 std::int16_t DownloadKLimit(const DoorRecord& record);
+
+/// The minutes the caller has used in this call as a count: the field's
+/// absolute value (the board holds it negative, but a record with it positive
+/// means the same).
+std::int32_t MinutesUsedCount(const DoorRecord& record);
+
+/// The minutes the caller has left: the minutes allowed plus the minutes-used
+/// field as it is held.
+std::int32_t MinutesLeft(const DoorRecord& record);
 
 constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 

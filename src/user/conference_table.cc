@@ -27,16 +27,24 @@ std::string NameOf(const ConferenceEntry& entry) {
 }
 
 void SetName(ConferenceEntry& entry, std::string_view bytes) {
-  entry.Name.fill('\0');
-  std::copy_n(bytes.begin(), std::min(bytes.size(), entry.Name.size()), entry.Name.begin());
+  PutFixedField(entry.Name.data(), entry.Name.size(), bytes);
 }
 
-bool MayUseConference(const AccessFacts& facts) {
-  const bool barred = facts.Expired && !facts.Registered;
-  const bool member = facts.RegistrationExpired ? facts.Expired : facts.Registered;
-  const bool open = facts.Public && facts.RequiredLevel <= facts.EffectiveLevel;
-  return !barred && (open || member);
+AccessRow DecideAccessRow(const AccessFacts& facts) {
+  if (facts.Expired && !facts.Registered) return AccessRow::Barred;
+  if (facts.Registered && facts.Expired) return AccessRow::KeptAfterExpiry;
+  if (facts.Registered && !facts.RegistrationExpired) return AccessRow::Registered;
+  if (!facts.Public) return AccessRow::NotPublic;
+  if (facts.RequiredLevel > facts.EffectiveLevel) return AccessRow::LevelTooLow;
+  return AccessRow::Open;
 }
+
+bool RowAdmits(AccessRow row) {
+  return row == AccessRow::KeptAfterExpiry || row == AccessRow::Registered ||
+         row == AccessRow::Open;
+}
+
+bool MayUseConference(const AccessFacts& facts) { return RowAdmits(DecideAccessRow(facts)); }
 
 bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool subscriptionMode) {
   return subscriptionMode && expiryDate != 0 && today >= static_cast<std::int32_t>(expiryDate);
@@ -117,7 +125,7 @@ namespace {
 
 ConferenceRecord RecordOf(const unsigned char* prefix) {
   ConferenceRecord record;
-  record.Name.assign(reinterpret_cast<const char*>(prefix), kConfNameWidth);
+  record.Name = FixedField(prefix, 0, kConfNameWidth);
   record.Public = prefix[kPublicFlagOffset] != 0;
   record.RequiredLevel = GetI16(&prefix[kRequiredLevelOffset]);
   return record;
@@ -132,6 +140,29 @@ std::optional<ConferenceRecord> ReadConferenceRecord(io::ReadWindow& window,
       io::ReadThrough(window, kRecordsOffset + k * recordSize, prefix.data(), prefix.size());
   if (got != static_cast<std::int64_t>(prefix.size())) return std::nullopt;
   return RecordOf(prefix.data());
+}
+
+ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences,
+                                        std::int64_t highestConference,
+                                        const std::optional<ConferenceRecord>& record,
+                                        const UserDoorFile& user, const CallerStanding& standing) {
+  ConferenceAccess access;
+  if (k == 0) {
+    access.Kind = ConferenceAccessKind::Main;
+    access.MayUse = true;
+  } else if (k > highestConference) {
+    access.Kind = ConferenceAccessKind::AboveHighest;
+  } else if (k < 0 || k >= conferences) {
+    access.Kind = ConferenceAccessKind::NotInUserFile;
+  } else if (!record) {
+    access.Kind = ConferenceAccessKind::NoRecord;
+  } else {
+    access.Kind = ConferenceAccessKind::ByRule;
+    access.Facts = FactsOf(user, standing, *record, k);
+    access.Row = DecideAccessRow(access.Facts);
+    access.MayUse = RowAdmits(access.Row);
+  }
+  return access;
 }
 
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
@@ -159,7 +190,9 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     SetName(entry, record->Name);
-    entry.Accessible = MayUseConference(FactsOf(user, standing, *record, k));
+    entry.Accessible = DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
+                                              config.HighestConference, record, user, standing)
+                           .MayUse;
     if (entry.Accessible) ++table.AccessibleCount;
   }
   return table;

@@ -32,6 +32,13 @@ constexpr std::size_t kMainNewsFileWidth = 32;
 constexpr std::int64_t kMainBulletinListOffset = 360;
 constexpr std::size_t kMainBulletinListWidth = 33;
 
+static_assert(kConfNameWidth <= kPublicFlagOffset && kPublicFlagOffset < kRequiredLevelOffset &&
+                  kRequiredLevelOffset + 2 <= kConfPrefixSize,
+              "the fields read lie inside the record's prefix");
+static_assert(kMainNewsFileOffset + static_cast<std::int64_t>(kMainNewsFileWidth) <=
+                  kMainBulletinListOffset,
+              "the main conference's two names do not overlap");
+
 }  // namespace conference_names
 
 struct ConferenceEntry {
@@ -63,10 +70,27 @@ struct AccessFacts {
   std::int16_t EffectiveLevel = 0;
 };
 
+/// The row of the access rule that decides a conference, in the order the
+/// rule takes them.
+enum class AccessRow {
+  Barred,           // the expired bit set while the registered bit is clear: the board's lockout
+  KeptAfterExpiry,  // both bits set: a member still once the registration expired
+  Registered,       // the registered bit, the registration current
+  Open,             // public at the caller's level
+  NotPublic,
+  LevelTooLow,  // public, at a level above the caller's
+};
+
 /// The access rule: a conference whose expired bit is set while its
 /// registered bit is clear is barred; otherwise it is open to the caller when
-/// public at the caller's level, or when the caller is a member (the
-/// registered bit, or the expired bit once the registration has expired).
+/// the caller is a member (the registered bit, or the expired bit once the
+/// registration has expired), or when public at the caller's level.
+AccessRow DecideAccessRow(const AccessFacts& facts);
+
+/// True for the rows that let the caller use the conference.
+bool RowAdmits(AccessRow row);
+
+/// True when the access rule lets the caller use the conference.
 bool MayUseConference(const AccessFacts& facts);
 
 /// True when the registration has expired on `today` (a day number). Only a
@@ -140,6 +164,27 @@ std::int64_t ConferenceRecordCount(const host::File& names, std::int64_t recordS
 /// What the access rule looks at for conference k, given its record.
 AccessFacts FactsOf(const UserDoorFile& user, const CallerStanding& standing,
                     const ConferenceRecord& record, std::int64_t k);
+
+/// What decides whether the caller may use conference k, first to last: the
+/// main conference always; one above the highest conference, outside the user
+/// file's conferences or without a record in the names file never; else the
+/// access rule.
+enum class ConferenceAccessKind { Main, AboveHighest, NotInUserFile, NoRecord, ByRule };
+
+struct ConferenceAccess {
+  ConferenceAccessKind Kind = ConferenceAccessKind::NoRecord;
+  AccessRow Row = AccessRow::Barred;  // for ByRule
+  AccessFacts Facts;                  // for ByRule
+  bool MayUse = false;
+};
+
+/// The decision for conference k of a user file of `conferences` conferences
+/// (the table's entries), on a board whose highest conference is
+/// `highestConference`, given its record when the names file holds it whole.
+ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences,
+                                        std::int64_t highestConference,
+                                        const std::optional<ConferenceRecord>& record,
+                                        const UserDoorFile& user, const CallerStanding& standing);
 
 /// Builds the table for conferences 0 to the highest conference (no further
 /// than the table's last entry) from the open names file `names`, printing

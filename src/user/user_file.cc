@@ -11,7 +11,7 @@ namespace {
 using namespace users_sys;
 
 std::string TextField(const UserDoorFile& user, std::size_t offset, std::size_t width) {
-  return std::string(reinterpret_cast<const char*>(user.UserBlock.data()) + offset, width);
+  return std::string(FixedField(user.UserBlock.data(), offset, width));
 }
 std::uint8_t ByteField(const UserDoorFile& user, std::size_t offset) {
   return user.UserBlock[offset];
@@ -133,6 +133,7 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
       offset += static_cast<std::int64_t>(size);
     }
   }
+  user.Misfit = UserFileMisfit(user);
   return user;
 }
 
@@ -146,13 +147,15 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
   }
   host::PrintLine(std::string(name) + " ... ");
   // The file was there a moment ago; should it vanish now, its values read as zero.
-  UserDoorFile user = LoadUserDoorFile(name).value_or(UserDoorFile{});
+  std::optional<UserDoorFile> loaded = LoadUserDoorFile(name);
+  UserDoorFile user = loaded ? std::move(*loaded) : UserDoorFile{};
+  if (!loaded) user.Misfit = UserFileMisfit(user);
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
-  const std::string misfit = UserFileMisfit(user);
-  if (!misfit.empty()) {
+  if (!user.Misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + std::string(name) +
-                          " (" + host::HostPathOf(name) + ") does not fit its header: " + misfit);
+                          " (" + host::HostPathOf(name) +
+                          ") does not fit its header: " + user.Misfit);
   }
   return user;
 }
@@ -186,11 +189,6 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& w
     return false;
   }
   return true;
-}
-
-bool WriteUserDoorFile(std::string_view name, UserDoorFile& user) {
-  std::string why;
-  return WriteUserDoorFile(name, user, why);
 }
 
 }  // namespace orvanex

@@ -51,6 +51,19 @@ constexpr std::size_t kTotalUploadBytesOffset = 232;      // i32
 // The per-conference values between the record and the bit fields.
 constexpr std::int64_t kBytesPerConference = 4;
 
+// Each header field lies in the header, each record field in the held part of
+// the record: the user block the door reads and writes back whole.
+static_assert(kConferenceCountOffset + 2 <= kHeaderSize && kBitFieldSizeOffset + 2 <= kHeaderSize &&
+              kUserRecordSizeOffset + 2 <= kHeaderSize && kUpdatedFlagOffset < kHeaderSize);
+static_assert(kCallerNameOffset >= kHeaderSize &&
+              kCallerNameOffset + kCallerNameWidth <= kCityOffset &&
+              kCityOffset + kCityWidth <= kBusinessPhoneOffset &&
+              kBusinessPhoneOffset + kPhoneWidth <= kHomePhoneOffset &&
+              kHomePhoneOffset + kPhoneWidth <= kLastCallDateOffset &&
+              kLastCallTimeOffset + kLastCallTimeWidth <= kUserFlagsOffset);
+static_assert(kDailyDownloadBytesOffset + 4 <= kExpiryDateOffset &&
+              kTotalUploadBytesOffset + 4 <= kUserBlockSize);
+
 }  // namespace users_sys
 
 using BitField = std::vector<unsigned char>;
@@ -62,6 +75,9 @@ struct UserDoorFile {
   BitField ExpiredBits;
   BitField SelectedBits;
   std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
+  // Why the file does not fit its header (UserFileMisfit), judged once as it
+  // was read; empty when it fits.
+  std::string Misfit;
 };
 
 /// What keeps the caller's record and selection from being written back where
@@ -128,6 +144,5 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
 /// file out to the disk. Does not create a missing file. True when both
 /// regions were stored whole and synced; else `why` says what failed.
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why);
-bool WriteUserDoorFile(std::string_view name, UserDoorFile& user);
 
 }  // namespace orvanex

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "util/text.h"
-
 namespace orvanex {
 namespace {
 
@@ -43,17 +41,6 @@ std::int32_t DayCount(std::int32_t year, std::int32_t month, std::int32_t day) {
 std::string TwoDigits(std::int16_t n) {
   const std::string text = "00" + std::to_string(n);
   return text.substr(text.size() - 2);
-}
-
-std::uint16_t DateToDayNumber(std::string_view text) {
-  const auto field = [&](std::size_t start, std::size_t length) {
-    if (start >= text.size()) return std::int32_t{0};
-    return static_cast<std::int32_t>(ReadInteger(text.substr(start, length), " "));
-  };
-  const std::int32_t year = field(text.size() < 2 ? 0 : text.size() - 2, 2);
-  const std::int32_t month = field(0, 2);
-  const std::int32_t day = field(3, 2);
-  return static_cast<std::uint16_t>(DayCount(year + 1900, month, day));
 }
 
 CalendarDate DateOfDayNumber(std::uint16_t n) {

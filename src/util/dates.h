@@ -12,11 +12,6 @@ namespace orvanex {
 /// The last two digits of n, with a leading zero: 7 gives "07", 179 gives "79".
 std::string TwoDigits(std::int16_t n);
 
-/// The day number of an MM-DD-YY text, its year read as 19YY. The day is not
-/// checked against the month (02-30-93 is 03-02-93); a month outside 1 to 12
-/// gives 0.
-std::uint16_t DateToDayNumber(std::string_view text);
-
 /// The MM-DD-YY text of a day number; 0 gives "00-00-00", and years from 2000
 /// on print as their last two digits.
 std::string DayNumberToDate(std::uint16_t n);
@@ -34,8 +29,10 @@ CalendarDate DateOfDayNumber(std::uint16_t n);
 /// The date of a day number as YYYY-MM-DD; not for 0, which is no date.
 std::string DayNumberToIsoDate(std::uint16_t n);
 
-/// The day number of a date given with its full four-digit year, counted the
-/// same way as DateToDayNumber counts 19YY: 2026-12-22 is day 46377. Today's
+/// The day number of a date given with its full four-digit year, counted as
+/// the board counts from 1900 (every fourth year a leap year, 1900 too; the
+/// day is not checked against the month, and a month outside 1 to 12 gives
+/// 0): 2026-12-22 is day 46377. Today's
 /// date and a file's date are compared with the stored day numbers through
 /// this, so that dates after 1999 compare as later. Not cut to 16 bits.
 std::int32_t DayNumberOfDate(int year, int month, int day);

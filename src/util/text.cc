@@ -7,9 +7,14 @@ namespace {
 
 bool IsPad(char c) { return c == ' ' || c == '\0'; }
 
+// The largest magnitude a 64-bit signed number holds: 2^63, of its most
+// negative value.
+constexpr std::uint64_t kMagnitudeCap =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+
 struct Scanned {
   bool Negative = false;
-  std::uint64_t Magnitude = 0;  // saturated
+  std::uint64_t Magnitude = 0;  // the digits' value, or kMagnitudeCap when it is larger
   std::uint16_t Low16 = 0;      // the magnitude's low 16 bits, exact
 };
 
@@ -21,10 +26,14 @@ Scanned Scan(std::string_view text, std::string_view skip) {
     result.Negative = text[i] == '-';
     ++i;
   }
-  constexpr std::uint64_t kLimit = std::numeric_limits<std::uint64_t>::max() / 10 - 10;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const unsigned digit = static_cast<unsigned>(text[i] - '0');
-    if (result.Magnitude < kLimit) result.Magnitude = result.Magnitude * 10 + digit;
+    // Magnitude * 10 + digit > kMagnitudeCap, asked without overflowing.
+    if (result.Magnitude > (kMagnitudeCap - digit) / 10) {
+      result.Magnitude = kMagnitudeCap;
+    } else {
+      result.Magnitude = result.Magnitude * 10 + digit;
+    }
     result.Low16 = static_cast<std::uint16_t>(result.Low16 * 10u + digit);
   }
   return result;
@@ -62,12 +71,22 @@ std::string TrimBoth(std::string_view text) {
 
 std::string UpToNul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
+std::string_view FixedField(const unsigned char* record, std::size_t offset, std::size_t width) {
+  return std::string_view(reinterpret_cast<const char*>(record) + offset, width);
+}
+
+void PutFixedField(char* field, std::size_t width, std::string_view text) {
+  for (std::size_t i = 0; i < width; ++i) field[i] = i < text.size() ? text[i] : '\0';
+}
+
 std::int64_t ReadInteger(std::string_view text, std::string_view skip) {
   const Scanned scanned = Scan(text, skip);
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  const std::int64_t magnitude =
-      static_cast<std::int64_t>(scanned.Magnitude > kMax ? kMax : scanned.Magnitude);
-  return scanned.Negative ? -magnitude : magnitude;
+  if (scanned.Negative) {
+    if (scanned.Magnitude == kMagnitudeCap) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(scanned.Magnitude);
+  }
+  if (scanned.Magnitude == kMagnitudeCap) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(scanned.Magnitude);
 }
 
 std::int16_t ReadInteger16(std::string_view text, std::string_view skip) {

@@ -26,6 +26,14 @@ std::string TrimBoth(std::string_view text);
 /// The text up to its first NUL byte.
 std::string UpToNul(std::string_view text);
 
+/// The fixed-width text field of `width` bytes at `offset` of a record's
+/// bytes, all of them (padding included), as the record holds it.
+std::string_view FixedField(const unsigned char* record, std::size_t offset, std::size_t width);
+
+/// Writes `text` into the fixed-width field of `width` bytes at `field`: cut
+/// to the width, the rest NUL-filled.
+void PutFixedField(char* field, std::size_t width, std::string_view text);
+
 /// Reads the number a text starts with: the bytes of `skip` at its start are
 /// passed over, then an optional "+" or "-", then the decimal digits up to the
 /// first byte that is not one. No digits give 0. The value saturates at the

@@ -317,7 +317,7 @@ TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
 TEST(SampleBoard, PacketThenReplyMode) {
   testing::TempDir dir;
   std::filesystem::copy(kBoard, dir.Path(), std::filesystem::copy_options::recursive);
-  std::filesystem::copy_file(ORVANEX_BINARY, dir / "BIN/orvanex");
+  testing::InstallProgram(ORVANEX_BINARY, dir / "BIN/orvanex");
   const std::vector<std::pair<std::string, std::string>> drive = {{"ORVANEX_DRIVE_C", dir.Path()}};
 
   const RunResult packet = testing::RunProcess(

@@ -36,8 +36,7 @@ const testing::UserFields kCaller{.LastCallDate = 46375, .LastCallTime = "14:30"
 std::string InstallInspect(const Board& board) {
   const std::string path = board.Bin(kInspectFile);
   if (!fs::exists(path)) {
-    fs::copy_file(ORVANEX_INSPECT, path);
-    fs::permissions(path, fs::perms::owner_all);
+    testing::InstallProgram(ORVANEX_INSPECT, path);
   }
   return path;
 }
@@ -81,7 +80,8 @@ struct PlanCase {
   std::map<std::string, std::array<int, 5>> Times;  // node files' local times
   std::string Work = "WORK\\";
   std::string List = "WORK\\FILES.LST";
-  std::vector<std::string> ReadOnly{};  // node files made read-only
+  std::vector<std::string> ReadOnly{};         // node files made read-only
+  std::map<std::string, std::string> Links{};  // node files made second names of others
 };
 
 void Fill(Board& board, const PlanCase& c) {
@@ -96,6 +96,9 @@ void Fill(Board& board, const PlanCase& c) {
   for (const auto& [name, bytes] : c.Files) board.Put(name, bytes);
   for (const auto& [name, t] : c.Times) {
     testing::SetLocalTime(board.Node(name), t[0], t[1], t[2], t[3], t[4]);
+  }
+  for (const auto& [name, target] : c.Links) {
+    fs::create_hard_link(board.Node(target), board.Node(name));
   }
   for (const std::string& name : c.ReadOnly) {
     fs::permissions(board.Node(name),
@@ -183,6 +186,20 @@ const PlanCase kCases[] = {
      "WORK\\",
      "WORK\\FILES.LST",
      {"WORK/WELCOME"}},
+    // The welcome's source is the read-only file in the work folder under
+    // another name: it is its own copy, listed as it stands.
+    {"a read-only screen in the work folder by a second name",
+     "WG",
+     "",
+     {{36, "GEN\\WELCOME"}, {47, "GEN\\GOODBYE"}},
+     "",
+     "",
+     {{"GEN/GOODBYE", "g"}, {"WORK/WELCOME", "w"}},
+     {},
+     "WORK\\",
+     "WORK\\FILES.LST",
+     {"WORK/WELCOME"},
+     {{"GEN/WELCOME", "WORK/WELCOME"}}},
 };
 
 // The case of that name: the tests below pick their boards by name.
@@ -267,11 +284,16 @@ TEST(PacketPlan, EachCopySaysWhyItIsOrIsNotMade) {
       {"W", 0, "GEN\\WELCOME", "WELCOME", 0, "a read-only file of that name"},
       {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
   };
+  const std::vector<Row> secondName = {
+      {"W", 0, "GEN\\WELCOME", "WELCOME", 1, "the source is the copy itself: listed as it stands"},
+      {"G", 0, "GEN\\GOODBYE", "GOODBYE", 1, "copied"},
+  };
   for (const auto& [c, rows] :
        {std::pair{&Named("every option, every file there"), full},
         std::pair{&Named("names too long, an empty name, a drive not mapped"), names},
         std::pair{&Named("names of 64 characters and of 65"), edges},
-        std::pair{&Named("a read-only copy in the work folder"), readOnly}}) {
+        std::pair{&Named("a read-only copy in the work folder"), readOnly},
+        std::pair{&Named("a read-only screen in the work folder by a second name"), secondName}}) {
     Board board;
     Fill(board, *c);
     const RunResult plan =

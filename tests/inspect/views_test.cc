@@ -475,6 +475,25 @@ TEST(InspectViews, DoorWarnsOfARecordThatEndsBeforeTheFullName) {
   EXPECT_EQ(Inspect(dir.Path(), {"door", "ENOUGH.SYS"}).Stderr, "");
 }
 
+// The minutes used are a count, as CONTROL.DAT gives them, whichever sign the
+// board left in the record; the minutes left add the field as it is held.
+TEST(InspectViews, DoorShowsTheMinutesAsTheControlFileGivesThem) {
+  struct Case {
+    std::int16_t Used;
+    std::int64_t ShownUsed, ShownLeft;
+  };
+  for (const Case& c :
+       {Case{-10, 10, 50}, Case{10, 10, 70}, Case{0, 0, 60}, Case{-32768, 32768, -32708}}) {
+    TempDir dir;
+    testing::WriteFile(dir / "PCBOARD.SYS", testing::PcboardSys({.MinutesUsed = c.Used}));
+    const RunResult run = Inspect(dir.Path(), {"--json", "door", "PCBOARD.SYS"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const JsonValue json = testing::ParseJson(run.Stdout);
+    EXPECT_EQ(json["summary"]["minutesUsed"].Int(), c.ShownUsed) << c.Used;
+    EXPECT_EQ(json["summary"]["minutesLeft"].Int(), c.ShownLeft) << c.Used;
+  }
+}
+
 TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
   TempDir dir;
   const std::string usage = Host(

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "io/read_window.h"
+#include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 
 namespace orvanex::io {
@@ -66,15 +71,16 @@ TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
     EXPECT_EQ(ReadLines(dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
   }
   // A CR LF pair split over two read pieces is still one line end.
-  orvanex::testing::WriteFile(dir / "T.TXT", std::string(16383, 'x') + "\r\nB\n");
+  const std::string first(kTextReadPiece - 1, 'x');
+  orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nB\n");
   EXPECT_EQ(ReadLines(dir / "T.TXT", 3, LineEnds::CrOrLf),
-            (std::vector<std::string>{std::string(16383, 'x'), "B", ""}));
+            (std::vector<std::string>{first, "B", ""}));
 }
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
   TempDir dir;
-  // Puts a CR as the last byte of the first 16 KiB piece and its LF after it.
-  std::string first(16383, 'x');
+  // Puts a CR as the last byte of the first read piece and its LF after it.
+  const std::string first(kTextReadPiece - 1, 'x');
   orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nSECOND\r\n");
   EXPECT_EQ(ReadLines(dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
 }
@@ -97,6 +103,32 @@ TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
   TextWriter writer = CreateTextFile("/nonexistent/OUT.TXT");
   WriteLine(writer, "LOST");
   EXPECT_FALSE(CloseTextFile(writer));
+}
+
+// A read of the file that fails is an error, not the end of the file: the
+// window says so, and a read through it gives -1 as ReadAt does.
+TEST(ReadWindow, AFailedReadIsAnErrorAndTheEndOfTheFileIsNot) {
+  TempDir dir;
+  orvanex::testing::WriteFile(dir / "F.BIN", "BYTES");
+  orvanex::testing::WriteFile(dir / "BAD.BIN", "BYTES");
+  std::string why;
+  orvanex::testing::FaultyHost faulty(host::SystemHost(),
+                                      *orvanex::testing::ParseFaults("failread:BAD.BIN", why), "",
+                                      [] {});
+  host::Diagnostics diagnostics(faulty);
+  const host::Session session(faulty, diagnostics);
+  char buffer[4] = {};
+  const host::File bad = host::OpenForReading(dir / "BAD.BIN");
+  ASSERT_TRUE(bad.IsOpen());
+  ReadWindow failing = MakeReadWindow(bad, 64);
+  EXPECT_EQ(ReadThrough(failing, 0, buffer, sizeof buffer), -1);
+  EXPECT_TRUE(failing.ReadFailed);
+
+  const host::File file = host::OpenForReading(dir / "F.BIN");
+  ReadWindow window = MakeReadWindow(file, 64);
+  EXPECT_EQ(ReadThrough(window, 3, buffer, sizeof buffer), 2);
+  EXPECT_EQ(ReadThrough(window, 9, buffer, sizeof buffer), 0);
+  EXPECT_FALSE(window.ReadFailed);
 }
 
 }  // namespace

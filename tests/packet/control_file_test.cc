@@ -345,10 +345,17 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
   };
   // Lines 12 to 22 of the existing file are L12 to L22.
   const Case cases[] = {
-      {"-1", {"L12", "L13", "L14"}},   {"0", {"L14", "L15", "L16"}},
-      {"2", {"L18", "L19", "L20"}},    {" 3 conferences", {"L20", "L21", "L22"}},
-      {"text", {"L14", "L15", "L16"}}, {"", {"L14", "L15", "L16"}},
-      {"99999", {"", "", ""}},         {"-5", {"L12", "L13", "L14"}},
+      {"-1", {"L12", "L13", "L14"}},
+      {"0", {"L14", "L15", "L16"}},
+      {"2", {"L18", "L19", "L20"}},
+      {" 3 conferences", {"L20", "L21", "L22"}},
+      {"text", {"L14", "L15", "L16"}},
+      {"", {"L14", "L15", "L16"}},
+      {"99999", {"", "", ""}},
+      {"-5", {"L12", "L13", "L14"}},
+      // Past the range of 64 bits: every pair, or none.
+      {"99999999999999999999999", {"", "", ""}},
+      {"-99999999999999999999999", {"L12", "L13", "L14"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -45,6 +45,21 @@ struct CopyBoard {
   std::string Listed() { return ReadFile(Dir / "WORK/FILES.LST"); }
 };
 
+// The copy of `source` into the work folder, as packet mode makes a screen's
+// or a bulletin's. True when it was made and listed.
+bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
+                std::int64_t conferenceNumber) {
+  CopyAttempt attempt =
+      MakeCopyAttempt(context, ' ', source, bulletinNumber, conferenceNumber, false);
+  return CarryOutCopy(context, attempt);
+}
+
+// The same, made only when the source is newer than the caller's previous call.
+bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
+  CopyAttempt attempt = MakeCopyAttempt(context, ' ', source, bulletinNumber, 0, true);
+  return CarryOutCopy(context, attempt);
+}
+
 TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
   CopyBoard board;
   WriteFile(board.Dir / "PCB/GEN/WELCOME", std::string(10000, 'w'));

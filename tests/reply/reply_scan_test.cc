@@ -8,6 +8,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -318,20 +319,86 @@ TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
   EXPECT_EQ(scanned.Temp.substr(scanned.Temp.size() - 256), Kept(kThanks, 11001));
 }
 
+// Replies of random messages: ordinary and control ones, requests in and out
+// of the table, and a last message that is whole, damaged (a block count
+// below 1) or reaching past the end of the file, with random bytes after it.
+// The copy is the reply less its control messages, renumbered, with all from
+// a damaged header on kept as it stands; the selection changes as the
+// requests say.
 TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
   std::uint32_t seed = 12345;
-  const auto next = [&] {
+  const auto next = [&](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;
-    return static_cast<unsigned char>(seed >> 16);
+    return (seed >> 16) % below;
   };
-  for (int round = 0; round < 50; ++round) {
-    std::string reply(128 * (1 + round % 7) + round % 3, '\0');
-    for (char& c : reply) c = static_cast<char>(next());
+  const char* const addressees[] = {"ORVANEX", " orvanex", "PCBOARD", "All", "ORVANEXX"};
+  const char* const subjects[] = {"ADD", "drop", "DROP", "HELLO", ""};
+  int roundsWithRequests = 0;
+  for (int round = 0; round < 100; ++round) {
+    enum Ending { kWhole, kDamaged, kReachesPast };
+    const auto ending = static_cast<Ending>(next(3));
+    // Random bytes after the last message: whole blocks only where the walk
+    // does not read them as messages, and a part of a block at the very end.
+    std::string tail(ending == kWhole ? 0 : 128 * next(3), '\0');
+    std::string part(next(3) * 50, '\0');
+    for (char& c : tail) c = static_cast<char>(next(256));
+    for (char& c : part) c = static_cast<char>(next(256));
+
+    std::string reply = kPacketHeader;
+    std::string expected = kPacketHeader;
+    BitField expectedBits = {0x0F};
+    bool control = false;
+    std::uint16_t kept = 0;
+    const int messages = static_cast<int>(next(6));
+    for (int m = 0; m <= messages; ++m) {
+      const bool last = m == messages;
+      Message message{.To = addressees[next(5)],
+                      .Subject = subjects[next(5)],
+                      .MsgNumber = std::to_string(static_cast<int>(next(26)) - 2),
+                      .TextBlocks = static_cast<int>(next(3)),
+                      .Fill = static_cast<char>('a' + next(26))};
+      if (last && ending == kDamaged) {
+        message.BlockCount = next(2) == 0 ? "0" : "-" + std::to_string(next(9));
+      }
+      if (last && ending == kReachesPast) {
+        message.BlockCount = std::to_string(2 + message.TextBlocks + tail.size() / 128 + next(9));
+      }
+      const std::string bytes = ReplyFile({message}).substr(128);
+      reply += bytes;
+      if (last && ending == kDamaged) {
+        expected += bytes + tail;
+        break;
+      }
+      const std::string to = UpperCase(TrimBoth(message.To));
+      if (to == "ORVANEX" || to == "PCBOARD") {
+        control = true;
+        const std::string request = UpperCase(message.Subject);
+        const std::int64_t k = ReadInteger(message.MsgNumber, " ");
+        if ((request == "ADD" || request == "DROP") && k >= 0 && k < 8 && k != 5) {
+          SetBit(expectedBits, k, request == "ADD");
+        }
+      } else {
+        expected += Kept(message, ++kept) + (last ? tail : "");
+      }
+    }
+    reply += tail + part;
+    expected += part;
+
     TempDir dir;
-    BitField bits(1, 0);
+    BitField bits = {0x0F};
     const Scanned scanned = Scan(dir, reply, bits);
-    EXPECT_LE(scanned.Temp.size(), reply.size());
+    EXPECT_EQ(scanned.Result.ChangesMade, control) << round;
+    EXPECT_EQ(bits, expectedBits) << round;
+    if (!control) {
+      EXPECT_FALSE(testing::FileExists(dir / "WORK/MYBBS.!!!")) << round;
+      continue;
+    }
+    ++roundsWithRequests;
+    EXPECT_TRUE(scanned.Result.CopyComplete) << round;
+    EXPECT_TRUE(scanned.Temp == expected) << round;
   }
+  // Most rounds meet a control message, so the test can fail.
+  EXPECT_GT(roundsWithRequests, 50);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/host.h"
 #include "run/run.h"
@@ -61,6 +63,114 @@ void ExpectFarewell(const testing::RunResult& run) {
 
 std::string SelectedByte(const Board& board) {
   return board.Get("USERS.SYS").substr(testing::SelectedBitsOffset(kCaller), 1);
+}
+
+// A run with the log kept in node/orvanex.log; gives the log's last line,
+// the run's summary.
+std::string SummaryOf(const Board& board) {
+  const std::string log = board.Get("orvanex.log");
+  const std::size_t end = log.find_last_not_of("\r\n");
+  const std::size_t start = log.rfind('\n', end);
+  return log.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+}
+
+testing::RunResult RunLogged(const Board& board, const std::string& faults, bool reply) {
+  std::vector<std::string> args = {"WORK", "WORK\\FILES.LST"};
+  if (reply) args.push_back("/I");
+  return board.Run(args, {{"ORVANEX_FAULTS", faults}, {"ORVANEX_LOG", "orvanex.log"}});
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// USERS.SYS takes the caller's record and then the selection, each in one
+// write: when either is stored short, nothing says the changes were made. The
+// upload keeps the requests, no report is left, and the log says so.
+TEST(Faults, AShortWriteOfTheUserFileKeepsTheRequestsInTheUpload) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"shortwrite:USERS.SYS:1", "stored 129 of 258 bytes"},  // the header and the record
+      {"shortwrite:USERS.SYS:2", "stored 2 of 5 bytes"},      // the selection
+  };
+  for (const auto& [fault, words] : cases) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    const std::string upload = board.Get("WORK/MYBBS.MSG");
+    const auto run = RunLogged(board, fault, true);
+    ExpectFarewell(run);
+    EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload) << fault;
+    EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!"))) << fault;
+    EXPECT_FALSE(testing::FileExists(board.Node("ORVANEX.TXT"))) << fault;
+    EXPECT_NE(run.Stderr.find("orvanex: cannot write USERS.SYS (" + board.Node("USERS.SYS") +
+                              "): " + words + kEnd),
+              std::string::npos)
+        << fault << run.Stderr;
+    EXPECT_TRUE(EndsWith(SummaryOf(board),
+                         "ADD 2 not stored; 2 messages kept; USERS.SYS not written, so no "
+                         "change was stored; the reply left as uploaded, its control messages "
+                         "still in it (the board will post them)"))
+        << fault << ": " << SummaryOf(board);
+  }
+}
+
+// The new CONTROL.DAT cannot take the old one's place: the old one stays, the
+// new one goes, and the log says the control file was not written.
+TEST(Faults, AFailedRenameOverTheControlFileKeepsTheOldOneAndTheLogSaysSo) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  const auto run = RunLogged(board, "failrename:CONTROL.DAT", false);
+  ExpectFarewell(run);
+  EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
+  EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
+  EXPECT_EQ(
+      run.Stderr.rfind(
+          "orvanex: cannot write WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ", 0),
+      0u)
+      << run.Stderr;
+  EXPECT_NE(SummaryOf(board).find(": CONTROL.DAT not written; listed:"), std::string::npos)
+      << SummaryOf(board);
+}
+
+// The messages before the first control message are read again as the copy
+// starts, far enough back that the read window must go to the disk for them.
+// Should the first one's header then be damaged, or say its message reaches
+// into the control message or past the end of the file, the copy is not
+// trusted: the upload stays as it is, and the selection is still saved.
+TEST(Faults, AHeaderDamagedBeforeTheFirstControlMessageIsReadAgainLeavesTheUpload) {
+  const std::vector<Message> messages = {
+      Message{.To = "All", .TextBlocks = 3000},
+      Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"}};
+  // The first message is blocks 2 to 3002; the control message starts at 3003.
+  for (const char* count : {"     0", "    -1", "  3002", "  9999"}) {
+    Board board(ORVANEX_FAULTY_BINARY);
+    FillBoard(board);
+    board.Put("WORK/MYBBS.MSG", testing::ReplyFile(messages));
+    std::string changed = testing::ReplyFile(messages);
+    changed.replace(128 + 116, 6, count);
+    bool sawPause = false;
+    std::thread other([&] {
+      const std::string marker = board.Node("WORK/MYBBS.!!!.pause");
+      for (int wait = 0; wait < 1000 && !testing::FileExists(marker); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      sawPause = testing::FileExists(marker);
+      std::fstream file(board.Node("WORK/MYBBS.MSG"),
+                        std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(128 + 116);
+      file.write(count, 6);
+      file.close();
+      std::filesystem::remove(marker);
+    });
+    const auto run = RunWith(board, "pause:MYBBS.!!!", true);
+    other.join();
+    ASSERT_TRUE(sawPause) << count << ": the program never paused before the copy";
+    ExpectFarewell(run);
+    EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == changed) << count;
+    EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!"))) << count;
+    EXPECT_NE(run.Stderr.find("the reply file changed while it was read"), std::string::npos)
+        << count << run.Stderr;
+    EXPECT_EQ(SelectedByte(board), "\x06") << count;
+  }
 }
 
 TEST(Faults, AFailedRenameLeavesTheUploadAsItWas) {

@@ -104,7 +104,7 @@ TEST(Program, AProgramInAFolderWithADotReadsAnEditorsConfigurationBesideIt) {
   const std::string folder = board.Root() + "/home.v1/.local/bin";
   std::filesystem::create_directories(folder);
   const std::string program = folder + "/" + testing::kProgramFile;
-  std::filesystem::copy_file(board.Program(), program);
+  testing::InstallProgram(board.Program(), program);
   std::string name = testing::kProgramFile;
   name = name.substr(0, name.find('.'));
   testing::WriteFile(folder + "/" + name + ".CFG", "Springfield, IL\n217-555-0100\nd\n\n");

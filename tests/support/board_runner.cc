@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 Board::Board(const std::string& program) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "node/WORK");
-  fs::copy_file(program, Program());
-  fs::permissions(Program(), fs::perms::owner_all);
+  InstallProgram(program, Program());
 }
 
 void Board::SetConfig(const std::string& location, const std::string& phone,

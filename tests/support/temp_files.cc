@@ -72,6 +72,14 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+void InstallProgram(const std::string& from, const std::string& to) {
+  std::error_code linkError;
+  fs::create_hard_link(from, to, linkError);
+  if (!linkError) return;
+  fs::copy_file(from, to);
+  fs::permissions(to, fs::perms::owner_all);
+}
+
 std::string CaptureConsole(const std::string& folder, const std::function<void()>& body) {
   const fs::path before = fs::current_path();
   fs::current_path(folder);

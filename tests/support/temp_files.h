@@ -30,6 +30,11 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 std::vector<std::string> ListFolder(const std::string& path);
 
+/// Puts the program `from` at `to` to be started from there: a hard link
+/// where the file system allows one (the program's own file, not a copy of
+/// it), else a copy that its owner may run.
+void InstallProgram(const std::string& from, const std::string& to);
+
 /// Runs `body` in `folder` as the current folder and gives what it printed.
 std::string CaptureConsole(const std::string& folder, const std::function<void()>& body);
 

@@ -155,7 +155,8 @@ TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
   auto user = ReadIn(dir, before);
   ASSERT_TRUE(user);
   SetBit(user->SelectedBits, 9, true);
-  ASSERT_TRUE(WriteUserDoorFile(dir / "USERS.SYS", *user));
+  std::string why;
+  ASSERT_TRUE(WriteUserDoorFile(dir / "USERS.SYS", *user, why)) << why;
 
   std::string expected = before;
   expected[39] = 1;                                 // the updated flag
@@ -169,7 +170,9 @@ TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
   auto user = ReadIn(dir, testing::UsersSys({}));
   ASSERT_TRUE(user);
   std::filesystem::remove(dir / "USERS.SYS");
-  EXPECT_FALSE(WriteUserDoorFile(dir / "USERS.SYS", *user));
+  std::string why;
+  EXPECT_FALSE(WriteUserDoorFile(dir / "USERS.SYS", *user, why));
+  EXPECT_NE(why, "");
   EXPECT_FALSE(testing::FileExists(dir / "USERS.SYS"));
 }
 

@@ -11,30 +11,32 @@ TEST(TwoDigits, PadsAndKeepsTheLastTwoDigits) {
   for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n), text) << n;
 }
 
-TEST(DateToDayNumber, CountsDaysFrom1900) {
-  const std::pair<const char*, std::uint16_t> cases[] = {
-      {"01-01-93", 33969},
-      {"12-31-93", 34333},
-      {"02-29-96", 35123},
-      {"03-01-96", 35124},
-      // The day is not checked against the month.
-      {"02-30-93", 34029},
-      {"03-02-93", 34029},
-      {"06-00-93", 34119},
-      {"05-31-93", 34119},
-      {"12-31-99", 36524},
-      {"01-01-00", 1},
-      // 1900 counts as a leap year: its 29 February is 1 March.
-      {"02-29-00", 60},
-      {"03-01-00", 60},
-      // The year comes from the last two characters.
-      {"01-01-1993", 33969},
-      // A month outside 1 to 12 has no day number.
-      {"", 0},
-      {"00-00-00", 0},
-      {"13-01-93", 0},
-      {"garbage", 0}};
-  for (const auto& [text, n] : cases) EXPECT_EQ(DateToDayNumber(text), n) << text;
+TEST(DayNumberOfDate, CountsDaysFrom1900) {
+  struct Case {
+    int Year, Month, Day;
+    std::int32_t Number;
+  };
+  const Case cases[] = {{1993, 1, 1, 33969},
+                        {1993, 12, 31, 34333},
+                        {1996, 2, 29, 35123},
+                        {1996, 3, 1, 35124},
+                        // The day is not checked against the month.
+                        {1993, 2, 30, 34029},
+                        {1993, 3, 2, 34029},
+                        {1993, 6, 0, 34119},
+                        {1993, 5, 31, 34119},
+                        {1999, 12, 31, 36524},
+                        {1900, 1, 1, 1},
+                        // 1900 counts as a leap year: its 29 February is 1 March.
+                        {1900, 2, 29, 60},
+                        {1900, 3, 1, 60},
+                        // A month outside 1 to 12 has no day number.
+                        {1993, 0, 0, 0},
+                        {1993, 13, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayNumberOfDate(c.Year, c.Month, c.Day), c.Number)
+        << c.Year << "-" << c.Month << "-" << c.Day;
+  }
 }
 
 TEST(DayNumberToDate, GivesMonthDayYear) {
@@ -44,9 +46,10 @@ TEST(DayNumberToDate, GivesMonthDayYear) {
   for (const auto& [n, text] : cases) EXPECT_EQ(DayNumberToDate(n), text) << n;
 }
 
-TEST(DayNumberToDate, RoundTripsEveryDayOfThe1900s) {
+TEST(DateOfDayNumber, RoundTripsEveryDayOfThe1900s) {
   for (std::uint16_t n = 60; n <= 36524; ++n) {
-    ASSERT_EQ(DateToDayNumber(DayNumberToDate(n)), n) << n;
+    const CalendarDate date = DateOfDayNumber(n);
+    ASSERT_EQ(DayNumberOfDate(date.Year, date.Month, date.Day), n) << n;
   }
 }
 

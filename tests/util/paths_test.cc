@@ -56,11 +56,47 @@ TEST(ReadInteger, SkipsSignsDigitsAndStops) {
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger(text, " "), n) << text;
 }
 
+// A number past the range of 64 bits gives the limit of its sign, however far
+// past it is; the limits themselves, and the numbers next to them, are exact.
+TEST(ReadInteger, SaturatesAtTheLimitsOf64Bits) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"9223372036854775806", INT64_MAX - 1},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"18446744073709551615", INT64_MAX},
+      {"18446744073709551616", INT64_MAX},
+      {"2000000000000000000000", INT64_MAX},
+      {"-9223372036854775807", INT64_MIN + 1},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"-2000000000000000000000", INT64_MIN},
+      {"00000000000000000000000000042", 42},
+  };
+  for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger(text, " "), n) << text;
+}
+
 TEST(ReadInteger16, KeepsTheLow16Bits) {
   const std::pair<std::string, std::int16_t> cases[] = {
       {"32767", 32767}, {"32768", -32768}, {"65536", 0},
       {"65537", 1},     {"-1", -1},        {"99999999999999999999", -1}};
   for (const auto& [text, n] : cases) EXPECT_EQ(ReadInteger16(text, " "), n) << text;
+}
+
+// A fixed-width field is read with all its bytes, and written cut to its
+// width or NUL-filled to it, touching nothing beyond it.
+TEST(Text, FixedFieldsAreReadWholeAndWrittenCutOrFilled) {
+  const unsigned char record[] = {'A', 'B', ' ', '\0', 'C'};
+  EXPECT_EQ(FixedField(record, 1, 3), std::string_view("B \0", 3));
+  const std::string_view source = "NAMEJUNK";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {source.substr(0, 2), std::string("NA\0\0|", 5)},
+      {source.substr(0, 4), "NAME|"},
+      {source, "NAME|"}};
+  for (const auto& [text, expected] : cases) {
+    std::string field = "xxxx|";
+    PutFixedField(field.data(), 4, text);
+    EXPECT_EQ(field, expected) << text;
+  }
 }
 
 TEST(Text, TrimsAndUpperCasesOnlyWhatItShould) {

@@ -1,9 +1,10 @@
-#include "packet/packet_plan.h"
+#include "packet/copy_list.h"
 
 #include <algorithm>
 #include <array>
 
 #include "packet/bulletins.h"
+#include "platform/host.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -108,10 +109,6 @@ std::string StampText(const host::FileStamp& stamp) {
          TwoDigits(static_cast<std::int16_t>(stamp.Minute));
 }
 
-std::string LastCallText(const CopyContext& context) {
-  return DayNumberToDate(context.LastCallDate) + " " + TrimRight(context.LastCallTime);
-}
-
 std::string NotOpenedWhy(const CopyAttempt& attempt) {
   if (attempt.Source.empty()) return "no source name";
   if (attempt.SourceHostPath.empty()) return "the source refers to no file: drive not mapped";
@@ -136,8 +133,8 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
     if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");
     attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
     if (!attempt.Newer) {
-      return Refuse(attempt, "not newer than the last call: changed " + StampText(*attempt.Stamp) +
-                                 ", last call " + LastCallText(context));
+      return Refuse(attempt,
+                    "not newer than the last call: " + LastCallComparison(context, *attempt.Stamp));
     }
   }
   if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
@@ -147,75 +144,13 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   }
 }
 
-bool WorkFolderExists(std::string_view workDirectory) {
-  if (workDirectory.empty()) return true;  // the current folder
-  const std::string hostPath = host::HostPathOf(workDirectory);
-  if (hostPath.empty()) return false;
-  const std::string here = host::AbsoluteHostPath(".");
-  if (!host::SetCurrentFolder(hostPath)) return false;
-  host::SetCurrentFolder(here);
-  return true;
+std::string LastCallComparison(const CopyContext& context, const host::FileStamp& stamp) {
+  return "changed " + StampText(stamp) + ", last call " + DayNumberToDate(context.LastCallDate) +
+         " " + TrimRight(context.LastCallTime);
 }
 
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
-                         bool workFolderExists) {
-  attempt.WorkFolderMissing = !workFolderExists;
-  if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
-  // A source that is its own copy (a screen the board keeps in the work folder)
-  // is listed as it stands.
-  attempt.DestinationIsSource =
-      source.IsOpen() &&
-      EqualIgnoringAsciiCase(host::HostPathOf(attempt.Destination), attempt.SourceHostPath);
-  if (attempt.DestinationIsSource) {
-    attempt.Copied = true;
-    attempt.Why = "the source is the copy itself: listed as it stands";
-    return;
-  }
-  attempt.DestinationReadOnly = host::IsReadOnlyFile(attempt.Destination);
-  if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
-  attempt.Copied = true;
-  attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp
-                    ? "newer than the last call: changed " + StampText(*attempt.Stamp) +
-                          ", last call " + LastCallText(context)
-                    : "copied";
-}
-
-std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
-                                          const ProgramConfiguration& config,
-                                          const HostConfiguration& hostConfig,
-                                          const ConferenceTable& table, bool workFolderGiven) {
-  std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
-  if (HasOption(config, 'B')) {
-    // Opened for reading only: a missing list is not created here.
-    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
-    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
-      attempts.push_back(std::move(attempt));
-    }
-  }
-  // The work folder is the same for every copy: looked at once.
-  const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
-  for (CopyAttempt& attempt : attempts) {
-    host::File source;
-    TestCopySource(context, attempt, source);
-    // A source whose name is too long is not opened; where it is still shows.
-    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
-    if (attempt.Copied.has_value()) continue;
-    if (!workFolderGiven) {
-      attempt.Why = "no work folder given";
-      continue;
-    }
-    TestCopyDestination(context, attempt, source, workFolderExists);
-  }
-  return attempts;
-}
-
-ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig,
-                                      const host::File& names) {
-  if (!HasOption(config, 'C')) return {false, "option C not given"};
-  const std::string problem = ConferenceNamesProblem(hostConfig, names);
-  if (!problem.empty()) return {false, "no conference names file: " + problem};
-  return {true, "option C given"};
+bool SourceIsItsCopy(const host::File& source, const CopyAttempt& attempt) {
+  return host::IsSameFile(source, attempt.Destination);
 }
 
 }  // namespace orvanex

@@ -1,7 +1,6 @@
-// What packet mode is going to do, found out without writing anything: the
-// copies it attempts, in its order, with the outcome of every test that needs
-// no write, and whether it rewrites CONTROL.DAT. Packet mode carries out the
-// same attempts (copying.cc, bulletins.cc); orvanex-inspect shows them.
+// The copies packet mode attempts, in its order, and the tests of each that
+// need no write. Packet mode carries them out (copying.cc, bulletins.cc);
+// orvanex-inspect's packet plan shows them with the same tests.
 #pragma once
 
 #include <cstdint>
@@ -93,36 +92,13 @@ CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string
 /// Copied to false, with the reason, when one of them stops the copy.
 void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
 
-/// Whether the work folder (a DOS name ending in "\", or empty for the
-/// current folder) is there. Needs no write: the folder is entered and left.
-bool WorkFolderExists(std::string_view workDirectory);
+/// A source's last change beside the caller's previous call, as the words of
+/// a copy's test say it: "changed MM-DD-YY HH:MM, last call MM-DD-YY HH:MM".
+std::string LastCallComparison(const CopyContext& context, const host::FileStamp& stamp);
 
-/// The tests of the destination that packet mode leaves to its create: the
-/// work folder missing (`workFolderExists`, as WorkFolderExists found it),
-/// the destination being the source itself, and a read-only file of the
-/// destination's name. Sets Copied and Why. Opens files for reading only, and
-/// creates nothing.
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
-                         bool workFolderExists);
-
-/// Every copy packet mode attempts, in its order (the screens, then the
-/// bulletins when option B is given), with the outcome of each test that
-/// needs no write. Without a work folder (`workFolderGiven` false) the copies
-/// that pass the source's tests are unknown. Creates nothing: a missing
-/// bulletin list holds no bulletins.
-std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
-                                          const ProgramConfiguration& config,
-                                          const HostConfiguration& hostConfig,
-                                          const ConferenceTable& table, bool workFolderGiven);
-
-struct ControlFileDecision {
-  bool Rewritten = false;
-  std::string Why;
-};
-
-/// Whether packet mode rewrites CONTROL.DAT: only with option C and a
-/// conference names file it can use; else it is left as the board wrote it.
-ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig, const host::File& names);
+/// True when the destination of `attempt` is its open `source` itself, by
+/// whatever name it is reached (a screen the board keeps in the work folder):
+/// the copy is then listed as it stands, neither emptied nor copied.
+bool SourceIsItsCopy(const host::File& source, const CopyAttempt& attempt);
 
 }  // namespace orvanex

@@ -1,0 +1,69 @@
+#include "inspect/packet_plan.h"
+
+#include "platform/host.h"
+#include "util/text.h"
+
+namespace orvanex::inspect {
+namespace {
+
+void Refuse(CopyAttempt& attempt, std::string why) {
+  attempt.Copied = false;
+  attempt.Why = std::move(why);
+}
+
+}  // namespace
+
+bool WorkFolderExists(std::string_view workDirectory) {
+  return workDirectory.empty() || host::IsFolder(workDirectory);  // empty: the current folder
+}
+
+void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
+                         bool workFolderExists) {
+  attempt.WorkFolderMissing = !workFolderExists;
+  if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
+  // A source that is its own copy (a screen the board keeps in the work folder)
+  // is listed as it stands.
+  attempt.DestinationIsSource = SourceIsItsCopy(source, attempt);
+  if (attempt.DestinationIsSource) {
+    attempt.Copied = true;
+    attempt.Why = "the source is the copy itself: listed as it stands";
+    return;
+  }
+  attempt.DestinationReadOnly = host::IsReadOnlyFile(attempt.Destination);
+  if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
+  attempt.Copied = true;
+  attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp
+                    ? "newer than the last call: " + LastCallComparison(context, *attempt.Stamp)
+                    : "copied";
+}
+
+std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
+                                          const ProgramConfiguration& config,
+                                          const HostConfiguration& hostConfig,
+                                          const ConferenceTable& table, bool workFolderGiven) {
+  std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
+  if (HasOption(config, 'B')) {
+    // Opened for reading only: a missing list is not created here.
+    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
+    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
+      attempts.push_back(std::move(attempt));
+    }
+  }
+  // The work folder is the same for every copy: looked at once.
+  const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
+  for (CopyAttempt& attempt : attempts) {
+    host::File source;
+    TestCopySource(context, attempt, source);
+    // A source whose name is too long is not opened; where it is still shows.
+    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
+    if (attempt.Copied.has_value()) continue;
+    if (!workFolderGiven) {
+      attempt.Why = "no work folder given";
+      continue;
+    }
+    TestCopyDestination(context, attempt, source, workFolderExists);
+  }
+  return attempts;
+}
+
+}  // namespace orvanex::inspect
