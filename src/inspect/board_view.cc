@@ -60,7 +60,8 @@ FoundConfiguration FindConfiguration() {
   found.HostPath = host::AbsoluteHostPath(file.HostPath);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config = ReadConfigurationLines(std::move(file));
+  found.Config =
+      ReadConfigurationLines(std::move(file), location.ConfigFileName).value_or(ProgramConfiguration{});
   return found;
 }
 
@@ -140,7 +141,7 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
                                            : " (not there: packet mode creates it)")));
   }
 
-  ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names);
+  ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names, node.Table);
   if (decision.Rewritten && workGiven && !workExists) {
     decision = {false, "the work folder does not exist"};
   }

@@ -24,6 +24,10 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   // The main conference's two names, as the door reads them.
   HostConfiguration config;
   const ConferenceTable main = BuildConferenceTable(names, config, UserDoorFile{}, 0);
+  if (main.NamesReadError != 0) {
+    host::ReportCannotRead(namesName, names, main.NamesReadError);
+    return kFileError;
+  }
 
   Report report;
   report.Summary = {

@@ -47,6 +47,9 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   node.Names = OpenConferenceNames(node.Config);
   const std::int32_t today = TodayNumber();
   node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  if (node.Table.NamesReadError != 0) {
+    host::ReportCannotRead(ConferenceNamesPath(node.Config), node.Names, node.Table.NamesReadError);
+  }
   node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
   return node;
 }

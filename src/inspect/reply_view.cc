@@ -52,7 +52,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   // USERS.SYS that cannot take the changes, every control message stays in
   // the reply.
   const ReplyScanMode mode =
-      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names).empty(), node->User)
+      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names, node->Table).empty(), node->User)
            : ReplyScanMode::Filter;
   const bool noNames = mode == ReplyScanMode::LeaveAlone;
   const bool leftInReply = mode != ReplyScanMode::Filter;

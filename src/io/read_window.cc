@@ -26,6 +26,7 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
         host::ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
     window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0 && window.Error == 0) window.Error = host::LastError();
   }
   const auto at = static_cast<std::size_t>(offset - window.Start);
   if (at >= window.Filled) return nullptr;
@@ -41,7 +42,11 @@ std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, 
     std::size_t available = 0;
     const unsigned char* bytes =
         View(window, offset + static_cast<std::int64_t>(done), size - done, available);
-    if (bytes == nullptr || available == 0) break;
+    if (bytes == nullptr || available == 0) {
+      // A read that failed here is no end of the file.
+      if (window.Filled == 0 && window.Error != 0) return -1;
+      break;
+    }
     std::memcpy(out + done, bytes, available);
     done += available;
   }

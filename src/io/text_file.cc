@@ -14,6 +14,7 @@ bool Fill(TextReader& reader) {
   const std::int64_t got =
       host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
   if (got <= 0) {
+    if (got < 0) reader.Error = host::LastError();
     reader.AtEnd = true;
     reader.Source.Close();
     return false;

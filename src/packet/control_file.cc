@@ -61,10 +61,16 @@ std::string PacketDate(std::string_view line6) {
 
 }  // namespace
 
-std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
+std::optional<std::vector<std::string>> ReadControlLines(std::string_view controlFilePath) {
   // Lines may end with LF alone, as a mail program on the host writes them.
   io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);
   host::ReportCannotOpen(controlFilePath, reader.Source);
+  // Only a file that is not there reads as empty lines; one that is there
+  // holds lines the door cannot know.
+  const host::File& file = reader.Source;
+  if (!file.IsOpen() && !file.HostPath.empty() && file.Error != 0 && !host::IsAbsence(file.Error)) {
+    return std::nullopt;
+  }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(io::ReadLine(reader));
   // Line 11 counts the listed conferences less one; each takes two lines.
@@ -74,6 +80,10 @@ std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
     io::ReadLine(reader);
   }
   for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(io::ReadLine(reader));
+  if (reader.Error != 0) {
+    host::ReportCannotRead(controlFilePath, reader.Source, reader.Error);
+    return std::nullopt;
+  }
   return lines;
 }
 
@@ -148,15 +158,18 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   return lines;
 }
 
-bool WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
-                      const DoorRecord& door, const UserDoorFile& user,
-                      const ConferenceTable& table, std::int16_t highestConference) {
+ControlFileWrite WriteControlFile(std::string_view controlFilePath,
+                                  const ProgramConfiguration& config, const DoorRecord& door,
+                                  const UserDoorFile& user, const ConferenceTable& table,
+                                  std::int16_t highestConference) {
   host::PrintLine(std::string(controlFilePath) + " ... ");
-  const std::vector<std::string> carried = ReadControlLines(controlFilePath);
+  const auto carried = ReadControlLines(controlFilePath);
   host::Print("Writing " + std::string(controlFilePath) + " ... ");
+  // Its lines would be carried over as empty ones: the board's file is better.
+  if (!carried) return ControlFileWrite::NotRead;
 
   const std::vector<std::string> lines =
-      BuildControlLines(carried, config, door, user, table, highestConference);
+      BuildControlLines(*carried, config, door, user, table, highestConference);
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
   io::TextWriter writer = io::CreateTextFile(tempPath);
   for (const std::string& line : lines) io::WriteLine(writer, line);
@@ -166,17 +179,17 @@ bool WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
   if (!io::SyncAndCloseTextFile(writer)) {
     host::ReportCannotWrite(tempPath, writer.Why);
     host::DeleteFile(tempPath);
-    return false;
+    return ControlFileWrite::NotWritten;
   }
   if (!host::ReplaceFile(tempPath, controlFilePath)) {
     host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
     host::DeleteFile(tempPath);
-    return false;
+    return ControlFileWrite::NotWritten;
   }
   if (!host::SyncFolderOf(controlFilePath)) {
     host::ReportCannotWrite(controlFilePath, host::ErrorText(host::LastError()));
   }
-  return true;
+  return ControlFileWrite::Rewritten;
 }
 
 }  // namespace orvanex

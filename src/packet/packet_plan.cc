@@ -71,9 +71,14 @@ std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
 
 std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
                                             std::string_view bulletinFlags,
-                                            const host::File& bulletinList) {
+                                            const host::File& bulletinList, int& readError) {
   using bulletin_list::kBulletinRecordSize;
+  readError = 0;
   const std::int64_t size = host::FileSize(bulletinList);
+  if (size < 0 && bulletinList.IsOpen()) {
+    readError = host::LastError();
+    return {};
+  }
   const std::int64_t records = size > 0 ? size / std::int64_t{kBulletinRecordSize} : 0;
   const std::int64_t count =
       std::min<std::int64_t>(records, static_cast<std::int64_t>(bulletinFlags.size()));
@@ -82,8 +87,12 @@ std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
     const char flag = bulletinFlags[static_cast<std::size_t>(k - 1)];
     if (flag != 'Y' && flag != 'F') continue;
     std::array<char, kBulletinRecordSize> record{};
-    host::ReadAt(bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(),
-                 record.size());
+    if (host::ReadAt(bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(),
+                     record.size()) < 0) {
+      // A list read in part names bulletins the board may not have meant.
+      readError = host::LastError();
+      return {};
+    }
     // The path ends at its first NUL byte, and its trailing blanks are padding.
     std::string path = UpToNul(std::string_view(record.data(), record.size()));
     while (!path.empty() && path.back() == ' ') path.pop_back();
@@ -130,10 +139,16 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   attempt.SourceHostPath = host::AbsoluteHostPath(source.HostPath);
   attempt.SourceOpens = source.IsOpen();
   attempt.SourceError = source.Error;
-  if (attempt.SourceOpens) attempt.Stamp = host::GetFileStamp(source);
+  if (attempt.SourceOpens) {
+    attempt.Stamp = host::GetFileStamp(source);
+    if (!attempt.Stamp) {
+      attempt.SourceReadError = host::LastError();
+      return Refuse(attempt, "the source's date and time cannot be read: " +
+                                 host::ErrorText(attempt.SourceReadError));
+    }
+  }
   if (attempt.OnlyWhenNewer) {
     if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
-    if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");
     attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
     if (!attempt.Newer) {
       return Refuse(attempt, "not newer than the last call: changed " + StampText(*attempt.Stamp) +
@@ -187,10 +202,13 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
   std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
   if (HasOption(config, 'B')) {
     // Opened for reading only: a missing list is not created here.
-    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
-    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
+    const std::string name = UpToNul(table.MainBulletinList);
+    const host::File list = host::OpenForReading(name);
+    int readError = 0;
+    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list, readError)) {
       attempts.push_back(std::move(attempt));
     }
+    if (readError != 0) host::ReportCannotRead(name, list, readError);
   }
   // The work folder is the same for every copy: looked at once.
   const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
@@ -211,9 +229,10 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
 
 ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
                                       const HostConfiguration& hostConfig,
-                                      const host::File& names) {
+                                      const host::File& names,
+                                      const ConferenceTable& table) {
   if (!HasOption(config, 'C')) return {false, "option C not given"};
-  const std::string problem = ConferenceNamesProblem(hostConfig, names);
+  const std::string problem = ConferenceNamesProblem(hostConfig, names, table);
   if (!problem.empty()) return {false, "no conference names file: " + problem};
   return {true, "option C given"};
 }

@@ -6,6 +6,9 @@
 //   failcreate  creating the file fails
 //   failrename  a rename onto the file fails
 //   failsync    a sync of the file, or of the folder, fails with EIO
+//   failread    a read of the open file fails with EIO (Windows: a read fault)
+//   failsize    asking the open file's size fails so
+//   failtime    asking the open file's date and time fails so
 //   vanish      the file is deleted just before it is opened for writing
 //   pause       before the `count`-th open of the file (only that one), the
 //               file `name`.pause is made and the program waits (up to ten

@@ -150,9 +150,16 @@ std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::si
 /// when the disk is full, or -1 on an error (a negative offset included).
 std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
 
+/// How a copy of a file's contents ended.
+enum class CopyResult {
+  Copied,       // every byte was read and stored
+  ReadFailed,   // a read of the source failed (LastError says why)
+  WriteFailed,  // a write stored less than it was given, or failed
+};
+
 /// Copies every byte of `from`, from its start, to `to` at offset 0, as the
-/// system copies files fastest. True when every byte was read and stored.
-bool CopyContents(const File& from, const File& to);
+/// system copies files fastest.
+CopyResult CopyContents(const File& from, const File& to);
 
 /// Asks the system to start writing `size` bytes at `offset` of `file` to the
 /// disk now, without waiting for it (where it can; else nothing happens). A
@@ -163,7 +170,7 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size);
 /// The file's size in bytes, or -1 on an error.
 std::int64_t FileSize(const File& file);
 
-/// The date and time of the open file's last change.
+/// The date and time of the open file's last change; none on an error.
 std::optional<FileStamp> GetFileStamp(const File& file);
 
 /// Gives the open file the date and time of `stamp` (modification and access
@@ -181,6 +188,18 @@ File CreateCopyDestination(const File& source, std::string_view dosName, bool& i
 /// when `file` is open or the name refers to no file (the empty name, an
 /// unmapped drive, which has its own line).
 void ReportCannotOpen(std::string_view dosName, const File& file);
+
+/// True when `error` (a File::Error) says that the file is not there: no file
+/// or folder of that name. Any other reason (no permission, a folder of that
+/// name, a device error) is a file that is there but cannot be opened.
+bool IsAbsence(int error);
+
+/// Says on standard error, once per DOS name and run, that the open `file`
+/// (or one open until a moment ago) could not be read: a read, its size or
+/// its time failed with `error` (LastError right after the call): "orvanex:
+/// cannot read DOS-NAME (HOST-PATH): REASON", with the absolute host path.
+/// Says nothing for a file that refers to no host file.
+void ReportCannotRead(std::string_view dosName, const File& file, int error);
 
 /// Says on standard error, once per DOS name and run, that an output could not
 /// be written: "orvanex: cannot write DOS-NAME (HOST-PATH): REASON", with the

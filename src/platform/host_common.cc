@@ -62,14 +62,16 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
 
 bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
 
-bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset) {
+CopyResult CopyContentsByPieces(const File& from, const File& to, std::int64_t offset) {
   constexpr std::size_t kCopyPiece = 64 * 1024;
   std::vector<char> buffer(kCopyPiece);
   for (;;) {
     const std::int64_t got = ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) return false;
+    if (got < 0) return CopyResult::ReadFailed;
+    if (got == 0) return CopyResult::Copied;
+    if (WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got)) != got) {
+      return CopyResult::WriteFailed;
+    }
     offset += got;
   }
 }
@@ -107,6 +109,14 @@ void ReportCannotOpen(std::string_view dosName, const File& file) {
   if (!FirstReport("open", dosName)) return;
   PrintDiagnostic(program_name + ": cannot open " + std::string(dosName) + " (" +
                   AbsoluteHostPath(file.HostPath) + "): " + ErrorText(file.Error));
+}
+
+void ReportCannotRead(std::string_view dosName, const File& file, int error) {
+  if (file.HostPath.empty() || !FirstReport("read", dosName)) return;
+  // A failed call that left no reason still failed.
+  const std::string reason = error != 0 ? ErrorText(error) : "the read failed";
+  PrintDiagnostic(program_name + ": cannot read " + std::string(dosName) + " (" +
+                  AbsoluteHostPath(file.HostPath) + "): " + reason);
 }
 
 void ReportCannotWrite(std::string_view dosName, std::string_view reason) {

@@ -309,6 +309,8 @@ File OpenOrCreate(std::string_view dosName) { return OpenFlags(O_RDWR | O_CREAT,
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
+
 int LastError() { return errno; }
 
 std::string AbsoluteHostPath(std::string_view hostPath) {
@@ -385,6 +387,12 @@ File CreateCopyDestination(const File& source, std::string_view dosName, bool& i
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (Strikes("failread", NameOf(file.Handle))) {
+    errno = EIO;
+    return -1;
+  }
+#endif
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < size) {
@@ -421,8 +429,9 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
   return static_cast<std::int64_t>(done);
 }
 
-bool CopyContents(const File& from, const File& to) {
-  if (!from.IsOpen() || !to.IsOpen()) return false;
+CopyResult CopyContents(const File& from, const File& to) {
+  if (!from.IsOpen()) return CopyResult::ReadFailed;
+  if (!to.IsOpen()) return CopyResult::WriteFailed;
 #ifdef ORVANEX_FAULT_INJECTION
   // The faults strike the plain reads and writes.
   return CopyContentsByPieces(from, to, 0);
@@ -433,14 +442,13 @@ bool CopyContents(const File& from, const File& to) {
   off_t out = 0;
   for (;;) {
     const ssize_t moved = ::copy_file_range(Fd(from), &in, Fd(to), &out, 1 << 30, 0);
-    if (moved == 0) return true;
+    if (moved == 0) return CopyResult::Copied;
     if (moved < 0) {
       if (errno == EINTR) continue;
-      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-          errno == EBADF) {
-        return CopyContentsByPieces(from, to, in);
-      }
-      return false;
+      // Where the kernel cannot copy, and where it failed (its error does
+      // not say which side), the plain way goes on from there: it copies, or
+      // tells a failed read from a failed write.
+      return CopyContentsByPieces(from, to, in);
     }
   }
 }
@@ -549,12 +557,24 @@ bool SyncFolderOf(std::string_view dosName) {
 
 std::int64_t FileSize(const File& file) {
   struct stat info;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (file.IsOpen() && Strikes("failsize", NameOf(file.Handle))) {
+    errno = EIO;
+    return -1;
+  }
+#endif
   if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return -1;
   return static_cast<std::int64_t>(info.st_size);
 }
 
 std::optional<FileStamp> GetFileStamp(const File& file) {
   struct stat info;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (file.IsOpen() && Strikes("failtime", NameOf(file.Handle))) {
+    errno = EIO;
+    return std::nullopt;
+  }
+#endif
   if (!file.IsOpen() || ::fstat(Fd(file), &info) != 0) return std::nullopt;
   return StampOf(info.st_mtim);
 }

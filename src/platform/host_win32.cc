@@ -153,6 +153,9 @@ File OpenHostPathForReading(std::string_view hostPath) {
   HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
+#ifdef ORVANEX_FAULT_INJECTION
+  faults::NoteOpen(reinterpret_cast<std::intptr_t>(handle), name);
+#endif
   File file(reinterpret_cast<std::intptr_t>(handle));
   file.HostPath = name;
   return file;
@@ -185,6 +188,12 @@ File CreateFile(std::string_view dosName) {
 
 std::int64_t ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
   if (!file.IsOpen() || offset < 0) return -1;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (faults::Strikes("failread", faults::NameOf(file.Handle))) {
+    ::SetLastError(ERROR_READ_FAULT);
+    return -1;
+  }
+#endif
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < size) {
@@ -222,8 +231,9 @@ std::int64_t WriteAt(const File& file, std::int64_t offset, const void* data, st
   return static_cast<std::int64_t>(done);
 }
 
-bool CopyContents(const File& from, const File& to) {
-  if (!from.IsOpen() || !to.IsOpen()) return false;
+CopyResult CopyContents(const File& from, const File& to) {
+  if (!from.IsOpen()) return CopyResult::ReadFailed;
+  if (!to.IsOpen()) return CopyResult::WriteFailed;
   return CopyContentsByPieces(from, to, 0);
 }
 
@@ -232,12 +242,24 @@ void StartWriteBack(const File&, std::int64_t, std::size_t) {}
 
 std::int64_t FileSize(const File& file) {
   LARGE_INTEGER size;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (file.IsOpen() && faults::Strikes("failsize", faults::NameOf(file.Handle))) {
+    ::SetLastError(ERROR_READ_FAULT);
+    return -1;
+  }
+#endif
   if (!file.IsOpen() || !::GetFileSizeEx(Native(file), &size)) return -1;
   return size.QuadPart;
 }
 
 std::optional<FileStamp> GetFileStamp(const File& file) {
   FILETIME written;
+#ifdef ORVANEX_FAULT_INJECTION
+  if (file.IsOpen() && faults::Strikes("failtime", faults::NameOf(file.Handle))) {
+    ::SetLastError(ERROR_READ_FAULT);
+    return std::nullopt;
+  }
+#endif
   if (!file.IsOpen() || !::GetFileTime(Native(file), nullptr, nullptr, &written))
     return std::nullopt;
   // Local time with the daylight-saving offset of the file's own date, not of
@@ -306,6 +328,10 @@ std::string ErrorText(int error) {
 }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
+
+bool IsAbsence(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 std::string AbsoluteHostPath(std::string_view hostPath) {
   if (hostPath.empty()) return {};

@@ -19,7 +19,7 @@ std::string DropPadding(std::string_view part);
 std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separators);
 
 /// Copies `from` to `to` from `offset` on (the same offset in both) through a
-/// buffer, a piece at a time. True when every byte was read and stored.
-bool CopyContentsByPieces(const File& from, const File& to, std::int64_t offset);
+/// buffer, a piece at a time, telling a failed read from a failed write.
+CopyResult CopyContentsByPieces(const File& from, const File& to, std::int64_t offset);
 
 }  // namespace orvanex::host

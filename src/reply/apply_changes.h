@@ -15,7 +15,10 @@ namespace orvanex {
 /// upload. When USERS.SYS cannot take the changes (it does not fit its header,
 /// cannot be opened for writing, or a write or its sync fails), the temporary
 /// reply file and the reports are deleted and the upload stays as uploaded.
-/// Every failure is said on standard error. Without changes, deletes the
+/// A reply file that could not be read whole (the scan's ReadError) is
+/// treated so too, without a write of USERS.SYS ("Writing USERS.SYS" is
+/// printed when the scan met control messages). Every failure is said on
+/// standard error. Without changes, deletes the
 /// temporary reply file and the report file and touches nothing else.
 /// True when USERS.SYS holds the changes (or there were none).
 bool ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,

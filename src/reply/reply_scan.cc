@@ -238,8 +238,10 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
   if (output.Temp.IsOpen() && !output.Temp.Close()) {
     Fail(writer, host::ErrorText(host::LastError()));
   }
-  if (!writer.Failed) return true;
-  host::ReportCannotWrite(result.TempReplyPath, writer.Why);
+  if (!writer.Failed && result.ReadError == 0) return true;
+  // A copy cut short by a failed read is no failure to write it: the read
+  // is what is said.
+  if (result.ReadError == 0) host::ReportCannotWrite(result.TempReplyPath, writer.Why);
   host::DeleteFile(result.TempReplyPath);
   return false;
 }
@@ -279,6 +281,11 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   }
 
   const std::int64_t size = host::FileSize(reply);
+  if (size < 0 && reply.IsOpen()) {
+    result.ReadError = host::LastError();
+    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+    return result;
+  }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + result.ReplyFilePath +
                           " (" + host::AbsoluteHostPath(reply.HostPath) + ") " + misfit);
@@ -323,6 +330,10 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   }
 
   result.KeptCount = keptCount;
+  if (reader.Error != 0) {
+    result.ReadError = reader.Error;
+    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+  }
   if (output) {
     result.CopyComplete = FinishOutput(*output, reader, result, size);
     result.Report = std::move(output->Report);

@@ -23,6 +23,9 @@ std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
     case ControlFileOutcome::NotWritten:
       line += "not written";
       break;
+    case ControlFileOutcome::NotRead:
+      line += "left as the board wrote it: it cannot be read";
+      break;
   }
   line += "; listed:";
   if (listed.empty()) line += " nothing";
@@ -35,6 +38,10 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   if (!facts.NamesKnown)
     return line + "control messages left in the reply (no conference names file)";
   const ReplyScanResult& scan = *facts.Scan;
+  if (scan.ReadError != 0) {
+    return line + scan.ReplyFilePath +
+           " cannot be read; USERS.SYS not written, the reply left as uploaded";
+  }
   const std::string kept = std::to_string(scan.KeptCount) + " messages kept";
   if (scan.RequestCount == 0) return line + "no control message; " + kept;
   bool first = true;
@@ -62,9 +69,9 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   return line;
 }
 
-std::string StoppedSummary(bool replyMode, std::string_view name) {
+std::string StoppedSummary(bool replyMode, std::string_view name, bool unreadable) {
   return std::string(replyMode ? "reply" : "packet") + " -: stopped: " + std::string(name) +
-         " not found";
+         (unreadable ? " cannot be read" : " not found");
 }
 
 }  // namespace orvanex

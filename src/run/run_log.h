@@ -19,7 +19,7 @@ namespace orvanex {
 std::string CallerForLog(const UserDoorFile* user);
 
 /// What packet mode did with CONTROL.DAT.
-enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten };
+enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten, NotRead };
 
 /// "packet CALLER: CONTROL.DAT rewritten with L conferences; listed: NAME ..."
 std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
@@ -39,7 +39,8 @@ struct ReplyFacts {
 /// "reply CALLER: ADD 3 done, DROP 7 done; 1 messages kept", and so on.
 std::string ReplySummary(std::string_view caller, const ReplyFacts& facts);
 
-/// "MODE CALLER: stopped: NAME not found".
-std::string StoppedSummary(bool replyMode, std::string_view name);
+/// "MODE CALLER: stopped: NAME not found", or "... NAME cannot be read" for
+/// a file that is there but `unreadable`.
+std::string StoppedSummary(bool replyMode, std::string_view name, bool unreadable = false);
 
 }  // namespace orvanex

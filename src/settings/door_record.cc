@@ -33,10 +33,32 @@ std::int16_t DownloadKLimit(const DoorRecord& record) {
 
 DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
-  host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
+  if (host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size()) < 0) {
+    record.ReadError = host::LastError();
+    return record;
+  }
   record.FileSize = host::FileSize(file);
+  if (record.FileSize < 0) record.ReadError = host::LastError();
   return record;
 }
+
+namespace {
+
+// The record of the open `file`, or none when it cannot be read: said, and
+// nothing of it is used.
+std::optional<DoorRecord> ReadableRecord(std::string_view name, const host::File& file) {
+  const DoorRecord record = DoorRecordFrom(file);
+  if (record.ReadError == 0) return record;
+  host::ReportCannotRead(name, file, record.ReadError);
+  return std::nullopt;
+}
+
+void PrintNotFound() {
+  host::PrintLine();
+  host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+}
+
+}  // namespace
 
 std::string DoorRecordMisfit(std::int64_t fileSize) {
   constexpr std::int64_t kNeeded = kFullNameOffset + kFullNameWidth;  // 109
@@ -48,22 +70,30 @@ std::string DoorRecordMisfit(std::int64_t fileSize) {
 std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
   const host::File file = host::OpenForReading(name);
   if (!file.IsOpen()) return std::nullopt;
-  return DoorRecordFrom(file);
+  return ReadableRecord(name, file);
 }
 
-std::optional<DoorRecord> ReadDoorRecord() {
+std::optional<DoorRecord> ReadDoorRecord(bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
   const host::File file = host::OpenForReading(kDoorRecordFile);
   if (!file.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+    PrintNotFound();
     // The console does not say which folder was looked in; a wrong node
     // folder shows in the host path.
     host::ReportCannotOpen(kDoorRecordFile, file);
     return std::nullopt;
   }
+  // Read before its name is printed: one that cannot be read gets the
+  // console of one that is not there.
+  const auto readable = ReadableRecord(kDoorRecordFile, file);
+  if (!readable) {
+    if (unreadable != nullptr) *unreadable = true;
+    PrintNotFound();
+    return std::nullopt;
+  }
+  const DoorRecord& record = *readable;
   host::Print(kDoorRecordFile);
   host::Print(" ... ");
-  const DoorRecord record = DoorRecordFrom(file);
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) +

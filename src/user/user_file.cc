@@ -111,15 +111,23 @@ bool SetBit(BitField& bits, std::int64_t k, bool value) {
   return true;
 }
 
-std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
+namespace {
+
+host::File OpenUserDoorFile(std::string_view name) {
   // Shared with the board on other nodes; a file we may not write is still read.
   host::File file = host::OpenForReadWrite(name);
   if (!file.IsOpen()) file = host::OpenForReading(name);
-  if (!file.IsOpen()) return std::nullopt;
+  return file;
+}
 
-  UserDoorFile user;
-  host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
+// Reads the open file into `user`. Gives the system's error when a read or
+// the size fails (the caller's record is then not known), else 0.
+int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
+  if (host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size()) < 0) {
+    return host::LastError();
+  }
   user.FileSize = host::FileSize(file);
+  if (user.FileSize < 0) return host::LastError();
   const std::size_t size = BitFieldSize(user);
   user.RegisteredBits.assign(size, 0);
   user.ExpiredBits.assign(size, 0);
@@ -129,24 +137,50 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
   std::int64_t offset = BitFieldsOffset(user);
   if (offset >= 0 && size > 0) {
     for (BitField* bits : {&user.RegisteredBits, &user.ExpiredBits, &user.SelectedBits}) {
-      host::ReadAt(file, offset, bits->data(), size);  // a short read leaves the rest zero
+      // A short read leaves the rest zero; a failed one leaves nothing known.
+      if (host::ReadAt(file, offset, bits->data(), size) < 0) return host::LastError();
       offset += static_cast<std::int64_t>(size);
     }
+  }
+  return 0;
+}
+
+void PrintNotFound(std::string_view name) {
+  host::PrintLine();
+  host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+}
+
+}  // namespace
+
+std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
+  const host::File file = OpenUserDoorFile(name);
+  if (!file.IsOpen()) return std::nullopt;
+  UserDoorFile user;
+  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
+    host::ReportCannotRead(name, file, error);
+    return std::nullopt;
   }
   return user;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
-  const host::File probe = host::OpenForReading(name);
-  if (!probe.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
-    host::ReportCannotOpen(name, probe);
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name, bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
+  const host::File file = OpenUserDoorFile(name);
+  if (!file.IsOpen()) {
+    PrintNotFound(name);
+    host::ReportCannotOpen(name, file);
+    return std::nullopt;
+  }
+  // Read before its name is printed: one that cannot be read gets the
+  // console of one that is not there, and nothing is written from it.
+  UserDoorFile user;
+  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
+    if (unreadable != nullptr) *unreadable = true;
+    host::ReportCannotRead(name, file, error);
+    PrintNotFound(name);
     return std::nullopt;
   }
   host::PrintLine(std::string(name) + " ... ");
-  // The file was there a moment ago; should it vanish now, its values read as zero.
-  UserDoorFile user = LoadUserDoorFile(name).value_or(UserDoorFile{});
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   const std::string misfit = UserFileMisfit(user);
@@ -158,9 +192,15 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
 }
 
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why) {
-  host::File file = host::OpenForReadWrite(name);
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
+  // DOS refuses to open a read-only file for writing; so does the door, also
+  // when it runs as a user the host would let write it.
+  if (host::IsReadOnlyFile(name)) {
+    why = "a read-only file";
+    return false;
+  }
+  host::File file = host::OpenForReadWrite(name);
   if (!file.IsOpen()) {
     why = host::ErrorText(file.Error != 0 ? file.Error : host::LastError());
     return false;
