@@ -1,6 +1,9 @@
 #include "reply/refusal.h"
 
+#include <array>
+
 #include "io/read_window.h"
+#include "util/little_endian.h"
 
 namespace orvanex {
 
@@ -35,10 +38,17 @@ std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
     return "not in the user file's conferences";
   }
-  const std::int64_t recordSize = ConferenceRecordSize(names);
   io::ReadWindow window = io::MakeReadWindow(names, kOneRecordWindow);
+  std::array<unsigned char, 2> sizeBytes{};
+  io::ReadThrough(window, 0, sizeBytes.data(), sizeBytes.size());
+  const std::int64_t recordSize = GetI16(sizeBytes.data());
   const auto record =
       recordSize > 0 ? ReadConferenceRecord(window, recordSize, k) : std::nullopt;
+  // A record that could not be read tells nothing of the conference.
+  if (window.Error != 0) {
+    host::ReportCannotRead(table.NamesPath, names, window.Error);
+    return "the conference names file cannot be read";
+  }
   if (!record) return "no record in the names file";
   CallerStanding standing;
   standing.RegistrationExpired = table.RegistrationExpired;

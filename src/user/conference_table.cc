@@ -138,6 +138,7 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   table.RegistrationExpired = standing.RegistrationExpired;
   table.EffectiveLevel = standing.EffectiveLevel;
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
+  table.NamesPath = ConferenceNamesPath(config);
 
   int error = 0;
   if (names.IsOpen()) {

@@ -51,6 +51,7 @@ struct ConferenceTable {
   std::string MainBulletinList;          // 33 bytes, NUL bytes kept
   bool RegistrationExpired = false;
   std::int16_t EffectiveLevel = 0;
+  std::string NamesPath;            // the names file's DOS name, as ConferenceNamesPath gives it
   std::int64_t NamesFileSize = -1;  // the names file's size as it was read; -1 when unknown
   int NamesReadError = 0;           // a read of the names file failed: the system's error
 };
