@@ -210,8 +210,13 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   r.push_back({"listed in CONTROL.DAT", json ? "[" + accessible + "]" : accessible, !json});
 
   RowList conferences{"conferences", {}};
-  const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
-                                                   config.HighestConference + 1);
+  // A names file that could not be read shows nothing of its records: the
+  // door goes as without it.
+  const std::int64_t rows =
+      node.Table.NamesReadError != 0
+          ? 0
+          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                   config.HighestConference + 1);
   io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
   for (std::int64_t k = 0; k < rows; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);

@@ -20,14 +20,18 @@ struct WalkedMessage {
   WalkStep Step;
   std::string Header;  // the header block's bytes
   MessageHeader Fields;
+  int ReadError = 0;  // the header could not be read: the system's error
 };
 
 // The next message of the walk, its header read from the reply.
 WalkedMessage NextMessage(const host::File& reply, ReplyWalk& walk) {
   WalkedMessage message;
   message.Header.assign(kBlockSize, ' ');
-  host::ReadAt(reply, (walk.Current - 1) * std::int64_t{kBlockSize}, message.Header.data(),
-               message.Header.size());
+  if (host::ReadAt(reply, (walk.Current - 1) * std::int64_t{kBlockSize}, message.Header.data(),
+                   message.Header.size()) < 0) {
+    message.ReadError = host::LastError();
+    return message;
+  }
   message.Fields = ReadMessageHeader(reinterpret_cast<const unsigned char*>(message.Header.data()));
   message.Step = TakeMessage(walk, message.Fields.BlockCount);
   return message;
@@ -58,12 +62,21 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   const bool leftInReply = mode != ReplyScanMode::Filter;
   const std::string misfit = node ? UserFileMisfit(node->User) : std::string();
   const std::int64_t size = host::FileSize(reply);
+  // A reply that cannot be read is left as uploaded by the door: there is
+  // nothing to show of it.
+  if (size < 0) {
+    host::ReportCannotRead(name, reply, host::LastError());
+    return kFileError;
+  }
   const std::int64_t blocks = size / std::int64_t{kBlockSize};
   const std::int64_t rest = size % std::int64_t{kBlockSize};
   // The door keeps those bytes at the end of the reply, and says so the same way.
   if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(name + " " + tail);
   std::string first(kBlockSize, ' ');
-  if (blocks >= 1) host::ReadAt(reply, 0, first.data(), first.size());
+  if (blocks >= 1 && host::ReadAt(reply, 0, first.data(), first.size()) < 0) {
+    host::ReportCannotRead(name, reply, host::LastError());
+    return kFileError;
+  }
   Report report;
   report.Summary = {Number("bytes", size), Number("blocks", blocks),
                     Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
@@ -73,6 +86,10 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   std::int64_t kept = 0;
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
     const WalkedMessage message = NextMessage(reply, walk);
+    if (message.ReadError != 0) {
+      host::ReportCannotRead(name, reply, message.ReadError);
+      return kFileError;
+    }
     const MessageHeader& header = message.Fields;
     const bool control = !message.Step.Damaged && IsControlMessage(header);
     const bool request = header.Request == "ADD" || header.Request == "DROP";

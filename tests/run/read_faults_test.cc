@@ -401,5 +401,36 @@ TEST(ReadFaults, AReadOnlyUserFileIsNotWritten) {
                                 "): a read-only file" + kEnd);
 }
 
+// The inspect tool reads with the door's functions, and says the same lines
+// under its own name.
+TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Fault;
+    std::string DosName;
+    std::string HostFile;
+    int ExitCode;  // 2: the file the view shows cannot be read
+  } cases[] = {
+      {{"users", "USERS.SYS"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2},
+      {{"door", "PCBOARD.SYS"}, "failsize:PCBOARD.SYS", "PCBOARD.SYS", "PCBOARD.SYS", 2},
+      {{"conferences", "CNAMES.@@@"}, "failread:CNAMES.@@@", "CNAMES.@@@", "CNAMES.@@@", 2},
+      {{"reply", "WORK\\MYBBS.MSG"}, "failread:MYBBS.MSG:2", "WORK\\MYBBS.MSG", "WORK/MYBBS.MSG", 2},
+      {{"board"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2},
+      {{"board"}, "failread:PCBOARD.DAT", "PCBOARD.DAT", "PCBOARD.DAT", 0},
+      {{"board"}, "failread:CNAMES.@@@:5", "CNAMES.@@@", "CNAMES.@@@", 0},
+  };
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  for (const auto& c : cases) {
+    const testing::RunResult run = testing::RunProcess(
+        ORVANEX_INSPECT_FAULTY, c.Args, board.Node(""),
+        {{"ORVANEX_FAULTS", c.Fault}, {"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Fault << " " << c.Args[0];
+    std::string line = CannotRead(c.DosName, board.Node(c.HostFile));
+    line.replace(0, std::string("orvanex:").size(), "orvanex-inspect:");
+    EXPECT_EQ(run.Stderr, line + kEnd) << c.Fault << " " << c.Args[0];
+  }
+}
+
 }  // namespace
 }  // namespace orvanex
