@@ -363,6 +363,22 @@ TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
   summary.replace(summary.find(rewritten), rewritten.size(),
                   "left as the board wrote it: it cannot be read");
   EXPECT_EQ(run.Log[1], summary);
+
+  // One that does not open, for another reason than its absence (a folder
+  // of that name), is not replaced either; its open is what is said.
+  FillBoard(board);
+  std::filesystem::remove(board.Node("WORK/CONTROL.DAT"));
+  std::filesystem::create_directory(board.Node("WORK/CONTROL.DAT"));
+  const Outcome folder = RunOn(board, false);
+  EXPECT_EQ(folder.Run.Stdout, healthy.Run.Stdout);
+  EXPECT_TRUE(std::filesystem::is_directory(board.Node("WORK/CONTROL.DAT")));
+  EXPECT_EQ(folder.Left.at("WORK/CONTROL.$$$"), "(none)");
+  const std::string opening =
+      "orvanex: cannot open WORK\\CONTROL.DAT (" + board.Node("WORK/CONTROL.DAT") + "): ";
+  EXPECT_EQ(folder.Run.Stderr.rfind(opening, 0), 0u) << folder.Run.Stderr;
+  EXPECT_EQ(Lines(folder.Run.Stderr).size(), 1u) << folder.Run.Stderr;
+  ASSERT_FALSE(folder.Log.empty());
+  EXPECT_EQ(folder.Log.back(), summary);
 }
 
 // Where the file list's end-of-file marks cannot be read, the new entries go
