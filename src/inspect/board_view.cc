@@ -183,6 +183,7 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   Report report;
   std::string pcboard = node.HostOpened ? "read" : "does not open: every value is empty";
   if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
+  if (node.HostUnreadable) pcboard = "cannot be read: every value is empty";
   Record& r = report.Summary;
   r = {
       Text("PCBOARD.DAT", pcboard),

@@ -29,6 +29,7 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
   node.HostOpened = reader.Source.IsOpen();
   node.Config = LoadHostConfiguration(reader);
+  node.HostUnreadable = reader.Error != 0;
   const auto door = LoadDoorRecord(kDoorRecordFile);
   if (!door) {
     code = FileError("door record", std::string(kDoorRecordFile),

@@ -425,15 +425,27 @@ TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
     const char* Fault;
     std::string DosName;
     std::string HostFile;
-    int ExitCode;  // 2: the file the view shows cannot be read
+    int ExitCode;       // 2: the file the view shows cannot be read
+    std::string Shows;  // a line of the view, or empty
   } cases[] = {
-      {{"users", "USERS.SYS"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2},
-      {{"door", "PCBOARD.SYS"}, "failsize:PCBOARD.SYS", "PCBOARD.SYS", "PCBOARD.SYS", 2},
-      {{"conferences", "CNAMES.@@@"}, "failread:CNAMES.@@@", "CNAMES.@@@", "CNAMES.@@@", 2},
-      {{"reply", "WORK\\MYBBS.MSG"}, "failread:MYBBS.MSG:2", "WORK\\MYBBS.MSG", "WORK/MYBBS.MSG", 2},
-      {{"board"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2},
-      {{"board"}, "failread:PCBOARD.DAT", "PCBOARD.DAT", "PCBOARD.DAT", 0},
-      {{"board"}, "failread:CNAMES.@@@:5", "CNAMES.@@@", "CNAMES.@@@", 0},
+      {{"users", "USERS.SYS"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2, ""},
+      {{"door", "PCBOARD.SYS"}, "failsize:PCBOARD.SYS", "PCBOARD.SYS", "PCBOARD.SYS", 2, ""},
+      {{"conferences", "CNAMES.@@@"}, "failread:CNAMES.@@@", "CNAMES.@@@", "CNAMES.@@@", 2, ""},
+      {{"reply", "WORK\\MYBBS.MSG"},
+       "failread:MYBBS.MSG:2",
+       "WORK\\MYBBS.MSG",
+       "WORK/MYBBS.MSG",
+       2,
+       ""},
+      {{"board"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2, ""},
+      {{"board"},
+       "failread:PCBOARD.DAT",
+       "PCBOARD.DAT",
+       "PCBOARD.DAT",
+       0,
+       "cannot be read: every value is empty"},
+      {{"board"}, "failread:CNAMES.@@@:5", "CNAMES.@@@", "CNAMES.@@@", 0,
+       "left as the board wrote it: no conference names file: CNAMES.@@@ cannot be read: "},
   };
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
@@ -445,6 +457,7 @@ TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
     std::string line = CannotRead(c.DosName, board.Node(c.HostFile));
     line.replace(0, std::string("orvanex:").size(), "orvanex-inspect:");
     EXPECT_EQ(run.Stderr, line + kEnd) << c.Fault << " " << c.Args[0];
+    EXPECT_NE(run.Stdout.find(c.Shows), std::string::npos) << c.Fault << ": " << run.Stdout;
   }
 }
 
