@@ -229,6 +229,11 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
         ConferenceAccessReason(k, node.Table, user, node.Names, config.HighestConference));
     conferences.Rows.push_back(std::move(row));
   }
+  // Records that could not be read are not shown as empty ones.
+  if (window.Error != 0) {
+    host::ReportCannotRead(ConferenceNamesPath(config), node.Names, window.Error);
+    conferences.Rows.clear();
+  }
   report.Lists.push_back(std::move(conferences));
 
   Record controlFile;

@@ -64,6 +64,11 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     }
     list.Rows.push_back(std::move(row));
   }
+  // Records that could not be read are not shown as empty ones.
+  if (window.Error != 0) {
+    host::ReportCannotRead(namesName, names, window.Error);
+    return kFileError;
+  }
   report.Lists.push_back(std::move(list));
   PrintReport(report, json);
   return kDone;

@@ -431,6 +431,8 @@ TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
       {{"users", "USERS.SYS"}, "failread:USERS.SYS", "USERS.SYS", "USERS.SYS", 2, ""},
       {{"door", "PCBOARD.SYS"}, "failsize:PCBOARD.SYS", "PCBOARD.SYS", "PCBOARD.SYS", 2, ""},
       {{"conferences", "CNAMES.@@@"}, "failread:CNAMES.@@@", "CNAMES.@@@", "CNAMES.@@@", 2, ""},
+      // The view's own read of the records, after the door's table was built.
+      {{"conferences", "CNAMES.@@@"}, "failread:CNAMES.@@@:6", "CNAMES.@@@", "CNAMES.@@@", 2, ""},
       {{"reply", "WORK\\MYBBS.MSG"},
        "failread:MYBBS.MSG:2",
        "WORK\\MYBBS.MSG",
