@@ -9,6 +9,7 @@
 #include "inspect/report.h"
 #include "inspect/views.h"
 #include "io/read_window.h"
+#include "packet/control_file.h"
 #include "packet/packet_plan.h"
 #include "reply/refusal.h"
 #include "run/command_line.h"
@@ -144,6 +145,10 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
   ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names, node.Table);
   if (decision.Rewritten && workGiven && !workExists) {
     decision = {false, "the work folder does not exist"};
+  }
+  // Read as packet mode reads it, which leaves one it cannot read alone.
+  if (decision.Rewritten && workGiven && !ReadControlLines(line.ControlFilePath)) {
+    decision = {false, "the old CONTROL.DAT cannot be read"};
   }
   r.push_back(Text("CONTROL.DAT", decision.Rewritten
                                       ? "rewritten (" + decision.Why + ")"

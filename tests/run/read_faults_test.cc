@@ -446,6 +446,12 @@ TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
        "PCBOARD.DAT",
        0,
        "cannot be read: every value is empty"},
+      {{"board", ".", "WORK", "WORK\\FILES.LST"},
+       "failread:CONTROL.DAT",
+       "WORK\\CONTROL.DAT",
+       "WORK/CONTROL.DAT",
+       0,
+       "left as the board wrote it: the old CONTROL.DAT cannot be read"},
       {{"board"}, "failread:CNAMES.@@@:5", "CNAMES.@@@", "CNAMES.@@@", 0,
        "left as the board wrote it: no conference names file: CNAMES.@@@ cannot be read: "},
   };
