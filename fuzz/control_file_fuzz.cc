@@ -1,7 +1,7 @@
 // The control-file writer over any existing CONTROL.DAT.
 //
-// Checked: the new file has exactly T + 30 lines, each ending in CR LF, T
-// being 11 + 2 x the listed conferences.
+// Checked: any file that reads is rewritten; the new file has exactly T + 30
+// lines, each ending in CR LF, T being 11 + 2 x the listed conferences.
 
 #include <cstdint>
 #include <string>
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.Entries[k].Accessible = k % 2 == 0;
   }
   table.AccessibleCount = 2;  // conferences 2 and 4
-  WriteControlFile("CONTROL.DAT", config, door, user, table, 5);
+  // Any bytes of a file that reads are lines to carry over.
+  if (WriteControlFile("CONTROL.DAT", config, door, user, table, 5) != ControlFileWrite::Rewritten)
+    fuzz::Broken("a readable control file not rewritten");
 
   const std::string written = fuzz::ReadBytes("CONTROL.DAT");
   std::size_t lines = 0;

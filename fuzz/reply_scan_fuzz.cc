@@ -6,7 +6,7 @@
 // holds the packet header and every ordinary message of the upload, byte for
 // byte but for the logical number, then the bytes after the last whole block;
 // without one, nothing is written; no bit of
-// a conference the caller may not use changes.
+// a conference the caller may not use changes; no read is taken for failed.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink("ORVANEX.TXT");
   ::unlink("ORVANEX.$$$");
   const ReplyScanResult result = ScanReplyFile("WORK\\", "F", table, bits);
+  // Whatever its bytes, a file that reads is no read fault.
+  if (result.ReadError != 0) fuzz::Broken("a readable reply file taken for a failed read");
   const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
   struct stat info;
   const bool tempExists = ::stat("WORK/F.!!!", &info) == 0;

@@ -2,7 +2,8 @@
 //
 // Checked: the lines read are the data before the first byte 26, split at
 // each CR, a LF right after a CR belonging to the line end; after them, lines
-// read as empty.
+// read as empty; the end of a file that reads is never taken for a failed
+// read.
 
 #include <cstdint>
 #include <string>
@@ -40,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!io::AtEndOfText(reader)) fuzz::Broken("more lines than the data holds");
   if (!io::ReadLine(reader).empty()) fuzz::Broken("a line after the end is not empty");
+  if (reader.Error != 0) fuzz::Broken("the end of a readable file taken for a failed read");
   return 0;
 }

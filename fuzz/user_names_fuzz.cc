@@ -4,7 +4,8 @@
 //
 // Checked: the table has an entry per conference of the user file (at least
 // entry 0, which is accessible), and the accessible count is what the table
-// holds; a user file that fits its header is written back within its two
+// holds; neither file, whatever its bytes, is taken for one that cannot be
+// read; a user file that fits its header is written back within its two
 // regions and keeps its size.
 
 #include <cstdint>
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!user) fuzz::Broken("an existing user file was not read");
   const host::File names = host::OpenForReading("NAMES.@@@");
   const ConferenceTable table = BuildConferenceTable(names, config, *user, 46377);
+  // A short or damaged names file is data, never a failed read.
+  if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
   if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(*user)))
     fuzz::Broken("table size");
   if (!table.Entries[0].Accessible) fuzz::Broken("conference 0 not accessible");

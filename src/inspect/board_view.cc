@@ -107,7 +107,8 @@ FoundConfiguration FindConfiguration() {
   found.HostPath = host::AbsoluteHostPath(file.HostPath);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config = ReadConfigurationLines(std::move(file));
+  found.Config =
+      ReadConfigurationLines(std::move(file), location.ConfigFileName).value_or(ProgramConfiguration{});
   return found;
 }
 
@@ -230,9 +231,13 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
         "fileList", WorkFileJson(line.FileListName, there)));
   }
 
-  ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names);
+  ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names, node.Table);
   if (decision.Rewritten && workGiven && !workExists) {
     decision = {false, "the work folder does not exist"};
+  }
+  // Read as packet mode reads it, which leaves one it cannot read alone.
+  if (decision.Rewritten && workGiven && !ReadControlLines(line.ControlFilePath)) {
+    decision = {false, "the old CONTROL.DAT cannot be read"};
   }
   controlFile = {Flag("rewritten", decision.Rewritten), Text("why", decision.Why)};
   r.push_back(Line(json, "CONTROL.DAT",
@@ -280,6 +285,7 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   Report report;
   std::string pcboard = node.HostOpened ? "read" : "does not open: every value is empty";
   if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
+  if (node.HostUnreadable) pcboard = "cannot be read: every value is empty";
   Record& r = report.Summary;
   const std::string namesFile = NamesConferenceFile(config) ? ConferenceNamesPath(config) : "";
   r = {
@@ -317,8 +323,13 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
                json ? "[" + accessible + "]" : accessible, !json});
 
   RowList conferences{"conferences", {}};
-  const std::int64_t rows = std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
-                                                   config.HighestConference + 1);
+  // A names file that could not be read shows nothing of its records: the
+  // door goes as without it.
+  const std::int64_t rows =
+      node.Table.NamesReadError != 0
+          ? 0
+          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                   config.HighestConference + 1);
   io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
   for (std::int64_t k = 0; k < rows; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
@@ -329,6 +340,11 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
         row, user, k, facts, isListed,
         ConferenceAccessReason(k, node.Table, user, node.Names, config.HighestConference));
     conferences.Rows.push_back(std::move(row));
+  }
+  // Records that could not be read are not shown as empty ones.
+  if (window.Error != 0) {
+    host::ReportCannotRead(ConferenceNamesPath(config), node.Names, window.Error);
+    conferences.Rows.clear();
   }
   report.Lists.push_back(std::move(conferences));
 

@@ -27,6 +27,10 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   // The main conference's two names, as the door reads them.
   HostConfiguration config;
   const ConferenceTable main = BuildConferenceTable(names, config, UserDoorFile{}, 0);
+  if (main.NamesReadError != 0) {
+    host::ReportCannotRead(namesName, names, main.NamesReadError);
+    return kFileError;
+  }
 
   Report report;
   report.Summary = {Number("record size", recordSize), Number("conferences", count),
@@ -58,6 +62,11 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
                        access.MayUse, ConferenceAccessWords(access));
     }
     list.Rows.push_back(std::move(row));
+  }
+  // Records that could not be read are not shown as empty ones.
+  if (window.Error != 0) {
+    host::ReportCannotRead(namesName, names, window.Error);
+    return kFileError;
   }
   report.Lists.push_back(std::move(list));
   PrintReport(report, json);

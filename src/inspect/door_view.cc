@@ -14,6 +14,10 @@ int InspectDoor(const std::string& name, bool json) {
   const host::File file = host::OpenForReading(name);
   if (!file.IsOpen()) return FileError("door record", name, file);
   const DoorRecord door = DoorRecordFrom(file);
+  if (door.ReadError != 0) {
+    host::ReportCannotRead(name, file, door.ReadError);
+    return kFileError;
+  }
   const std::int64_t got = std::min<std::int64_t>(door.FileSize, pcboard_sys::kDoorRecordSize);
   CheckDoorRecord(name, door);
   Report report;

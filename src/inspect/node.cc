@@ -28,6 +28,7 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
   node.HostOpened = reader.Source.IsOpen();
   node.Config = LoadHostConfiguration(reader);
+  node.HostUnreadable = reader.Error != 0;
   const auto door = LoadDoorRecord(kDoorRecordFile);
   if (!door) {
     code = FileError("door record", std::string(kDoorRecordFile),
@@ -46,6 +47,9 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
   node.Names = OpenConferenceNames(node.Config);
   const std::int32_t today = TodayNumber();
   node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  if (node.Table.NamesReadError != 0) {
+    host::ReportCannotRead(ConferenceNamesPath(node.Config), node.Names, node.Table.NamesReadError);
+  }
   node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
   return node;
 }

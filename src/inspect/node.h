@@ -25,6 +25,7 @@ constexpr std::string_view kNoSubscriptionNote =
 struct Node {
   HostConfiguration Config;
   bool HostOpened = false;
+  bool HostUnreadable = false;  // PCBOARD.DAT opened, but a read of it failed
   DoorRecord Door;
   UserDoorFile User;
   host::File Names;

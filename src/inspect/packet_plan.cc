@@ -44,10 +44,13 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
   std::vector<CopyAttempt> attempts = ListScreenCopies(context, config, hostConfig, table);
   if (HasOption(config, 'B')) {
     // Opened for reading only: a missing list is not created here.
-    const host::File list = host::OpenForReading(UpToNul(table.MainBulletinList));
-    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list)) {
+    const std::string name = UpToNul(table.MainBulletinList);
+    const host::File list = host::OpenForReading(name);
+    int readError = 0;
+    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list, readError)) {
       attempts.push_back(std::move(attempt));
     }
+    if (readError != 0) host::ReportCannotRead(name, list, readError);
   }
   // The work folder is the same for every copy: looked at once.
   const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);

@@ -26,6 +26,7 @@ struct WalkedMessage {
   bool Control = false;
   std::string Header;  // the header block's bytes
   MessageHeader Fields;
+  int ReadError = 0;  // the header could not be read: the system's error
 };
 
 // The next message of the walk, its header read as the door reads it.
@@ -34,6 +35,7 @@ WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
   const HeaderGlance glance = GlanceAtHeader(window, walk.Current);
   message.Header.assign(kBlockSize, ' ');
   if (glance.Block == nullptr) {
+    message.ReadError = window.Error;
     message.Unreadable = true;
     message.Step.First = walk.Current;
     message.Step.Last = walk.BlockCount;
@@ -66,18 +68,31 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   // USERS.SYS that cannot take the changes, every control message stays in
   // the reply.
   const ReplyScanMode mode =
-      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names).empty(), node->User)
+      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names, node->Table).empty(),
+                         node->User)
            : ReplyScanMode::Filter;
   const bool noNames = mode == ReplyScanMode::LeaveAlone;
   const bool leftInReply = mode != ReplyScanMode::Filter;
   const std::string misfit = node ? node->User.Misfit : std::string();
-  const std::int64_t size = host::FileSize(reply);
-  const std::int64_t blocks = size / std::int64_t{kBlockSize};
-  const std::int64_t rest = size % std::int64_t{kBlockSize};
+  const host::IoResult size = host::FileSize(reply);
+  // A reply that cannot be read is left as uploaded by the door: there is
+  // nothing to show of it.
+  if (size.Failed()) {
+    host::ReportCannotRead(name, reply, size.Error);
+    return kFileError;
+  }
+  const std::int64_t blocks = size.Bytes / std::int64_t{kBlockSize};
+  const std::int64_t rest = size.Bytes % std::int64_t{kBlockSize};
   // The door keeps those bytes at the end of the reply, and says so the same way.
   if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(name + " " + tail);
   std::string first(kBlockSize, ' ');
-  if (blocks >= 1) host::ReadAt(reply, 0, first.data(), first.size());
+  if (blocks >= 1) {
+    if (const host::IoResult got = host::ReadAt(reply, 0, first.data(), first.size());
+        got.Failed()) {
+      host::ReportCannotRead(name, reply, got.Error);
+      return kFileError;
+    }
+  }
   Report report;
   report.Summary = {Number("bytes", size), Number("blocks", blocks),
                     Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
@@ -88,6 +103,10 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
     const WalkedMessage message = NextMessage(window, walk);
+    if (message.ReadError != 0) {
+      host::ReportCannotRead(name, reply, message.ReadError);
+      return kFileError;
+    }
     const MessageHeader& header = message.Fields;
     const bool control = message.Control;
     const bool request = header.Request == "ADD" || header.Request == "DROP";

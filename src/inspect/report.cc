@@ -178,6 +178,8 @@ std::string ConferenceList(const BitField& bits, bool json) {
 }
 
 int FileError(const std::string& what, const std::string& name, const host::File& file) {
+  // A file that opens but could not be read has been said by its reader.
+  if (file.IsOpen()) return kFileError;
   const std::string reason = file.Error != 0 ? ": " + host::ErrorText(file.Error) : "";
   host::PrintDiagnostic("orvanex-inspect: cannot read the " + what + " \"" + name + "\"" + reason);
   return kFileError;

@@ -22,11 +22,11 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
   // Bytes the window holds are handed out from it, as many as it has; only an
   // offset outside it reads the file again, so every byte is read once.
   if (!Holds(window, offset)) {
-    const std::int64_t got =
+    const host::IoResult got =
         host::ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
     window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
-    window.ReadFailed = got < 0;
+    if (got.Failed() && window.Error == 0) window.Error = got.Error;
   }
   const auto at = static_cast<std::size_t>(offset - window.Start);
   if (at >= window.Filled) return nullptr;
@@ -43,7 +43,8 @@ std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, 
     const unsigned char* bytes =
         View(window, offset + static_cast<std::int64_t>(done), size - done, available);
     if (bytes == nullptr || available == 0) {
-      if (window.ReadFailed) return -1;
+      // A read that failed here is no end of the file.
+      if (window.Filled == 0 && window.Error != 0) return -1;
       break;
     }
     std::memcpy(out + done, bytes, available);

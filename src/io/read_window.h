@@ -15,7 +15,7 @@ struct ReadWindow {
   std::vector<unsigned char> Bytes;  // the window's bytes
   std::int64_t Start = 0;            // file offset of Bytes[0]
   std::size_t Filled = 0;            // bytes of the window that hold data
-  bool ReadFailed = false;           // its last read of the file was an error
+  int Error = 0;  // the system's error of the first read that failed, else 0
 };
 
 /// A window of `size` bytes over `file`.
@@ -26,8 +26,8 @@ ReadWindow MakeReadWindow(const host::File& file, std::size_t size);
 bool Holds(const ReadWindow& window, std::int64_t offset);
 
 /// The bytes at `offset`, as many of `size` as the file and the window hold
-/// in one piece (fewer at the end of the file, none past it or on an error;
-/// an error also sets ReadFailed, where none past the end does not).
+/// in one piece (fewer at the end of the file, none past it or on an error,
+/// which the window keeps in Error).
 /// They are the caller's copy, to change if it likes, until the window reads
 /// again: a View of an offset it does not hold.
 unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,

@@ -10,9 +10,10 @@ bool Fill(TextReader& reader) {
   if (reader.Position < reader.Filled) return true;
   if (reader.AtEnd) return false;
   reader.Buffer.resize(kTextReadPiece);
-  const std::int64_t got =
+  const host::IoResult got =
       host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
   if (got <= 0) {
+    if (got.Failed()) reader.Error = got.Error;
     reader.AtEnd = true;
     reader.Source.Close();
     return false;

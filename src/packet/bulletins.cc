@@ -10,8 +10,13 @@ void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
                    std::string_view mainBulletinList) {
   host::Print("Scanning Bulletins ...");
   // The board's own reading creates a missing list, empty.
-  const host::File list = host::OpenOrCreate(UpToNul(mainBulletinList));
-  for (CopyAttempt& attempt : ListBulletinCopies(context, bulletinFlags, list)) {
+  const std::string name = UpToNul(mainBulletinList);
+  const host::File list = host::OpenOrCreate(name);
+  int readError = 0;
+  std::vector<CopyAttempt> attempts =
+      ListBulletinCopies(context, bulletinFlags, list, readError);
+  if (readError != 0) host::ReportCannotRead(name, list, readError);
+  for (CopyAttempt& attempt : attempts) {
     if (CarryOutCopy(context, attempt)) host::Print(PrintedNumber(attempt.Bulletin));
   }
 }

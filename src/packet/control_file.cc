@@ -63,17 +63,24 @@ std::string PacketDate(std::string_view line6) {
 
 ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
                                       const HostConfiguration& hostConfig,
-                                      const host::File& names) {
+                                      const host::File& names,
+                                      const ConferenceTable& table) {
   if (!HasOption(config, 'C')) return {false, "option C not given"};
-  const std::string problem = ConferenceNamesProblem(hostConfig, names);
+  const std::string problem = ConferenceNamesProblem(hostConfig, names, table);
   if (!problem.empty()) return {false, "no conference names file: " + problem};
   return {true, "option C given"};
 }
 
-std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
+std::optional<std::vector<std::string>> ReadControlLines(std::string_view controlFilePath) {
   // Lines may end with LF alone, as a mail program on the host writes them.
   io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);
   host::ReportCannotOpen(controlFilePath, reader.Source);
+  // Only a file that is not there reads as empty lines; one that is there
+  // holds lines the door cannot know.
+  const host::File& file = reader.Source;
+  if (!file.IsOpen() && !file.HostPath.empty() && file.Error != 0 && !host::IsAbsence(file.Error)) {
+    return std::nullopt;
+  }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kHeadLines; ++i) lines.push_back(io::ReadLine(reader));
   // Line 11 counts the listed conferences less one; each takes two lines.
@@ -83,6 +90,10 @@ std::vector<std::string> ReadControlLines(std::string_view controlFilePath) {
     io::ReadLine(reader);
   }
   for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(io::ReadLine(reader));
+  if (reader.Error != 0) {
+    host::ReportCannotRead(controlFilePath, reader.Source, reader.Error);
+    return std::nullopt;
+  }
   return lines;
 }
 
@@ -155,15 +166,18 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   return lines;
 }
 
-bool WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
-                      const DoorRecord& door, const UserDoorFile& user,
-                      const ConferenceTable& table, std::int16_t highestConference) {
+ControlFileWrite WriteControlFile(std::string_view controlFilePath,
+                                  const ProgramConfiguration& config, const DoorRecord& door,
+                                  const UserDoorFile& user, const ConferenceTable& table,
+                                  std::int16_t highestConference) {
   host::PrintLine(std::string(controlFilePath) + " ... ");
-  const std::vector<std::string> carried = ReadControlLines(controlFilePath);
+  const auto carried = ReadControlLines(controlFilePath);
   host::Print("Writing " + std::string(controlFilePath) + " ... ");
+  // Its lines would be carried over as empty ones: the board's file is better.
+  if (!carried) return ControlFileWrite::NotRead;
 
   const std::vector<std::string> lines =
-      BuildControlLines(carried, config, door, user, table, highestConference);
+      BuildControlLines(*carried, config, door, user, table, highestConference);
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
   io::TextWriter writer = io::CreateTextFile(tempPath);
   for (const std::string& line : lines) io::WriteLine(writer, line);
@@ -173,17 +187,17 @@ bool WriteControlFile(std::string_view controlFilePath, const ProgramConfigurati
   if (!io::SyncAndCloseTextFile(writer)) {
     host::ReportCannotWrite(tempPath, writer.Why);
     host::DeleteFile(tempPath);
-    return false;
+    return ControlFileWrite::NotWritten;
   }
   if (const host::Status renamed = host::ReplaceFile(tempPath, controlFilePath); !renamed) {
     host::ReportCannotWrite(controlFilePath, host::ErrorText(renamed.Error));
     host::DeleteFile(tempPath);
-    return false;
+    return ControlFileWrite::NotWritten;
   }
   if (const host::Status synced = host::SyncFolderOf(controlFilePath); !synced) {
     host::ReportCannotWrite(controlFilePath, host::ErrorText(synced.Error));
   }
-  return true;
+  return ControlFileWrite::Rewritten;
 }
 
 }  // namespace orvanex

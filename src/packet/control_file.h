@@ -3,6 +3,7 @@
 // caller may use, and thirty lines of caller and call data.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@ struct ControlFileDecision {
 /// Whether packet mode rewrites CONTROL.DAT: only with option C and a
 /// conference names file it can use; else it is left as the board wrote it.
 ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig, const host::File& names);
+                                      const HostConfiguration& hostConfig, const host::File& names,
+                                      const ConferenceTable& table);
 
 /// The lines the rewritten control file holds, built from the lines of the
 /// existing one (read up to its third screen line).
@@ -36,17 +38,27 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
 /// The lines of the existing control file that the rewrite uses: lines 1 to
 /// 11, then, after skipping the conference pairs that line 11 counts, the
 /// three screen lines (14 lines in all). A CR LF pair, a lone CR and a lone LF
-/// each end a line.
-std::vector<std::string> ReadControlLines(std::string_view controlFilePath);
+/// each end a line. A missing file gives empty lines; none when the file is
+/// there but cannot be read (it does not open for another reason than its
+/// absence, or a read fails), which is said on standard error.
+std::optional<std::vector<std::string>> ReadControlLines(std::string_view controlFilePath);
+
+/// What became of the control file.
+enum class ControlFileWrite {
+  Rewritten,   // the new file took the old one's place
+  NotWritten,  // it could not be written: the old one stays
+  NotRead,     // the old one is there but cannot be read: it stays
+};
 
 /// Prints the control file's path, reads it, prints "Writing " + path + " ... "
 /// (leaving the line open) and writes the new file. The new file is written
 /// beside the old one as CONTROL.$$$, written out to the disk and renamed
 /// over it, so a failed write or a power loss leaves the old file as it was.
-/// True when the new file took the old one's place; a failure is said on
-/// standard error.
-bool WriteControlFile(std::string_view controlFilePath, const ProgramConfiguration& config,
-                      const DoorRecord& door, const UserDoorFile& user,
-                      const ConferenceTable& table, std::int16_t highestConference);
+/// An old file that cannot be read is left as it is, with the same console.
+/// A failure is said on standard error.
+ControlFileWrite WriteControlFile(std::string_view controlFilePath,
+                                  const ProgramConfiguration& config, const DoorRecord& door,
+                                  const UserDoorFile& user, const ConferenceTable& table,
+                                  std::int16_t highestConference);
 
 }  // namespace orvanex

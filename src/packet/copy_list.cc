@@ -72,9 +72,14 @@ std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
 
 std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
                                             std::string_view bulletinFlags,
-                                            const host::File& bulletinList) {
+                                            const host::File& bulletinList, int& readError) {
   using bulletin_list::kBulletinRecordSize;
-  const std::int64_t size = host::FileSize(bulletinList);
+  readError = 0;
+  const host::IoResult size = host::FileSize(bulletinList);
+  if (size.Failed() && bulletinList.IsOpen()) {
+    readError = size.Error;
+    return {};
+  }
   const std::int64_t records = size > 0 ? size / std::int64_t{kBulletinRecordSize} : 0;
   const std::int64_t count =
       std::min<std::int64_t>(records, static_cast<std::int64_t>(bulletinFlags.size()));
@@ -83,8 +88,13 @@ std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
     const char flag = bulletinFlags[static_cast<std::size_t>(k - 1)];
     if (flag != 'Y' && flag != 'F') continue;
     std::array<char, kBulletinRecordSize> record{};
-    host::ReadAt(bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(),
-                 record.size());
+    const host::IoResult got = host::ReadAt(
+        bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(), record.size());
+    if (got.Failed()) {
+      // A list read in part names bulletins the board may not have meant.
+      readError = got.Error;
+      return {};
+    }
     // The path ends at its first NUL byte, and its trailing blanks are padding.
     std::string path = UpToNul(std::string_view(record.data(), record.size()));
     while (!path.empty() && path.back() == ' ') path.pop_back();
@@ -127,10 +137,17 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
   attempt.SourceHostPath = host::AbsoluteHostPath(source.HostPath);
   attempt.SourceOpens = source.IsOpen();
   attempt.SourceError = source.Error;
-  if (attempt.SourceOpens) attempt.Stamp = host::GetFileStamp(source).Stamp;
+  if (attempt.SourceOpens) {
+    const host::StampResult stamp = host::GetFileStamp(source);
+    attempt.Stamp = stamp.Stamp;
+    if (!attempt.Stamp) {
+      attempt.SourceReadError = stamp.Error;
+      return Refuse(attempt, "the source's date and time cannot be read: " +
+                                 host::ErrorText(attempt.SourceReadError));
+    }
+  }
   if (attempt.OnlyWhenNewer) {
     if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
-    if (!attempt.Stamp) return Refuse(attempt, "the source's date cannot be read");
     attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
     if (!attempt.Newer) {
       return Refuse(attempt,

@@ -53,6 +53,7 @@ struct CopyAttempt {
   bool SourceOpens = false;
   int SourceError = 0;                   // the system's reason when it does not open
   std::optional<host::FileStamp> Stamp;  // the source's last change
+  int SourceReadError = 0;               // its date and time cannot be read: why
   bool Newer = false;                    // changed after the caller's previous call
   bool DestinationIsSource = false;      // the source is already the copy
   bool DestinationReadOnly = false;
@@ -75,10 +76,11 @@ std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
 
 /// The bulletins of the open bulletin list that `bulletinFlags` mark "F" or
 /// "Y", in ascending order, up to the smaller of its 30-byte records and the
-/// flags. Only the records of marked bulletins are read.
+/// flags. Only the records of marked bulletins are read. When a read of the
+/// list (or its size) fails, none: `readError` gets the system's error.
 std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
                                             std::string_view bulletinFlags,
-                                            const host::File& bulletinList);
+                                            const host::File& bulletinList, int& readError);
 
 /// A copy of `source` (its name ends at a NUL byte), named as CopyDestination
 /// names it.
@@ -88,8 +90,10 @@ CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string
 
 /// The tests of the names and the source, in the order packet mode makes
 /// them: a name longer than 64 characters, the source's opening (kept open
-/// in `source`), and its date against the caller's previous call. Sets
-/// Copied to false, with the reason, when one of them stops the copy.
+/// in `source`), its date and time read (a source whose time cannot be read
+/// is not copied, as one that does not open), and its date against the
+/// caller's previous call. Sets Copied to false, with the reason, when one of
+/// them stops the copy.
 void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
 
 /// A source's last change beside the caller's previous call, as the words of

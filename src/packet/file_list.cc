@@ -11,16 +11,23 @@ namespace {
 // The end of the list is read back in pieces of this size to find the marks.
 constexpr std::size_t kTailPiece = 512;
 
-// The offset of the final run of end-of-file marks, or the end of the file.
-std::int64_t AppendOffset(const host::File& file) {
-  std::int64_t end = host::FileSize(file);
+// The offset of the final run of end-of-file marks, or the end of the file
+// (`size` bytes). A read that fails leaves the marks unknown: the entries go
+// at the end, and the failure is said.
+std::int64_t AppendOffset(const FileList& list, std::int64_t size) {
+  const host::File& file = list.File;
+  std::int64_t end = size;
   if (end <= 0) return 0;
   std::array<char, kTailPiece> piece;
   while (end > 0) {
     const std::int64_t start =
         end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
-    const std::int64_t got =
+    const host::IoResult got =
         host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
+    if (got.Failed()) {
+      host::ReportCannotRead(list.Name, file, got.Error);
+      return size;
+    }
     if (got != end - start) return end;
     for (std::int64_t i = got; i > 0; --i) {
       if (piece[static_cast<std::size_t>(i - 1)] != io::kEndOfFileMark) return start + i;
@@ -40,7 +47,15 @@ FileList OpenFileList(std::string_view name) {
     host::ReportCannotWrite(name, host::ErrorText(list.File.Error));
     return list;
   }
-  list.Offset = AppendOffset(list.File);
+  const host::IoResult size = host::FileSize(list.File);
+  if (size.Failed()) {
+    // Without its end the entries have nowhere safe to go: the list is left
+    // as it is, and nothing is added to it.
+    host::ReportCannotRead(name, list.File, size.Error);
+    list.File.Close();
+    return list;
+  }
+  list.Offset = AppendOffset(list, size);
   return list;
 }
 

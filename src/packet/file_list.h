@@ -19,8 +19,10 @@ struct FileList {
 };
 
 /// Opens the list for appending, creating it when missing. Writing starts at
-/// its end, or over a final run of byte-26 end-of-file marks. A list that
-/// cannot be opened or created is said on standard error once.
+/// its end, or over a final run of byte-26 end-of-file marks (at its end when
+/// they cannot be read). A list that cannot be opened or created is said on
+/// standard error once; so is one whose size cannot be had, which is then
+/// left as it is.
 FileList OpenFileList(std::string_view name);
 
 /// Writes `path` and CR LF to the list; a write that fails or stores less is

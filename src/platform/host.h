@@ -211,9 +211,22 @@ IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t
 /// an error (a negative offset included).
 IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
 
+/// How a copy of a file's contents ended, with the system's error code of a
+/// failure.
+struct CopyResult {
+  enum Outcome {
+    Copied,       // every byte was read and stored
+    ReadFailed,   // a read of the source failed
+    WriteFailed,  // a write stored less than it was given, or failed
+  };
+  Outcome Result = Copied;
+  int Error = 0;
+  bool operator==(Outcome outcome) const { return Result == outcome; }
+};
+
 /// Copies every byte of `from`, from its start, to `to` at offset 0, as the
 /// system copies files fastest. Done when every byte was read and stored.
-Status CopyContents(const File& from, const File& to);
+CopyResult CopyContents(const File& from, const File& to);
 
 /// Asks the system to start writing `size` bytes at `offset` of `file` to the
 /// disk now, without waiting for it (where it can; else nothing happens). A
@@ -237,6 +250,18 @@ Status SetFileStamp(const File& file, const FileStamp& stamp);
 /// when `file` is open or the name refers to no file (the empty name, an
 /// unmapped drive, which has its own line).
 void ReportCannotOpen(std::string_view dosName, const File& file);
+
+/// True when `error` (a File::Error) says that the file is not there: no file
+/// or folder of that name. Any other reason (no permission, a folder of that
+/// name, a device error) is a file that is there but cannot be opened.
+bool IsAbsence(int error);
+
+/// Says on standard error, once per DOS name and run, that the open `file`
+/// (or one open until a moment ago) could not be read: a read, its size or
+/// its time failed with `error` (the error its result carried): "orvanex:
+/// cannot read DOS-NAME (HOST-PATH): REASON", with the absolute host path.
+/// Says nothing for a file that refers to no host file.
+void ReportCannotRead(std::string_view dosName, const File& file, int error);
 
 /// Says on standard error, once per DOS name and run, that an output could not
 /// be written: "orvanex: cannot write DOS-NAME (HOST-PATH): REASON", with the
@@ -342,6 +367,8 @@ class Host {
   virtual bool MapsDrives() = 0;
   virtual std::optional<std::string> SystemConfigurationFile() = 0;
   virtual std::string ErrorText(int error) = 0;
+  /// True when `error` says that the file is not there (see IsAbsence).
+  virtual bool IsAbsence(int error) = 0;
 
   // The console: standard output exactly as given; standard error a line at a
   // time, ended as the host's text is.
@@ -374,7 +401,7 @@ class Host {
                            std::size_t size) = 0;
   /// Appends `bytes` in one write (the log's lines).
   virtual IoResult Append(const File& file, std::string_view bytes) = 0;
-  virtual Status CopyContents(const File& from, const File& to) = 0;
+  virtual CopyResult CopyContents(const File& from, const File& to) = 0;
   virtual void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) = 0;
   virtual IoResult FileSize(const File& file) = 0;
   virtual StampResult GetFileStamp(const File& file) = 0;

@@ -210,7 +210,7 @@ IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::s
   return CurrentHost().WriteAt(file, offset, data, size);
 }
 
-Status CopyContents(const File& from, const File& to) {
+CopyResult CopyContents(const File& from, const File& to) {
   return CurrentHost().CopyContents(from, to);
 }
 
@@ -220,9 +220,7 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 
 IoResult FileSize(const File& file) { return CurrentHost().FileSize(file); }
 
-StampResult GetFileStamp(const File& file) {
-  return CurrentHost().GetFileStamp(file);
-}
+StampResult GetFileStamp(const File& file) { return CurrentHost().GetFileStamp(file); }
 
 Status SetFileStamp(const File& file, const FileStamp& stamp) {
   return CurrentHost().SetFileStamp(file, stamp);
@@ -287,15 +285,15 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
   }
 }
 
-Status CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {
+CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {
   constexpr std::size_t kCopyPiece = 64 * 1024;
   std::vector<char> buffer(kCopyPiece);
   for (;;) {
     const IoResult got = host.ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got.Failed()) return Status::Failed(got.Error);
-    if (got.Bytes == 0) return Status{};
+    if (got.Failed()) return CopyResult{CopyResult::ReadFailed, got.Error};
+    if (got.Bytes == 0) return CopyResult{};
     const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got));
-    if (put.Bytes != got.Bytes) return Status::Failed(put.Error);
+    if (put.Bytes != got.Bytes) return CopyResult{CopyResult::WriteFailed, put.Error};
     offset += got;
   }
 }
@@ -318,9 +316,19 @@ void ReportCannotOpen(std::string_view dosName, const File& file) {
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
   Diagnostics& diagnostics = CurrentDiagnostics();
   if (!diagnostics.FirstReport("open", dosName)) return;
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " +
-                  std::string(dosName) + " (" + AbsoluteHostPath(file.HostPath) +
-                  "): " + ErrorText(file.Error));
+  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " + std::string(dosName) +
+                  " (" + AbsoluteHostPath(file.HostPath) + "): " + ErrorText(file.Error));
+}
+
+bool IsAbsence(int error) { return CurrentHost().IsAbsence(error); }
+
+void ReportCannotRead(std::string_view dosName, const File& file, int error) {
+  Diagnostics& diagnostics = CurrentDiagnostics();
+  if (file.HostPath.empty() || !diagnostics.FirstReport("read", dosName)) return;
+  // A failed call that left no reason still failed.
+  const std::string reason = error != 0 ? ErrorText(error) : "the read failed";
+  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot read " + std::string(dosName) +
+                  " (" + AbsoluteHostPath(file.HostPath) + "): " + reason);
 }
 
 void ReportCannotWrite(std::string_view dosName, std::string_view reason) {

@@ -55,9 +55,7 @@ bool Writable(const struct stat& info) {
 class PosixHost final : public Host {
  public:
   PosixHost()
-      : names_([](char letter) {
-          return Environment(std::string("ORVANEX_DRIVE_") + letter);
-        }) {}
+      : names_([](char letter) { return Environment(std::string("ORVANEX_DRIVE_") + letter); }) {}
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(4096);
@@ -104,6 +102,8 @@ class PosixHost final : public Host {
   }
 
   std::string ErrorText(int error) override { return std::strerror(error); }
+
+  bool IsAbsence(int error) override { return error == ENOENT || error == ENOTDIR; }
 
   void WriteOutput(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -205,8 +205,7 @@ class PosixHost final : public Host {
     return result == 0 ? Status{} : Status::Failed(errno);
   }
 
-  IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
-                  std::size_t size) override {
+  IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) override {
     if (!file.IsOpen()) return IoResult::Fault(EBADF);
     if (offset < 0) return IoResult::Fault(EINVAL);
     std::size_t done = 0;
@@ -251,22 +250,20 @@ class PosixHost final : public Host {
     return put < 0 ? IoResult::Fault(errno) : IoResult::Done(put);
   }
 
-  Status CopyContents(const File& from, const File& to) override {
-    if (!from.IsOpen() || !to.IsOpen()) return Status::Failed(EBADF);
+  CopyResult CopyContents(const File& from, const File& to) override {
+    if (!from.IsOpen()) return CopyResult{CopyResult::ReadFailed, EBADF};
+    if (!to.IsOpen()) return CopyResult{CopyResult::WriteFailed, EBADF};
     // The kernel copies between the two files itself, without the bytes
-    // passing through the program; where it cannot, they go the plain way.
+    // passing through the program. Where it cannot, or fails, the rest goes
+    // the plain way, which tells a failed read from a failed write.
     off_t in = 0;
     off_t out = 0;
     for (;;) {
       const ssize_t moved = ::copy_file_range(Fd(from), &in, Fd(to), &out, 1 << 30, 0);
-      if (moved == 0) return Status{};
+      if (moved == 0) return CopyResult{};
       if (moved < 0) {
         if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-            errno == EBADF) {
-          return CopyContentsByPieces(*this, from, to, in);
-        }
-        return Status::Failed(errno);
+        return CopyContentsByPieces(*this, from, to, in);
       }
     }
   }

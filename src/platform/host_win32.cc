@@ -124,6 +124,10 @@ class Win32Host final : public Host {
     return std::string(text, length);
   }
 
+  bool IsAbsence(int error) override {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+
   void WriteOutput(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   }
@@ -191,9 +195,8 @@ class Win32Host final : public Host {
 
   bool IsSameFile(const File& file, std::string_view dosName) override {
     if (dosName.empty() || !file.IsOpen()) return false;
-    HANDLE other = ::CreateFileA(HostNameOf(dosName).c_str(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE other = ::CreateFileA(HostNameOf(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;
@@ -218,8 +221,7 @@ class Win32Host final : public Host {
     return closed ? Status{} : LastFailure();
   }
 
-  IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
-                  std::size_t size) override {
+  IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) override {
     if (!file.IsOpen() || offset < 0) return IoResult::Fault(ERROR_INVALID_HANDLE);
     std::size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
@@ -261,15 +263,15 @@ class Win32Host final : public Host {
   IoResult Append(const File& file, std::string_view bytes) override {
     if (!file.IsOpen()) return IoResult::Fault(ERROR_INVALID_HANDLE);
     DWORD put = 0;
-    if (!::WriteFile(Native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &put,
-                     nullptr)) {
+    if (!::WriteFile(Native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
       return IoResult::Fault(static_cast<int>(::GetLastError()));
     }
     return IoResult::Done(put);
   }
 
-  Status CopyContents(const File& from, const File& to) override {
-    if (!from.IsOpen() || !to.IsOpen()) return Status::Failed(ERROR_INVALID_HANDLE);
+  CopyResult CopyContents(const File& from, const File& to) override {
+    if (!from.IsOpen()) return CopyResult{CopyResult::ReadFailed, ERROR_INVALID_HANDLE};
+    if (!to.IsOpen()) return CopyResult{CopyResult::WriteFailed, ERROR_INVALID_HANDLE};
     return CopyContentsByPieces(*this, from, to, 0);
   }
 
@@ -337,16 +339,15 @@ class Win32Host final : public Host {
 
   Status ReplaceFile(std::string_view from, std::string_view to) override {
     if (from.empty() || to.empty()) return Status::Failed(ERROR_FILE_NOT_FOUND);
-    const bool moved =
-        ::MoveFileExA(HostNameOf(from).c_str(), HostNameOf(to).c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool moved = ::MoveFileExA(HostNameOf(from).c_str(), HostNameOf(to).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     return moved ? Status{} : LastFailure();
   }
 
  private:
   File OpenHost(const std::string& name, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
     File file(reinterpret_cast<std::intptr_t>(handle), this);
     file.HostPath = name;

@@ -19,8 +19,8 @@ std::string DropPadding(std::string_view part);
 std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separators);
 
 /// Copies `from` to `to` from `offset` on (the same offset in both) through a
-/// buffer, a piece at a time, with `host`'s reads and writes. Done when every
-/// byte was read and stored.
-Status CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset);
+/// buffer, a piece at a time, with `host`'s reads and writes: a failed read
+/// is told from a failed write.
+CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset);
 
 }  // namespace orvanex::host

@@ -66,6 +66,14 @@ void StoreReport(ReplyScanResult& scan) {
 
 ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
                                     UserDoorFile& user) {
+  if (scan.ReadError != 0) {
+    // What the scan found of a reply it could not read whole is not stored:
+    // the upload keeps every request, and no report claims a change.
+    if (scan.ChangesMade) host::PrintLine("Writing " + std::string(userFileName));
+    host::DeleteFile(scan.TempReplyPath);
+    DropReports(scan);
+    return ReplyOutcome::ReplyNotRead;
+  }
   if (!scan.ChangesMade) {
     host::DeleteFile(scan.TempReplyPath);
     DeleteOlderReport();

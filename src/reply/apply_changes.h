@@ -15,7 +15,10 @@ namespace orvanex {
 /// upload. When USERS.SYS cannot take the changes (it does not fit its header,
 /// cannot be opened for writing, or a write or its sync fails), the temporary
 /// reply file and the reports are deleted and the upload stays as uploaded.
-/// Every failure is said on standard error. Without changes, deletes the
+/// A reply file that could not be read whole (the scan's ReadError) is
+/// treated so too, without a write of USERS.SYS ("Writing USERS.SYS" is
+/// printed when the scan met control messages). Every failure is said on
+/// standard error. Without changes, deletes the
 /// temporary reply file and the report file and touches nothing else.
 /// What became of the reply file.
 enum class ReplyOutcome {
@@ -24,6 +27,7 @@ enum class ReplyOutcome {
   CopyNotWritten,  // USERS.SYS holds the changes; the filtered copy could not be written
   CopyNotRenamed,  // USERS.SYS holds the changes; the copy could not take the upload's place
   NotStored,       // USERS.SYS could not take the changes: none was stored
+  ReplyNotRead,    // the reply could not be read whole: nothing was stored
 };
 ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
                                     UserDoorFile& user);

@@ -1,6 +1,9 @@
 #include "reply/refusal.h"
 
+#include <array>
+
 #include "io/read_window.h"
+#include "util/little_endian.h"
 
 namespace orvanex {
 
@@ -50,16 +53,26 @@ constexpr std::size_t kOneRecordWindow = 512;
 std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
                                    const UserDoorFile& user, const host::File& names,
                                    std::int16_t highestConference) {
-  const std::int64_t recordSize = ConferenceRecordSize(names);
   io::ReadWindow window = io::MakeReadWindow(names, kOneRecordWindow);
+  std::array<unsigned char, 2> sizeBytes{};
+  io::ReadThrough(window, 0, sizeBytes.data(), sizeBytes.size());
+  const std::int64_t recordSize = GetI16(sizeBytes.data());
   const auto record =
       recordSize > 0 && k > 0 ? ReadConferenceRecord(window, recordSize, k) : std::nullopt;
   CallerStanding standing;
   standing.RegistrationExpired = table.RegistrationExpired;
   standing.EffectiveLevel = table.EffectiveLevel;
-  return ConferenceAccessWords(
+  const ConferenceAccess access =
       DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()), highestConference,
-                             record, user, standing));
+                             record, user, standing);
+  // A record that could not be read tells nothing of the conference.
+  const bool needsRecord =
+      access.Kind == ConferenceAccessKind::NoRecord || access.Kind == ConferenceAccessKind::ByRule;
+  if (needsRecord && window.Error != 0) {
+    host::ReportCannotRead(table.NamesPath, names, window.Error);
+    return "the conference names file cannot be read";
+  }
+  return ConferenceAccessWords(access);
 }
 
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,

@@ -25,7 +25,9 @@ std::string ConferenceAccessWords(const ConferenceAccess& access);
 /// Why conference k is or is not one the caller may use, as the table was
 /// built: above the highest conference (line 108 of PCBOARD.DAT), outside the
 /// user file's conferences, without a record in the conference names file
-/// (open in `names`), or the access rule's row. Conference 0 always is.
+/// (open in `names`), or the access rule's row. Conference 0 always is. A
+/// names file that cannot be read now is said on standard error, and so is
+/// the reason.
 std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
                                    const UserDoorFile& user, const host::File& names,
                                    std::int16_t highestConference);

@@ -244,8 +244,10 @@ bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanRes
       Fail(writer, host::ErrorText(closed.Error));
     }
   }
-  if (!writer.Failed) return true;
-  host::ReportCannotWrite(result.TempReplyPath, writer.Why);
+  if (!writer.Failed && result.ReadError == 0) return true;
+  // A copy cut short by a failed read is no failure to write it: the read
+  // is what is said.
+  if (result.ReadError == 0) host::ReportCannotWrite(result.TempReplyPath, writer.Why);
   host::DeleteFile(result.TempReplyPath);
   return false;
 }
@@ -284,7 +286,13 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     reply = host::OpenOrCreate(result.ReplyFilePath);
   }
 
-  const std::int64_t size = host::FileSize(reply);
+  const host::IoResult fileSize = host::FileSize(reply);
+  const std::int64_t size = fileSize;
+  if (fileSize.Failed() && reply.IsOpen()) {
+    result.ReadError = fileSize.Error;
+    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+    return result;
+  }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + result.ReplyFilePath +
                           " (" + host::AbsoluteHostPath(reply.HostPath) + ") " + misfit);
@@ -329,6 +337,10 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   }
 
   result.KeptCount = keptCount;
+  if (reader.Error != 0) {
+    result.ReadError = reader.Error;
+    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+  }
   if (output) {
     result.CopyComplete = FinishOutput(*output, reader, result, size);
     result.Report = std::move(output->Report);

@@ -109,6 +109,9 @@ struct ReplyScanResult {
   // kRecordedRequests of them, and how many there were.
   std::vector<MessageHeader> Requests;
   std::int64_t RequestCount = 0;
+  // A read of the reply file (or its size) failed: the system's error, else
+  // 0. Nothing the scan found may then be stored: the reply stays as uploaded.
+  int ReadError = 0;
 };
 
 /// How many control messages a scan keeps for the log; a reply may hold far
@@ -123,7 +126,8 @@ std::string ReplyFileMisfit(std::int64_t size);
 /// reply file has the extension "!!!", and the report of the changes goes to
 /// ORVANEX.$$$ in the current folder. `selectedBits` changes in memory only.
 /// The temporary reply file is synced before the scan returns; the report is
-/// left open in the result.
+/// left open in the result. A read of the reply file that fails is said on
+/// standard error, kept in ReadError, and leaves no temporary reply file.
 ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
                               const ConferenceTable& table, BitField& selectedBits,
                               ReplyScanMode mode = ReplyScanMode::Filter);

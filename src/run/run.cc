@@ -61,17 +61,25 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
                           const ConferenceNames& names, const host::File& namesFile) {
   // Without the names file the board's own CONTROL.DAT, which lists what the
   // board knows, is better than a list the door cannot make.
-  const ControlFileDecision decision = DecideControlFile(config, hostConfig, namesFile);
+  const ControlFileDecision decision = DecideControlFile(config, hostConfig, namesFile, table);
   if (HasOption(config, 'C') && !decision.Rewritten) {
     host::PrintDiagnostic("orvanex: without the conference names file " + names.InWords +
                           ", CONTROL.DAT is left as the board wrote it");
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    control = WriteControlFile(line.ControlFilePath, config, door, user, table,
-                               hostConfig.HighestConference)
-                  ? ControlFileOutcome::Rewritten
-                  : ControlFileOutcome::NotWritten;
+    switch (WriteControlFile(line.ControlFilePath, config, door, user, table,
+                             hostConfig.HighestConference)) {
+      case ControlFileWrite::Rewritten:
+        control = ControlFileOutcome::Rewritten;
+        break;
+      case ControlFileWrite::NotWritten:
+        control = ControlFileOutcome::NotWritten;
+        break;
+      case ControlFileWrite::NotRead:
+        control = ControlFileOutcome::NotRead;
+        break;
+    }
   } else {
     host::Print("Writing ");
   }
@@ -203,20 +211,22 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       host::SystemConfigurationFile());
   host::PrintLine(kBanner);
 
-  const auto config = ReadProgramConfiguration(location);
+  bool unreadable = false;
+  const auto config = ReadProgramConfiguration(location, &unreadable);
   if (!config) {
-    host::Log(StoppedSummary(replyMode, location.ConfigFileName));
+    host::Log(StoppedSummary(replyMode, location.ConfigFileName, unreadable));
     return 0;
   }
   const HostConfiguration hostConfig = ReadHostConfiguration();
-  const auto door = ReadDoorRecord();
+  const auto door = ReadDoorRecord(&unreadable);
   if (!door) {
-    host::Log(StoppedSummary(replyMode, kDoorRecordFile));
+    host::Log(StoppedSummary(replyMode, kDoorRecordFile, unreadable));
     return 0;
   }
-  auto user = ReadUserDoorFile(line.UserFileName);
+  auto user = ReadUserDoorFile(line.UserFileName, &unreadable);
   if (!user) {
-    host::Log(StoppedSummary(replyMode, line.UserFileName, CallerForLog(nullptr, &*door)));
+    host::Log(
+        StoppedSummary(replyMode, line.UserFileName, unreadable, CallerForLog(nullptr, &*door)));
     return 0;
   }
   const host::Date today = host::Today();
@@ -224,9 +234,12 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
   host::Print("Reading " + names.Path + " ... ");
   const host::File namesFile = OpenConferenceNames(hostConfig);
   host::ReportCannotOpen(names.Path, namesFile);
-  names.Known = ConferenceNamesProblem(hostConfig, namesFile).empty();
   const ConferenceTable table = BuildConferenceTable(
       namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
+  if (table.NamesReadError != 0) {
+    host::ReportCannotRead(names.Path, namesFile, table.NamesReadError);
+  }
+  names.Known = ConferenceNamesProblem(hostConfig, namesFile, table).empty();
 
   const std::string summary =
       replyMode ? RunReplyMode(line, hostConfig, table, names, namesFile, *user)

@@ -73,6 +73,9 @@ std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
     case ControlFileOutcome::NotWritten:
       line += "not written";
       break;
+    case ControlFileOutcome::NotRead:
+      line += "left as the board wrote it: it cannot be read";
+      break;
   }
   line += "; listed:";
   if (listed.empty()) line += " nothing";
@@ -85,6 +88,10 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   std::string line = "reply " + std::string(caller) + ": " + scan.ReplyFilePath + ": ";
   if (!facts.NamesKnown)
     return line + "control messages left in the reply (no conference names file)";
+  if (scan.ReadError != 0) {
+    return line +
+           "the reply file cannot be read; USERS.SYS not written, the reply left as uploaded";
+  }
   const std::string kept = Counted(scan.KeptCount, "message", "messages") + " kept";
   if (scan.RequestCount == 0) return line + "no control message; " + kept;
   const bool stored = facts.Outcome != ReplyOutcome::NotStored;
@@ -111,9 +118,10 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   return line + "; " + kept + ReplyTail(facts);
 }
 
-std::string StoppedSummary(bool replyMode, std::string_view name, std::string_view caller) {
+std::string StoppedSummary(bool replyMode, std::string_view name, bool unreadable,
+                           std::string_view caller) {
   return std::string(replyMode ? "reply" : "packet") + " " + std::string(caller) +
-         ": stopped: " + std::string(name) + " not found";
+         ": stopped: " + std::string(name) + (unreadable ? " cannot be read" : " not found");
 }
 
 }  // namespace orvanex

@@ -23,7 +23,7 @@ namespace orvanex {
 std::string CallerForLog(const UserDoorFile* user, const DoorRecord* door = nullptr);
 
 /// What packet mode did with CONTROL.DAT.
-enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten };
+enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten, NotRead };
 
 /// What packet mode could not copy for want of the conference names file,
 /// which names the main conference's news file and bulletin list, as the tail
@@ -52,7 +52,9 @@ struct ReplyFacts {
 /// kept", and so on: each control message, then what became of the reply.
 std::string ReplySummary(std::string_view caller, const ReplyFacts& facts);
 
-/// "MODE CALLER: stopped: NAME not found".
-std::string StoppedSummary(bool replyMode, std::string_view name, std::string_view caller = "-");
+/// "MODE CALLER: stopped: NAME not found", or "... NAME cannot be read" for
+/// a file that is there but `unreadable`.
+std::string StoppedSummary(bool replyMode, std::string_view name, bool unreadable = false,
+                           std::string_view caller = "-");
 
 }  // namespace orvanex

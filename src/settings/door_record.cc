@@ -41,10 +41,34 @@ std::int32_t MinutesLeft(const DoorRecord& record) {
 
 DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
-  host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
-  record.FileSize = host::FileSize(file);
+  const host::IoResult got = host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
+  if (got.Failed()) {
+    record.ReadError = got.Error;
+    return record;
+  }
+  const host::IoResult size = host::FileSize(file);
+  record.FileSize = size;
+  if (size.Failed()) record.ReadError = size.Error;
   return record;
 }
+
+namespace {
+
+// The record of the open `file`, or none when it cannot be read: said, and
+// nothing of it is used.
+std::optional<DoorRecord> ReadableRecord(std::string_view name, const host::File& file) {
+  const DoorRecord record = DoorRecordFrom(file);
+  if (record.ReadError == 0) return record;
+  host::ReportCannotRead(name, file, record.ReadError);
+  return std::nullopt;
+}
+
+void PrintNotFound() {
+  host::PrintLine();
+  host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+}
+
+}  // namespace
 
 std::string DoorRecordMisfit(std::int64_t fileSize) {
   constexpr std::int64_t kNeeded = kFullNameOffset + kFullNameWidth;  // 109
@@ -56,22 +80,30 @@ std::string DoorRecordMisfit(std::int64_t fileSize) {
 std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
   const host::File file = host::OpenForReading(name);
   if (!file.IsOpen()) return std::nullopt;
-  return DoorRecordFrom(file);
+  return ReadableRecord(name, file);
 }
 
-std::optional<DoorRecord> ReadDoorRecord() {
+std::optional<DoorRecord> ReadDoorRecord(bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
   const host::File file = host::OpenForReading(kDoorRecordFile);
   if (!file.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+    PrintNotFound();
     // The console does not say which folder was looked in; a wrong node
     // folder shows in the host path.
     host::ReportCannotOpen(kDoorRecordFile, file);
     return std::nullopt;
   }
+  // Read before its name is printed: one that cannot be read gets the
+  // console of one that is not there.
+  const auto readable = ReadableRecord(kDoorRecordFile, file);
+  if (!readable) {
+    if (unreadable != nullptr) *unreadable = true;
+    PrintNotFound();
+    return std::nullopt;
+  }
+  const DoorRecord& record = *readable;
   host::Print(kDoorRecordFile);
   host::Print(" ... ");
-  const DoorRecord record = DoorRecordFrom(file);
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
     host::PrintDiagnostic(std::string(host::ProgramName()) +

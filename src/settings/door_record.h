@@ -40,6 +40,7 @@ struct DoorRecord {
   std::array<unsigned char, pcboard_sys::kDoorRecordSize>
       Bytes{};                 // zero beyond a short file's end
   std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
+  int ReadError = 0;           // a read or the size failed: the system's error, else 0
 };
 
 /// What is wrong with a door record of `fileSize` bytes for the door: the
@@ -64,17 +65,20 @@ std::int32_t MinutesLeft(const DoorRecord& record);
 
 constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 
-/// The first 144 bytes of the open door record (zero beyond a short file's end).
+/// The first 144 bytes of the open door record (zero beyond a short file's end),
+/// with ReadError set when a read or the size failed.
 DoorRecord DoorRecordFrom(const host::File& file);
 
 /// Reads the first 144 bytes of a door record without a word on the console;
-/// none when it cannot be opened.
+/// none when it cannot be opened, or cannot be read (said on standard error).
 std::optional<DoorRecord> LoadDoorRecord(std::string_view name);
 
 /// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ", and
 /// warns on standard error when the file ends before the last field the door
 /// reads. A missing file prints its message (and on standard error the host
-/// path looked up and why it did not open) and gives none: the run ends.
-std::optional<DoorRecord> ReadDoorRecord();
+/// path looked up and why it did not open) and gives none: the run ends. A
+/// file that cannot be read is said on standard error and ends the run the
+/// same way, with the same console; `unreadable` (when given) tells which.
+std::optional<DoorRecord> ReadDoorRecord(bool* unreadable = nullptr);
 
 }  // namespace orvanex

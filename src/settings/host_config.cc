@@ -36,6 +36,11 @@ HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
         break;
     }
   }
+  if (reader.Error != 0) {
+    // Settings read in part are no settings: the run goes as without the file.
+    host::ReportCannotRead(kHostConfigurationFile, reader.Source, reader.Error);
+    return HostConfiguration{};
+  }
   // Without a CR the first line took the whole file.
   config.LfWithoutCr = sawLf && !reader.SawCr;
   return config;

@@ -34,9 +34,9 @@ struct HostConfiguration {
   bool LfWithoutCr = false;
 };
 
-/// Reads the settings from PCBOARD.DAT open in `reader`, printing nothing. A
-/// missing or short file gives empty texts, no subscription mode and a highest
-/// conference of 0.
+/// Reads the settings from PCBOARD.DAT open in `reader`. A missing or short
+/// file gives empty texts, no subscription mode and a highest conference of
+/// 0; so does a file a read of which fails, which is said on standard error.
 HostConfiguration LoadHostConfiguration(io::TextReader& reader);
 
 /// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;

@@ -55,7 +55,7 @@ host::File OpenProgramConfiguration(const ConfigLocation& location) {
   return file;
 }
 
-ProgramConfiguration ReadConfigurationLines(host::File file) {
+std::optional<ProgramConfiguration> ReadConfigurationLines(host::File file, std::string_view name) {
   // Written by the sysop, perhaps with an editor that ends lines with LF.
   io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
   ProgramConfiguration config;
@@ -63,6 +63,10 @@ ProgramConfiguration ReadConfigurationLines(host::File file) {
   config.BoardPhone = io::ReadLine(reader);
   config.PacketOptions = UpperCase(io::ReadLine(reader));
   config.BulletinFlags = UpperCase(io::ReadLine(reader));
+  if (reader.Error != 0) {
+    host::ReportCannotRead(name, reader.Source, reader.Error);
+    return std::nullopt;
+  }
   return config;
 }
 
@@ -70,23 +74,39 @@ bool HasOption(const ProgramConfiguration& config, char letter) {
   return config.PacketOptions.find(letter) != std::string::npos;
 }
 
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location) {
+namespace {
+
+void PrintConfigurationNotFound(const ConfigLocation& location) {
+  host::PrintLine();
+  host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
+  host::PrintLine("not found in Current Directory");
+}
+
+}  // namespace
+
+std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location,
+                                                             bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
   host::Print("Reading Configuration File ... ");
   host::File file = OpenProgramConfiguration(location);
-  if (!file.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
-    host::PrintLine("not found in Current Directory");
-    // The console names one file; the sysop needs every place looked in.
-    std::string tried;
-    for (const std::string& path : ConfigurationPathsTried(location)) {
-      tried += (tried.empty() ? "" : ", ") + path;
+  if (file.IsOpen()) {
+    // Options read in part are no options: the run ends as without the file.
+    auto config = ReadConfigurationLines(std::move(file), location.ConfigFileName);
+    if (!config && unreadable != nullptr) *unreadable = true;
+    if (!config) {
+      PrintConfigurationNotFound(location);
     }
-    host::PrintDiagnostic(std::string(host::ProgramName()) +
-                          ": configuration file not found; tried " + tried);
-    return std::nullopt;
+    return config;
   }
-  return ReadConfigurationLines(std::move(file));
+  PrintConfigurationNotFound(location);
+  // The console names one file; the sysop needs every place looked in.
+  std::string tried;
+  for (const std::string& path : ConfigurationPathsTried(location)) {
+    tried += (tried.empty() ? "" : ", ") + path;
+  }
+  host::PrintDiagnostic(std::string(host::ProgramName()) + ": configuration file not found; tried " +
+                        tried);
+  return std::nullopt;
 }
 
 }  // namespace orvanex

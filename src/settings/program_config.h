@@ -47,15 +47,19 @@ std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location)
 host::File OpenProgramConfiguration(const ConfigLocation& location);
 
 /// The four lines of an open configuration file, the last two upper-cased.
-/// Lines may end with CR LF, CR or LF, as an editor writes them.
-ProgramConfiguration ReadConfigurationLines(host::File file);
+/// Lines may end with CR LF, CR or LF, as an editor writes them. None when a
+/// read of it fails, which is said on standard error under `name`.
+std::optional<ProgramConfiguration> ReadConfigurationLines(host::File file, std::string_view name);
 
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);
 
 /// Prints "Reading Configuration File ... " and reads the four lines. When
 /// no name opens, prints the missing-file message, says on standard error
-/// which paths were tried, and gives none: the run ends.
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location);
+/// which paths were tried, and gives none: the run ends. A file that opens
+/// but cannot be read is said on standard error and ends the run the same
+/// way, with the same console; `unreadable` (when given) tells which.
+std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location,
+                                                             bool* unreadable = nullptr);
 
 }  // namespace orvanex

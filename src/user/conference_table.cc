@@ -14,9 +14,12 @@ namespace orvanex {
 using namespace conference_names;
 namespace {
 
-std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width) {
+// Reads `width` bytes at `offset` (zero beyond the end of the file); a read
+// that fails sets `error`, when it holds none yet.
+std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width, int& error) {
   std::string text(width, '\0');
-  host::ReadAt(file, offset, text.data(), width);
+  const host::IoResult got = host::ReadAt(file, offset, text.data(), width);
+  if (got.Failed() && file.IsOpen() && error == 0) error = got.Error;
   return text;
 }
 
@@ -82,14 +85,18 @@ host::File OpenConferenceNames(const HostConfiguration& config) {
                                      : host::File();
 }
 
-std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names) {
+std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names,
+                                   const ConferenceTable& table) {
   if (!NamesConferenceFile(config)) return EmptyNamesLineCause(config);
   const std::string name = ConferenceNamesPath(config);
   if (!names.IsOpen()) {
     if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
     return name + " does not open: " + host::ErrorText(names.Error);
   }
-  const std::int64_t size = host::FileSize(names);
+  if (table.NamesReadError != 0) {
+    return name + " cannot be read: " + host::ErrorText(table.NamesReadError);
+  }
+  const std::int64_t size = table.NamesFileSize;
   if (size < kSmallestNamesFile) {
     return name + " holds " + std::to_string(size) + " bytes, fewer than the " +
            std::to_string(kSmallestNamesFile) + " of the main conference's record";
@@ -172,20 +179,29 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   table.RegistrationExpired = standing.RegistrationExpired;
   table.EffectiveLevel = standing.EffectiveLevel;
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
+  table.NamesPath = ConferenceNamesPath(config);
 
+  int error = 0;
+  if (names.IsOpen()) {
+    const host::IoResult size = host::FileSize(names);
+    table.NamesFileSize = size;
+    if (size.Failed()) error = size.Error;
+  }
   // The records lie one after another: read them in large pieces.
   io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
-  const std::int64_t recordSize = ConferenceRecordSize(names);
+  const std::int64_t recordSize = GetI16(
+      reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, error).data()));
 
-  SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth));
+  SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth, error));
   table.Entries[0].Accessible = true;
-  table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth);
-  table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth);
+  table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth, error);
+  table.MainBulletinList =
+      ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, error);
 
   // A record size of 0 or less holds no conference beyond the main one.
   const std::int64_t last = std::min<std::int64_t>(
       config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
-  for (std::int64_t k = 1; k <= last && recordSize > 0; ++k) {
+  for (std::int64_t k = 1; k <= last && recordSize > 0 && window.Error == 0; ++k) {
     const auto record = ReadConferenceRecord(window, recordSize, k);
     if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
@@ -194,6 +210,13 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
                                               config.HighestConference, record, user, standing)
                            .MayUse;
     if (entry.Accessible) ++table.AccessibleCount;
+  }
+  if (error == 0) error = window.Error;
+  if (error != 0) {
+    // What was read may be any part of the file: none of it counts.
+    ConferenceTable without = BuildConferenceTable(host::File(), config, user, today);
+    without.NamesReadError = error;
+    return without;
   }
   return table;
 }

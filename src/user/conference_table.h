@@ -58,6 +58,9 @@ struct ConferenceTable {
   std::string MainBulletinList;          // 33 bytes, NUL bytes kept
   bool RegistrationExpired = false;
   std::int16_t EffectiveLevel = 0;
+  std::string NamesPath;            // the names file's DOS name, as ConferenceNamesPath gives it
+  std::int64_t NamesFileSize = -1;  // the names file's size as it was read; -1 when unknown
+  int NamesReadError = 0;           // a read of the names file failed: the system's error
 };
 
 /// What the access rule looks at for one conference.
@@ -133,10 +136,12 @@ host::File OpenConferenceNames(const HostConfiguration& config);
 
 /// Why the board has no conference names file the door can go by, or the
 /// empty text when it has: line 31 of PCBOARD.DAT is empty or blanks only, the
-/// file (open in `names`) cannot be opened, or it holds fewer than the 24
-/// bytes of conference 0's record. Without one the door cannot tell which
-/// conferences the caller may use.
-std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names);
+/// file (open in `names`) cannot be opened, a read of it failed as `table`
+/// was built from it, or it holds fewer than the 24 bytes of conference 0's
+/// record. Without one the door cannot tell which conferences the caller may
+/// use.
+std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names,
+                                   const ConferenceTable& table);
 
 /// The names file is read through a window of this size: its records lie one
 /// after another, and many of them are read.
@@ -187,9 +192,11 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
                                         const UserDoorFile& user, const CallerStanding& standing);
 
 /// Builds the table for conferences 0 to the highest conference (no further
-/// than the table's last entry) from the open names file `names`, printing
-/// nothing. A conference whose record cannot be read whole is not accessible;
-/// conference 0 always is.
+/// than the table's last entry) from the open names file `names`. A
+/// conference whose record the file does not hold whole is not accessible;
+/// conference 0 always is. When a read of the file (or its size) fails, the
+/// table is the one built without the file, with NamesReadError set (for the
+/// caller to say): nothing read of it is taken for data. Prints nothing.
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
                                      const UserDoorFile& user, std::int32_t today);
 

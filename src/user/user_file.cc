@@ -111,15 +111,24 @@ bool SetBit(BitField& bits, std::int64_t k, bool value) {
   return true;
 }
 
-std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
+namespace {
+
+host::File OpenUserDoorFile(std::string_view name) {
   // Shared with the board on other nodes; a file we may not write is still read.
   host::File file = host::OpenForReadWrite(name);
   if (!file.IsOpen()) file = host::OpenForReading(name);
-  if (!file.IsOpen()) return std::nullopt;
+  return file;
+}
 
-  UserDoorFile user;
-  host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
-  user.FileSize = host::FileSize(file);
+// Reads the open file into `user`, and judges its fit. Gives the system's
+// error when a read or the size fails (the caller's record is then not
+// known), else 0.
+int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
+  const host::IoResult got = host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
+  if (got.Failed()) return got.Error;
+  const host::IoResult fileSize = host::FileSize(file);
+  if (fileSize.Failed()) return fileSize.Error;
+  user.FileSize = fileSize;
   const std::size_t size = BitFieldSize(user);
   user.RegisteredBits.assign(size, 0);
   user.ExpiredBits.assign(size, 0);
@@ -129,27 +138,52 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
   std::int64_t offset = BitFieldsOffset(user);
   if (offset >= 0 && size > 0) {
     for (BitField* bits : {&user.RegisteredBits, &user.ExpiredBits, &user.SelectedBits}) {
-      host::ReadAt(file, offset, bits->data(), size);  // a short read leaves the rest zero
+      // A short read leaves the rest zero; a failed one leaves nothing known.
+      const host::IoResult part = host::ReadAt(file, offset, bits->data(), size);
+      if (part.Failed()) return part.Error;
       offset += static_cast<std::int64_t>(size);
     }
   }
   user.Misfit = UserFileMisfit(user);
+  return 0;
+}
+
+void PrintNotFound(std::string_view name) {
+  host::PrintLine();
+  host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+}
+
+}  // namespace
+
+std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
+  const host::File file = OpenUserDoorFile(name);
+  if (!file.IsOpen()) return std::nullopt;
+  UserDoorFile user;
+  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
+    host::ReportCannotRead(name, file, error);
+    return std::nullopt;
+  }
   return user;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
-  const host::File probe = host::OpenForReading(name);
-  if (!probe.IsOpen()) {
-    host::PrintLine();
-    host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
-    host::ReportCannotOpen(name, probe);
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name, bool* unreadable) {
+  if (unreadable != nullptr) *unreadable = false;
+  const host::File file = OpenUserDoorFile(name);
+  if (!file.IsOpen()) {
+    PrintNotFound(name);
+    host::ReportCannotOpen(name, file);
+    return std::nullopt;
+  }
+  // Read before its name is printed: one that cannot be read gets the
+  // console of one that is not there, and nothing is written from it.
+  UserDoorFile user;
+  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
+    if (unreadable != nullptr) *unreadable = true;
+    host::ReportCannotRead(name, file, error);
+    PrintNotFound(name);
     return std::nullopt;
   }
   host::PrintLine(std::string(name) + " ... ");
-  // The file was there a moment ago; should it vanish now, its values read as zero.
-  std::optional<UserDoorFile> loaded = LoadUserDoorFile(name);
-  UserDoorFile user = loaded ? std::move(*loaded) : UserDoorFile{};
-  if (!loaded) user.Misfit = UserFileMisfit(user);
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
@@ -161,9 +195,15 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name) {
 }
 
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why) {
-  host::File file = host::OpenForReadWrite(name);
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
+  // DOS refuses to open a read-only file for writing; so does the door, also
+  // when it runs as a user the host would let write it.
+  if (host::IsReadOnlyFile(name)) {
+    why = "a read-only file";
+    return false;
+  }
+  host::File file = host::OpenForReadWrite(name);
   if (!file.IsOpen()) {
     why = host::ErrorText(file.Error);
     return false;

@@ -127,22 +127,27 @@ bool TestBit(const BitField& bits, std::int64_t k);
 bool SetBit(BitField& bits, std::int64_t k, bool value);
 
 /// Reads a user door file without a word on the console; none when it cannot
-/// be opened. Bytes that cannot be read stay zero.
+/// be opened, or a read of it (or its size) fails, which is said on standard
+/// error. Bytes beyond a short file's end stay zero.
 std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
 
 /// Reads USERS.SYS (`name`, in the current folder): prints its name and
 /// " ... " and ends the console line, and warns on standard error when the
 /// file does not fit its header (UserFileMisfit). A missing file ends the open
 /// line and prints its message (and on standard error the host path looked up
-/// and why it did not open), and gives none: the run ends. Bytes that cannot
-/// be read stay zero.
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name);
+/// and why it did not open), and gives none: the run ends. A file that
+/// cannot be read is said on standard error and ends the run the same way,
+/// with the same console; `unreadable` (when given) tells which. Bytes beyond a short
+/// file's end stay zero.
+std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name,
+                                             bool* unreadable = nullptr);
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
 /// user flags in `user`, then writes the user block at offset 0 and the
 /// selection bit field at its own offset, and nothing else, and writes the
-/// file out to the disk. Does not create a missing file. True when both
-/// regions were stored whole and synced; else `why` says what failed.
+/// file out to the disk. Does not create a missing file, nor write a read-only
+/// one. True when both regions were stored whole and synced; else `why` says
+/// what failed.
 bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why);
 
 }  // namespace orvanex

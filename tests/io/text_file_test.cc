@@ -122,13 +122,13 @@ TEST(ReadWindow, AFailedReadIsAnErrorAndTheEndOfTheFileIsNot) {
   ASSERT_TRUE(bad.IsOpen());
   ReadWindow failing = MakeReadWindow(bad, 64);
   EXPECT_EQ(ReadThrough(failing, 0, buffer, sizeof buffer), -1);
-  EXPECT_TRUE(failing.ReadFailed);
+  EXPECT_NE(failing.Error, 0);
 
   const host::File file = host::OpenForReading(dir / "F.BIN");
   ReadWindow window = MakeReadWindow(file, 64);
   EXPECT_EQ(ReadThrough(window, 3, buffer, sizeof buffer), 2);
   EXPECT_EQ(ReadThrough(window, 9, buffer, sizeof buffer), 0);
-  EXPECT_FALSE(window.ReadFailed);
+  EXPECT_EQ(window.Error, 0);
 }
 
 }  // namespace

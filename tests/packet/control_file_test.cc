@@ -362,7 +362,7 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
     std::vector<std::string> file = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", c.Line11};
     for (int n = 12; n <= 22; ++n) file.push_back("L" + std::to_string(n));
     testing::WriteFile(dir / "CONTROL.DAT", CrLf(file));
-    const auto carried = ReadControlLines(dir / "CONTROL.DAT");
+    const auto carried = ReadControlLines(dir / "CONTROL.DAT").value_or(std::vector<std::string>{});
     ASSERT_EQ(carried.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(carried.begin() + 11, carried.end()), c.Screens) << c.Line11;
   }

@@ -149,8 +149,8 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
   board.Put("WORK/DEMOBBS.MSG",
             testing::ReplyFile({Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}}));
 
-  // USERS.SYS is opened to test that it is there, to read it, and to write it
-  // back: the program waits before the third.
+  // USERS.SYS is opened to read it and to write it back: the program waits
+  // before the second.
   bool sawPause = false;
   std::thread other([&] {
     const std::string marker = board.Node("USERS.SYS.pause");
@@ -171,7 +171,7 @@ TEST(ReplyMode, WritesOnlyItsTwoRegionsOfASharedUserFile) {
     file.close();
     std::filesystem::remove(marker);
   });
-  const auto run = board.Run({"WORK", "LIST", "/I"}, {{"ORVANEX_FAULTS", "pause:USERS.SYS:3"}});
+  const auto run = board.Run({"WORK", "LIST", "/I"}, {{"ORVANEX_FAULTS", "pause:USERS.SYS:2"}});
   other.join();
   // Without the pause the other process changed nothing in time, and the test
   // would prove nothing.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +39,7 @@ std::string ReadWhole(const std::string& path) {
 
 bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix) {
   return name.size() >= suffix.size() &&
-         EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - suffix.size()),
-                                suffix);
+         EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
 }
 
 bool Creates(host::OpenMode mode) {
@@ -295,9 +295,9 @@ host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, 
   return inner_.WriteAt(file, offset, data, size);
 }
 
-host::Status FaultyHost::CopyContents(const host::File& from, const host::File& to) {
+host::CopyResult FaultyHost::CopyContents(const host::File& from, const host::File& to) {
   // The faults strike the plain reads and writes.
-  if (!from.IsOpen() || !to.IsOpen()) return host::Status::Failed(-1);
+  if (!from.IsOpen() || !to.IsOpen()) return inner_.CopyContents(from, to);
   return host::CopyContentsByPieces(*this, from, to, 0);
 }
 
@@ -367,6 +367,32 @@ host::Status FaultyHost::ReplaceFile(std::string_view from, std::string_view to)
     AfterFolderSync(FolderKey(targetKey));
   }
   return moved;
+}
+
+int RunOverFaultyHost(std::string_view programName, const std::function<int()>& run) {
+  host::Host& system = host::SystemHost();
+  std::string why;
+  auto faults = ParseFaults(system.EnvironmentValue("ORVANEX_FAULTS").value_or(""), why);
+  if (!faults) {
+    std::fprintf(stderr, "%.*s: ORVANEX_FAULTS: %s\n", static_cast<int>(programName.size()),
+                 programName.data(), why.c_str());
+    return 2;
+  }
+  FaultyHost faulty(system, std::move(*faults),
+                    system.EnvironmentValue("ORVANEX_TRACE").value_or(""), [] {
+                      std::fflush(stdout);
+                      std::fflush(stderr);
+                      std::_Exit(99);
+                    });
+  host::Diagnostics diagnostics(faulty, programName);
+  int code;
+  {
+    const host::Session session(faulty, diagnostics);
+    code = run();
+    host::FlushConsole();
+  }
+  faulty.EndRun();
+  return code;
 }
 
 }  // namespace orvanex::testing

@@ -87,6 +87,7 @@ class FaultyHost final : public host::Host {
     return inner_.SystemConfigurationFile();
   }
   std::string ErrorText(int error) override { return inner_.ErrorText(error); }
+  bool IsAbsence(int error) override { return inner_.IsAbsence(error); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
   void FlushOutput() override { inner_.FlushOutput(); }
   void WriteErrorLine(std::string_view line) override { inner_.WriteErrorLine(line); }
@@ -121,7 +122,7 @@ class FaultyHost final : public host::Host {
   host::StampResult GetFileStamp(const host::File& file) override;
   host::IoResult WriteAt(const host::File& file, std::int64_t offset, const void* data,
                          std::size_t size) override;
-  host::Status CopyContents(const host::File& from, const host::File& to) override;
+  host::CopyResult CopyContents(const host::File& from, const host::File& to) override;
   host::Status SetFileStamp(const host::File& file, const host::FileStamp& stamp) override;
   host::Status SyncFile(const host::File& file) override;
   host::Status SyncFolderOf(std::string_view dosName) override;
@@ -147,8 +148,7 @@ class FaultyHost final : public host::Host {
   void BeforeOpen(const std::string& name, bool forWriting);
   void NoteOpen(const host::File& file, bool forWriting, bool created);
   void Track(const std::string& key);
-  void BeforeChange(const std::string& kind, const std::string& key,
-                    const std::string& other = {});
+  void BeforeChange(const std::string& kind, const std::string& key, const std::string& other = {});
   std::string KeyOfHandle(std::intptr_t handle) const;
   void AfterFolderSync(const std::string& folderKey);
   void ApplyPowerLoss();
@@ -162,6 +162,13 @@ class FaultyHost final : public host::Host {
   std::map<std::intptr_t, std::string> open_names_;  // open handle -> host name
   std::set<std::intptr_t> closed_by_loss_;
 };
+
+/// Runs `run` (a program's run) over the system's host wrapped to fail as
+/// ORVANEX_FAULTS says, tracing into ORVANEX_TRACE, with diagnostics under
+/// `programName`, and gives its exit code. A fault it does not know ends it
+/// with exit code 2 before anything is done; a power loss ends the process at
+/// once with exit code 99.
+int RunOverFaultyHost(std::string_view programName, const std::function<int()>& run);
 
 /// A host path as the disk model keys it: absolute and normal, without a final
 /// separator (folded to lower case on Windows, whose names ignore case).
