@@ -95,16 +95,16 @@ std::string FolderRefusal(std::string_view folder) {
   if (folder.size() < 3 || !isLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
     return "node folder \"" + std::string(folder) + "\" is not a drive's folder";
   }
+  // The root, or folder names joined by single backslashes.
   std::string_view rest = folder.substr(3);
   while (!rest.empty()) {
     const std::size_t end = rest.find('\\');
     const std::string_view part = rest.substr(0, end);
-    if (part.empty() || part == "." || part == ".." ||
+    if (part.empty() || part == "." || part == ".." || end == rest.size() - 1 ||
         part.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) {
       return "node folder \"" + std::string(folder) + "\" is not a DOS folder name";
     }
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
   return {};
 }

@@ -188,7 +188,10 @@ bool FinishJobs(Bridge& bridge) {
       host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the door's console " +
                             job->CapturePath);
     }
-    WriteAnswer(bridge, job->Stem, RanAnswer(job->Id, *code, console.value_or("")));
+    if (WriteAnswer(bridge, job->Stem, RanAnswer(job->Id, *code, console.value_or("")))) {
+      host::Log(std::string(host::ProgramName()) + ": " + job->Stem + ".ANS: exit " +
+                std::to_string(*code));
+    }
     host::DeleteFile(job->CapturePath);
     job = bridge.Running.erase(job);
   }
