@@ -12,12 +12,15 @@
 ; Request (every line ends with CR LF; the tail is the program segment
 ; prefix's, verbatim, its leading blank included):
 ;     ORVANEX REQUEST
-;     ID <id>-<stamp>
+;     ID <name>-<stamp>
 ;     WAIT <seconds>
 ;     FOLDER <drive>:\<current folder>
 ;     TAIL<tail>
-; Answer: "ORVANEX ANSWER <id>-<stamp>" and more header lines, a blank line,
-; then the console bytes.
+; <name> is the CRC-32 of the node's folder in 8 hex digits, the name of the
+; node's files in the queue (NAME.TMP, NAME.REQ, NAME.ANS); <stamp> is the
+; date and time of the request in 8 hex digits. Answer: the line
+; "ORVANEX ANSWER <name>-<stamp>" and more header lines, a blank line, then
+; the console bytes.
 ;
 ; Build: nasm -f bin -o ORVANEX.COM orvanex.asm
 
@@ -117,11 +120,49 @@ start:
 .prefix_done:
         mov [prefix_end], di
 
-        ; The id: the time of day in hundredths with the day of the month
-        ; above it; taken when no request, answer or temporary file has it.
+        ; The name: the CRC-32 of the node's folder. Each node has its own,
+        ; so no other node's request or answer can take its place.
+        mov si, folder
+        mov eax, 0FFFFFFFFh
+.crc_byte:
+        movzx edx, byte [si]
+        or dl, dl
+        jz .crc_done
+        xor al, dl
+        mov cx, 8
+.crc_bit:
+        shr eax, 1
+        jnc .crc_next
+        xor eax, 0EDB88320h
+.crc_next:
+        loop .crc_bit
+        inc si
+        jmp .crc_byte
+.crc_done:
+        not eax
+        mov di, id_text
+        call put_hex
+        call make_names
+        ; What an earlier run on this node left: an answer it no longer
+        ; waited for, a request the bridge never took.
+        mov dx, name_ans
+        mov ah, 41h
+        int 21h
+        mov dx, name_req
+        mov ah, 41h
+        int 21h
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name_tmp
+        int 21h
+        jc cannot_write
+        mov [handle], ax
+
+        ; The stamp after the name: the day of the month and the time of day
+        ; in hundredths, which pairs the answer with this very request.
         mov ah, 2Ah
         int 21h
-        movzx ebx, dl                   ; day of the month
+        movzx ebx, dl
         shl ebx, 24
         mov ah, 2Ch
         int 21h
@@ -138,48 +179,11 @@ start:
         movzx edx, byte [clock + 2]
         add eax, edx
         or eax, ebx
-        mov [id], eax
-        mov word [tries], 0
-next_id:
-        inc word [tries]
-        cmp word [tries], 200
-        ja cannot_write
-        mov eax, [id]
-        mov di, id_text
-        call put_hex
-        call make_names
-        mov dx, name_req
-        call exists
-        jnc .taken
-        mov dx, name_ans
-        call exists
-        jnc .taken
-        mov ah, 5Bh                     ; create a new file, failing if it exists
-        xor cx, cx
-        mov dx, name_tmp
-        int 21h
-        jnc .created
-        cmp ax, 50h                     ; the file exists: another node took the id
-        je .taken
-        mov ah, 3Ch                     ; a DOS without function 5Bh
-        xor cx, cx
-        mov dx, name_tmp
-        int 21h
-        jc cannot_write
-        jmp .created
-.taken:
-        inc dword [id]
-        jmp next_id
-.created:
-        mov [handle], ax
-
-        ; The stamp after the id: the BIOS clock, which pairs the answer with
-        ; this very request even when an id comes round again.
-        call get_ticks
-        mov [last_ticks], eax
         mov di, stamp_text
         call put_hex
         mov byte [id_dash], '-'
+        call get_ticks
+        mov [last_ticks], eax
 
         ; The request.
         mov di, buffer
@@ -270,8 +274,8 @@ wait_for_answer:
         jmp .look
 
 ; Opens the answer; when it is there and is this request's, prints its console
-; bytes, deletes it and ends the program. An answer to another request under
-; this id is deleted, and the wait goes on.
+; bytes, deletes it and ends the program. An answer to an earlier request of
+; this node is deleted, and the wait goes on.
 take_answer:
         mov ax, 3D40h                   ; open for reading, deny none
         mov dx, name_ans
@@ -559,20 +563,6 @@ make_name:
         rep movsb
         ret
 
-; CF clear when the file named at DX can be opened (then it is closed again).
-exists:
-        mov ax, 3D40h
-        int 21h
-        jc .no
-        mov bx, ax
-        mov ah, 3Eh
-        int 21h
-        clc
-        ret
-.no:
-        stc
-        ret
-
 ; EAX: the BIOS tick count.
 get_ticks:
         push es
@@ -614,8 +604,6 @@ wait_seconds    resd 1
 wait_ticks      resd 1
 elapsed         resd 1
 last_ticks      resd 1
-id              resd 1
-tries           resw 1
 id_text         resb 8
 id_dash         resb 1
 stamp_text      resb 10

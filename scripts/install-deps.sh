@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on Debian, what Orvanex's builds and tests need and the machine
 # lacks. With no argument: the compiler, CMake, GoogleTest, Python, lintian,
-# and groff and mandoc for the man pages' lint test.
+# groff and mandoc for the man pages' lint test, and nasm and DOSBox for
+# ORVANEX.COM and its tests.
 # Each argument adds the packages of one job:
 #   windows64   mingw-w64 for 64-bit Windows, and wine64
 #   windows32   mingw-w64 for 32-bit Windows, and wine32 (adds the i386 architecture)
@@ -27,6 +28,8 @@ need python3 has python3
 need lintian has lintian  # the install test checks the package
 need groff-base has groff  # the man pages' lint test runs both
 need mandoc has mandoc
+need nasm has nasm  # builds ORVANEX.COM
+need dosbox has dosbox  # runs the sample board through ORVANEX.COM
 i386=false
 for job in "$@"; do
   case $job in

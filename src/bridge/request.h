@@ -2,7 +2,8 @@
 // folder and what it reads back.
 //
 // A request, written as NAME.TMP and renamed to NAME.REQ (NAME: 8 hex
-// digits), is lines ended with CR LF:
+// digits, the CRC-32 of the node's folder, so that each node has its own),
+// is lines ended with CR LF:
 //     ORVANEX REQUEST
 //     ID NAME-STAMP          (STAMP: 8 hex digits, new for every request)
 //     WAIT SECONDS           (how long ORVANEX.COM waits for the answer)

@@ -98,9 +98,11 @@ void Refuse(const Bridge& bridge, const std::string& name, const std::string& id
   WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why));
 }
 
-bool IsBusy(const Bridge& bridge, const std::string& nodeFolder) {
-  return std::any_of(bridge.Running.begin(), bridge.Running.end(),
-                     [&](const Job& job) { return job.NodeFolder == nodeFolder; });
+// True when a door runs for the node, or for a request of the same name.
+bool IsBusy(const Bridge& bridge, const std::string& nodeFolder, const std::string& stem) {
+  return std::any_of(bridge.Running.begin(), bridge.Running.end(), [&](const Job& job) {
+    return job.NodeFolder == nodeFolder || EqualIgnoringAsciiCase(job.Stem, stem);
+  });
 }
 
 bool EndsWith(std::string_view name, std::string_view extension) {
@@ -143,7 +145,7 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
     return Refuse(bridge, name, request.Id,
                   "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder");
   }
-  if (IsBusy(bridge, nodeFolder)) return;  // one request per node at a time
+  if (IsBusy(bridge, nodeFolder, stem)) return;  // one request per node at a time
 
   // Taken: from here on the DOS side can no longer take it back.
   if (!host::DeleteFile(path)) return;
