@@ -2,7 +2,9 @@
 # Cross-builds Orvanex for 64-bit and 32-bit Windows with mingw-w64, runs the
 # test suite of each under wine, packs each with cpack into its zip and checks
 # the zip, then runs orvanex.exe and the Linux build on the sample board and
-# checks that both leave the same console output and files. Installs
+# checks that both leave the same console output and files; checks that no
+# program imports a function Windows XP lacks, and that orvanex-bridge.exe
+# serves a request on the sample board as the Linux build runs it. Installs
 # mingw-w64 and wine (wine32 for the 32-bit build) when they are missing.
 #   scripts/test-windows.sh [win64|win32]...     the builds to test (both)
 set -euo pipefail
@@ -59,7 +61,9 @@ for target in "${targets[@]}"; do
   zip="$dir/orvanex-1.0.0-$target.zip"
   [ -f "$zip" ] || { echo "test-windows: $zip was not made" >&2; exit 1; }
   listing=$(cd "$dir" && cmake -E tar tf "$(basename "$zip")" | sort | tr '\n' ' ')
-  [ "$listing" = "LICENSE.TXT ORVANEX.CFG README.TXT orvanex-inspect.exe orvanex.exe " ] ||
+  expected="LICENSE.TXT ORVANEX.CFG README.TXT orvanex-bridge.exe orvanex-inspect.exe orvanex.exe "
+  [ ! -f "$dir/ORVANEX.COM" ] || expected="LICENSE.TXT ORVANEX.CFG ORVANEX.COM ${expected#LICENSE.TXT ORVANEX.CFG }"
+  [ "$listing" = "$expected" ] ||
     { echo "test-windows: $zip holds: $listing" >&2; exit 1; }
 
   # The same sample board runs under both builds, and the results are compared.
@@ -84,8 +88,49 @@ for target in "${targets[@]}"; do
   done
   diff -r "$drive_c/WORK" "$scratch/WORK"
   diff -r "$drive_c/NODE" "$scratch/NODE"
+
+  # Windows XP, a target, lacks some of KERNEL32's functions: no program may
+  # import one.
+  echo "== Windows build $target: the programs' imports, against Windows XP"
+  for exe in orvanex orvanex-inspect orvanex-bridge; do
+    objdump -p "$dir/$exe.exe" |
+      awk '/DLL Name:/ { dll = $3 } dll ~ /^KERNEL32/ && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }' \
+      >"$scratch/imports"
+    [ -s "$scratch/imports" ] || { echo "test-windows: no imports read from $exe.exe" >&2; exit 1; }
+    if grep -vE '^#|^$' scripts/windows-xp-missing.txt | grep -xFf - "$scratch/imports" >"$scratch/missing"; then
+      echo "test-windows: $exe.exe imports what Windows XP lacks: $(tr '\n' ' ' <"$scratch/missing")" >&2
+      exit 1
+    fi
+  done
+
+  # The bridge under wine serves packet mode on the sample board in wine's
+  # drive C:, with a request written as ORVANEX.COM writes it.
+  echo "== Windows build $target: the bridge serves a request"
+  for board in "$drive_c" "$scratch"; do
+    rm -rf "$board/WORK" "$board/NODE"
+    cp -r examples/board/WORK examples/board/NODE "$board/"
+  done
+  cp "$dir/orvanex-bridge.exe" "$drive_c/BIN/"
+  rm -rf "$drive_c/QUEUE" && mkdir "$drive_c/QUEUE"
+  "$wine" 'C:\BIN\orvanex-bridge.exe' 'C:\QUEUE' </dev/null >/dev/null 2>"$scratch/bridge.err" &
+  bridge=$!
+  printf 'ORVANEX REQUEST\r\nID 0BADCAFE-00000001\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
+    >"$drive_c/QUEUE/0BADCAFE.TMP"
+  mv "$drive_c/QUEUE/0BADCAFE.TMP" "$drive_c/QUEUE/0BADCAFE.REQ"
+  for _ in $(seq 600); do [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] && break; sleep 0.1; done
+  kill "$bridge" 2>/dev/null || true
+  wait "$bridge" 2>/dev/null || true
+  [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] ||
+    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
+  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
+  printf 'ORVANEX ANSWER 0BADCAFE-00000001\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$drive_c/QUEUE/0BADCAFE.ANS" "$scratch/expected.ans"
+  diff -r "$drive_c/WORK" "$scratch/WORK"
+  diff -r "$drive_c/NODE" "$scratch/NODE"
+
   rm -rf "$scratch"
   "$wineserver" -k >/dev/null 2>&1 || true
   trap - EXIT
-  echo "windows $target: the test suite passes under wine, the zip holds the five files, and the sample board runs alike on both builds"
+  echo "windows $target: the test suite passes under wine, the zip holds its files, and the sample board runs alike on both builds"
+  echo "windows $target: no program imports a function Windows XP lacks, and the bridge serves a request under wine"
 done
