@@ -55,8 +55,7 @@ bool IsRequestName(std::string_view name) {
 
 ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
   if (bytes.size() > kMaxRequestBytes) {
-    return Refused("", "too long: " + std::to_string(bytes.size()) + " bytes, more than " +
-                           std::to_string(kMaxRequestBytes));
+    return Refused("", "too long: more than " + std::to_string(kMaxRequestBytes) + " bytes");
   }
   std::string_view rest = bytes;
   if (!TakeLine(rest, "ORVANEX REQUEST")) return Refused("", "not a request");

@@ -33,7 +33,7 @@ bool wait_mask_set = false;
 
 void OnStopSignal(int) { stop_requested = 1; }
 
-constexpr int kPollMilliseconds = 250;
+constexpr int kPollMilliseconds = 100;
 
 // Waits up to `milliseconds` (negative: no limit) for `fd` (-1: none) to be
 // readable or a stop signal to come.

@@ -249,6 +249,23 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
   EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
 }
 
+TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
+  // An answer no one took and a request its DOS side never finished, old and
+  // new; and a file of another kind, which is never touched.
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000013.ANS", "00000014.TMP", "NOTES.TXT"}) {
+    testing::WriteFile(Queue() + "/" + name, "x");
+  }
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "NOTES.TXT"}) {
+    testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
+  }
+  Start();
+  for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000012.TMP"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(testing::ListFolder(Queue()),
+            (std::vector<std::string>{"00000013.ANS", "00000014.TMP", "NOTES.TXT"}));
+}
+
 #ifndef _WIN32
 TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   const std::string nodeC = AddBoard("C");
