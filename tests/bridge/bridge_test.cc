@@ -171,6 +171,29 @@ std::string Header(const std::string& name, const std::string& end) {
   return "ORVANEX ANSWER " + name + "-0000ABCD\r\n" + end + "\r\n\r\n";
 }
 
+// The DOS name of a board's work folder. Windows has no drive variables: there
+// it is the folder's own Windows name.
+std::string WorkFolder(const std::string& board) {
+#ifdef _WIN32
+  return board + "\\WORK\\";
+#else
+  (void)board;
+  return "C:\\WORK\\";
+#endif
+}
+
+// `text` with the board's folder, as given or in upper case (as the file
+// list has it), written as BOARD, so that what two boards print about their
+// own files compares.
+std::string WithoutBoard(std::string text, const std::string& board) {
+  std::string upper = board;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const std::string& name : {board, upper}) {
+    for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "BOARD");
+  }
+  return text;
+}
+
 TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
   const std::string node = AddBoard("C");
   TempDir direct;
@@ -179,14 +202,17 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
   const std::vector<std::pair<std::string, std::string>> directEnvironment = {
       {"ORVANEX_DRIVE_C", direct.Path()}, {"ORVANEX_CFG", direct / "BIN/orvanex.CFG"}};
   for (const std::string mode : {"packet", "reply"}) {
-    std::vector<std::string> args = {"C:\\WORK\\", "C:\\WORK\\FILES.LST"};
+    std::vector<std::string> args = {WorkFolder(direct.Path()), WorkFolder(direct.Path()) + "FILES.LST"};
     if (mode == "reply") args.push_back("/I");
     const testing::RunResult run =
         testing::RunProcess(ORVANEX_BINARY, args, direct / "NODE", directEnvironment);
     const std::string name = mode == "packet" ? "0000000A" : "0000000B";
     // The tail as DOS gives it: a leading blank, the board's words.
-    Ask(name, node, mode == "packet" ? " C:\\WORK\\ C:\\WORK\\FILES.LST" : " C:\\WORK\\  C:\\WORK\\FILES.LST /I");
-    EXPECT_EQ(Answer(name), Header(name, "END exit 0") + run.Stdout) << mode;
+    const std::string work = WorkFolder(Board("C"));
+    Ask(name, node, " " + work + (mode == "packet" ? " " : "  ") + work + "FILES.LST" + (mode == "packet" ? "" : " /I"));
+    EXPECT_EQ(WithoutBoard(Answer(name), Board("C")),
+              Header(name, "END exit 0") + WithoutBoard(run.Stdout, direct.Path()))
+        << mode;
     EXPECT_NE(run.Stdout.find(testing::kFarewell), std::string::npos);
   }
   const auto bridged = Snapshot(Board("C"));
@@ -194,7 +220,8 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
   ASSERT_EQ(bridged.size(), ran.size());
   for (const auto& [name, file] : ran) {
     ASSERT_TRUE(bridged.count(name)) << name;
-    EXPECT_EQ(bridged.at(name).first, file.first) << name;
+    EXPECT_EQ(WithoutBoard(bridged.at(name).first, Board("C")), WithoutBoard(file.first, direct.Path()))
+        << name;
     // Files the door rewrites get the time of the run; the rest keep theirs.
     if (name != "WORK/CONTROL.DAT" && name != "WORK/FILES.LST" && name != "WORK/DOOR.ID" &&
         name != "WORK/DEMOBBS.MSG" && name != "NODE/USERS.SYS" && name != "NODE/ORVANEX.TXT") {
