@@ -20,9 +20,10 @@ bool IsHex(std::string_view text) {
   return true;
 }
 
-// The seconds of a WAIT line: 1 to 5 decimal digits.
+// The seconds of a WAIT line: 1 to 5 decimal digits, as ORVANEX.COM writes
+// them (no leading zero).
 std::optional<int> Seconds(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+  if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
   int seconds = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -58,7 +59,8 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
     return Refused("", "too long: more than " + std::to_string(kMaxRequestBytes) + " bytes");
   }
   std::string_view rest = bytes;
-  if (!TakeLine(rest, "ORVANEX REQUEST")) return Refused("", "not a request");
+  const auto first = TakeLine(rest, "ORVANEX REQUEST");
+  if (!first || !first->empty()) return Refused("", "not a request");
   const auto id = TakeLine(rest, "ID ");
   // The id is the file's name, a dash and the stamp that pairs the answer.
   if (!id || id->size() != 17 || (*id)[8] != '-' || !IsHex(id->substr(0, 8)) ||

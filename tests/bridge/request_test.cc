@@ -47,6 +47,7 @@ TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
   const Case cases[] = {
       {"", "not a request", ""},
       {"GET / HTTP/1.0\r\n\r\n", "not a request", ""},
+      {"ORVANEX REQUESTS\r\n" + good.substr(17), "not a request", ""},
       {good + std::string(kMaxRequestBytes, ' '), "too long", ""},
       {RequestText("191DC3ED-00056B52", "60", "C:\\NODE", ""), "no id", ""},
       {RequestText("191DC3EC00056B52", "60", "C:\\NODE", ""), "no id", ""},
@@ -54,6 +55,7 @@ TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
       {RequestText(kId, "", "C:\\NODE", ""), "no wait", kId},
       {RequestText(kId, "6x", "C:\\NODE", ""), "no wait", kId},
       {RequestText(kId, "100000", "C:\\NODE", ""), "no wait", kId},
+      {RequestText(kId, "060", "C:\\NODE", ""), "no wait", kId},
       {RequestText(kId, "60", "C:\\" + std::string(65, 'A'), ""), "node folder too long", kId},
       {RequestText(kId, "60", "NODE", ""), "not a drive's folder", kId},
       {RequestText(kId, "60", "C:NODE", ""), "not a drive's folder", kId},
