@@ -14,6 +14,9 @@ namespace {
 
 // While doors run, their ends are looked for this often.
 constexpr int kJobPollMilliseconds = 10;
+// The queue is looked at this often even when the system says nothing
+// changed: a queue on a network share may change without a word.
+constexpr int kRescanMilliseconds = 2000;
 
 std::string InQueue(const Bridge& bridge, std::string_view name) {
   return host::JoinHostPath(bridge.Queue, name);
@@ -213,7 +216,7 @@ int Serve(Bridge& bridge) {
   while (!host::StopRequested()) {
     TakeRequests(bridge);
     // Idle until the folder changes; while doors run, look for their ends too.
-    host::WaitForChange(watch, bridge.Running.empty() ? -1 : kJobPollMilliseconds);
+    host::WaitForChange(watch, bridge.Running.empty() ? kRescanMilliseconds : kJobPollMilliseconds);
     FinishJobs(bridge);
   }
   // A door is never cut off halfway: the running ones end and are answered.
