@@ -277,20 +277,23 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
 }
 
 TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
-  // An answer no one took and a request its DOS side never finished, old and
-  // new; and a file of another kind, which is never touched.
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000013.ANS", "00000014.TMP", "NOTES.TXT"}) {
+  // An answer no one took, a request its DOS side never finished, a half
+  // written answer and a door's console, old and new; and a file of another
+  // kind, which is never touched.
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT",
+                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT", "NOTES.TXT"}) {
     testing::WriteFile(Queue() + "/" + name, "x");
   }
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "NOTES.TXT"}) {
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT", "NOTES.TXT"}) {
     testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   }
   Start();
-  for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000012.TMP"); ++i) {
+  for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000016.OUT"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(testing::ListFolder(Queue()),
-            (std::vector<std::string>{"00000013.ANS", "00000014.TMP", "NOTES.TXT"}));
+            (std::vector<std::string>{"00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT",
+                                      "NOTES.TXT"}));
 }
 
 #ifndef _WIN32
