@@ -5,6 +5,10 @@ Each case runs the program and its floor (cp or cat of the same data) as
 whole processes, alternately, several times, and reports the median wall time
 of each, their ratio, and the program's peak resident memory. The inputs are
 generated in a scratch folder first; restoring them between runs is not timed.
+Then the sample board's packet mode through orvanex-bridge (this script
+writing the request and looking for the answer as ORVANEX.COM does) against
+the door run directly: the time the round trip adds, and the processor time
+the bridge uses while it waits.
 
     bench/run.py [--build DIR] [--runs N] [--keep]
 """
@@ -43,6 +47,14 @@ SAFE_REPLACE = ["sh", "-c", "cp WORK/BENCH.MSG WORK/copy.MSG && cp USERS.SYS use
 CONTROL_REPLACE = ("cp WORK/CONTROL.DAT WORK/control.copy && sync WORK/control.copy && "
                    "mv WORK/control.copy WORK/CONTROL.DAT && sync WORK")
 MEMORY_LIMIT_KIB = 2048
+# The round trip through orvanex-bridge, against the door run directly on the
+# same board: seconds it may add, and processor seconds the bridge may use
+# while it waits with nothing to do.
+BRIDGE_ADDED_SECONDS = 0.5
+BRIDGE_IDLE_SECONDS = 2.0
+BRIDGE_IDLE_CPU_SECONDS = 0.02
+# ORVANEX.COM looks for its answer at each tick of the DOS clock.
+DOS_TICK_SECONDS = 0.055
 # Reply mode's peak memory does not grow with the file: 4 MiB and 64 MiB
 # runs stay within this share of each other.
 MEMORY_SPREAD = 0.10
@@ -147,6 +159,73 @@ def measure(name, program, floor, prepare, cwd, env, runs):
     return result
 
 
+def process_cpu_seconds(pid):
+    """User and system processor seconds a process has used so far."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def bridge_round_trip(bridge, queue, folder, tail, serial):
+    """Wall seconds of one request served by the bridge, written and waited
+    for as ORVANEX.COM does it: under a temporary name and renamed, then the
+    answer looked for at each tick of the DOS clock."""
+    name = "%08X" % serial
+    request = ("ORVANEX REQUEST\r\nID %s-00000001\r\nWAIT 60\r\nFOLDER %s\r\nTAIL %s\r\n"
+               % (name, folder, tail)).encode("latin-1")
+    start = time.perf_counter()
+    write(os.path.join(queue, name + ".TMP"), request)
+    os.rename(os.path.join(queue, name + ".TMP"), os.path.join(queue, name + ".REQ"))
+    answer = os.path.join(queue, name + ".ANS")
+    while not os.path.exists(answer):
+        if bridge.poll() is not None or time.perf_counter() - start > 60:
+            sys.exit("the bridge did not answer")
+        time.sleep(DOS_TICK_SECONDS)
+    with open(answer, "rb") as taken:
+        if b"\r\nEND exit 0\r\n" not in taken.read():
+            sys.exit("the bridge's answer is not a run of the door")
+    os.remove(answer)
+    return time.perf_counter() - start
+
+
+def measure_bridge(build, scratch, runs):
+    """The sample board's packet mode through the bridge and run directly,
+    alternately; and the bridge's processor time while it idles."""
+    sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "board")
+    board = os.path.join(scratch, "bridge-board")
+    queue = os.path.join(scratch, "bridge-queue")
+    os.makedirs(queue)
+    for part in ("PCB", "NODE", "BIN", "WORK"):
+        shutil.copytree(os.path.join(sample, part), os.path.join(board, part))
+    shutil.copytree(os.path.join(sample, "WORK"), os.path.join(scratch, "bridge-work"))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "ORVANEX_DRIVE_C": board,
+           "ORVANEX_CFG": os.path.join(board, "BIN", "orvanex.CFG")}
+
+    def prepare():
+        shutil.rmtree(os.path.join(board, "WORK"))
+        shutil.copytree(os.path.join(scratch, "bridge-work"), os.path.join(board, "WORK"))
+
+    bridge = subprocess.Popen([os.path.join(build, "orvanex-bridge"), queue], env=env)
+    try:
+        time.sleep(0.2)
+        node = os.path.join(board, "NODE")
+        direct, bridged = [], []
+        for serial in range(runs):
+            prepare()
+            direct.append(run_once([os.path.join(build, "orvanex"), "C:\\WORK\\", "C:\\WORK\\FILES.LST"],
+                                   node, env))
+            prepare()
+            bridged.append(bridge_round_trip(bridge, queue, "C:\\NODE", "C:\\WORK\\ C:\\WORK\\FILES.LST",
+                                             serial + 1))
+        before = process_cpu_seconds(bridge.pid)
+        time.sleep(BRIDGE_IDLE_SECONDS)
+        idle = process_cpu_seconds(bridge.pid) - before
+    finally:
+        bridge.terminate()
+        bridge.wait()
+    return {"direct": median(direct), "bridged": median(bridged), "idle": idle}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
@@ -241,6 +320,8 @@ def main():
         write(config, crlf(["Bench", "555", "", ""]))
         results.append(measure("conference table", [binary],
                                ["cat", "CNAMES.@@@"], lambda: None, node, env, args.runs))
+
+        bridge = measure_bridge(os.path.abspath(args.build), scratch, args.runs)
     finally:
         if args.keep:
             print("inputs kept in", scratch)
@@ -264,6 +345,17 @@ def main():
         failed |= not ok
         print("peak memory, reply %s: 4 MiB %d KiB, 64 MiB %d KiB, %.1f%% apart %s" % (
             label, small, large, 100 * spread, "" if ok else "OVER"))
+    added = bridge["bridged"] - bridge["direct"]
+    ok = added <= BRIDGE_ADDED_SECONDS
+    failed |= not ok
+    print("bridge round trip, sample board packet mode: %.1f ms, run directly %.1f ms, %.1f ms added "
+          "(at most %d ms; ORVANEX.COM's look at each DOS clock tick included) %s" % (
+              bridge["bridged"] * 1000, bridge["direct"] * 1000, added * 1000,
+              BRIDGE_ADDED_SECONDS * 1000, "" if ok else "OVER"))
+    ok = bridge["idle"] <= BRIDGE_IDLE_CPU_SECONDS
+    failed |= not ok
+    print("bridge idle: %.3f processor seconds in %.0f s of waiting (at most %.2f) %s" % (
+        bridge["idle"], BRIDGE_IDLE_SECONDS, BRIDGE_IDLE_CPU_SECONDS, "" if ok else "OVER"))
     print("(median of %d runs each, run alternately; floors: cat > /dev/null for a reply without control "
           "messages, cp + sync + mv + sync otherwise, cp -p and CONTROL.DAT replaced so for packet mode, "
           "cat for the table; peak memory limit %d KiB)"

@@ -3,29 +3,45 @@
 # scratch copy of examples/board, and shows what each run leaves behind.
 # Installs the compiler and CMake when a fresh Debian machine lacks them, and
 # builds the programs first.
-# The scratch copy is removed at the end; with --keep it stays.
-#   scripts/demo.sh [--keep]
+# The scratch copy is removed at the end; with --keep it stays. With --dosbox
+# the board runs the door as a board in DOSBox does: ORVANEX.COM in DOSBox
+# (headless), served by orvanex-bridge; the results are the same.
+#   scripts/demo.sh [--keep] [--dosbox]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 keep=false
-case ${1:-} in
-  --keep) keep=true ;;
-  "") ;;
-  *) echo "demo: unknown argument '$1' (--keep keeps the scratch copy)" >&2; exit 2 ;;
-esac
+dosbox=false
+for arg in "$@"; do
+  case $arg in
+    --keep) keep=true ;;
+    --dosbox) dosbox=true ;;
+    *) echo "demo: unknown argument '$arg' (--keep keeps the scratch copy, --dosbox runs it in DOSBox)" >&2
+       exit 2 ;;
+  esac
+done
 
 echo "Checking for the compiler and CMake (installing what is missing) ..."
 scripts/install-deps.sh build >/dev/null
-echo "Building orvanex and orvanex-inspect in build/ ..."
+targets=(orvanex orvanex-inspect)
+$dosbox && targets+=(orvanex-bridge orvanex_dos)
+echo "Building ${targets[*]} in build/ ..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target orvanex orvanex-inspect >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
 echo
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-demo-XXXXXX")
-$keep || trap 'rm -rf "$scratch"' EXIT
+# DOSBox's side: the bridge's queue, DOSBox's configuration and the console.
+dos=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-demo-dosbox-XXXXXX")
+bridge=
+cleanup() {
+  [ -z "$bridge" ] || { kill "$bridge" 2>/dev/null; wait "$bridge" 2>/dev/null || true; }
+  rm -rf "$dos"
+  $keep || rm -rf "$scratch"
+}
+trap cleanup EXIT
 cp -r examples/board/. "$scratch"
-rm -f "$scratch/make_board.py"
+rm -f "$scratch/make_board.py" "$scratch/board_files.py"
 cp build/orvanex "$scratch/BIN/orvanex"
 inspect="$top/build/orvanex-inspect"
 
@@ -37,6 +53,16 @@ touch -d "2026-12-01 09:00" "$scratch/PCB/GEN/BLT4"
 export ORVANEX_DRIVE_C="$scratch"   # the board's drive C: is the scratch folder
 export ORVANEX_LOG="$scratch/ORVANEX.LOG"   # what each run did, shown at the end
 cd "$scratch/NODE"
+
+if $dosbox; then
+  command -v dosbox >/dev/null || { echo "demo: DOSBox is not installed (apt-get install dosbox)" >&2; exit 1; }
+  [ -f "$top/build/ORVANEX.COM" ] || { echo "demo: ORVANEX.COM was not built (apt-get install nasm)" >&2; exit 1; }
+  cp "$top/build/ORVANEX.COM" "$scratch/BIN/"
+  mkdir "$dos/queue" "$dos/out" "$dos/home"
+  # The bridge serves the queue, running build/orvanex with the board's configuration.
+  ORVANEX_CFG="$scratch/BIN/orvanex.CFG" "$top/build/orvanex-bridge" "$dos/queue" &
+  bridge=$!
+fi
 
 show() {  # a title, then a file's text with its CR LF line ends shown as plain lines
   printf '\n--- %s\n' "$1"
@@ -64,14 +90,28 @@ show_control() {
     { label(NR, tail[NR - 14 - 2 * pairs]) }'
 }
 run() {  # the console of one run, as the board's screen would show it
-  printf '\n$ orvanex %s\n' "$*"
-  ../BIN/orvanex "$@" | sed 's/\r$//'
+  if ! $dosbox; then
+    printf '\n$ orvanex %s\n' "$*"
+    ../BIN/orvanex "$@" | sed 's/\r$//'
+    return
+  fi
+  # In DOSBox: drive C: is the board, Q: the bridge's queue.
+  printf '\nC:\\NODE> C:\\BIN\\ORVANEX.COM %s      (in DOSBox, through orvanex-bridge)\n' "$*"
+  printf '[sdl]\noutput=surface\n[mixer]\nnosound=true\n[autoexec]\nmount c "%s"\nmount q "%s"\nmount o "%s"\nC:\nCD \\NODE\nSET ORVANEX_QUEUE=Q:\\\nC:\\BIN\\ORVANEX.COM %s > O:\\CONSOLE.TXT\nexit\n' \
+    "$scratch" "$dos/queue" "$dos/out" "$*" >"$dos/dosbox.conf"
+  HOME="$dos/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    dosbox -conf "$dos/dosbox.conf" -noconsole >/dev/null 2>&1
+  sed 's/\r$//' "$dos/out/CONSOLE.TXT"
 }
 
 if $keep; then
   echo "Sample board copied to $scratch, which stays (drive C: is ORVANEX_DRIVE_C=$scratch)"
 else
   echo "Sample board copied to $scratch, removed when the demo ends (drive C: is ORVANEX_DRIVE_C=$scratch)"
+fi
+if $dosbox; then
+  echo "The board runs in DOSBox, headless, with its drive C: mounted from $scratch; ORVANEX.COM"
+  echo "hands each run to orvanex-bridge through the queue folder $dos/queue (drive Q:)."
 fi
 echo
 echo "=== Packet mode: the board is building the caller's mail packet in C:\\WORK\\"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on Debian, what Orvanex's builds and tests need and the machine
 # lacks. With no argument: the compiler, CMake, GoogleTest, Python, lintian,
-# and groff and mandoc for the man pages' lint test.
+# groff and mandoc for the man pages' lint test, and nasm and DOSBox for
+# ORVANEX.COM and its tests.
 #   build       only what building the programs needs: the compiler and CMake
 #               (the demo; no test tools)
 # Each other argument adds the packages of one job:
@@ -33,6 +34,8 @@ if $tests; then
   need lintian has lintian  # the install test checks the package
   need groff-base has groff  # the man pages' lint test runs both
   need mandoc has mandoc
+  need nasm has nasm  # builds ORVANEX.COM
+  need dosbox has dosbox  # runs the sample board through ORVANEX.COM
 fi
 i386=false
 for job in "$@"; do

@@ -4,7 +4,8 @@
 # the zip and that every program in it starts on Windows XP (its import table
 # asks KERNEL32 for nothing XP lacks), then runs orvanex.exe and the Linux
 # build on the sample board and checks that both leave the same console
-# output and files. Installs
+# output and files, and that orvanex-bridge.exe serves a request on the
+# sample board as the Linux build runs it. Installs
 # mingw-w64 and wine (wine32 for the 32-bit build) when they are missing.
 #   scripts/test-windows.sh [win64|win32]...     the builds to test (both)
 set -euo pipefail
@@ -63,7 +64,9 @@ for target in "${targets[@]}"; do
   zip="$dir/orvanex-1.0.0-$target.zip"
   [ -f "$zip" ] || { echo "test-windows: $zip was not made" >&2; exit 1; }
   listing=$(cd "$dir" && cmake -E tar tf "$(basename "$zip")" | sort | tr '\n' ' ')
-  [ "$listing" = "LICENSE.TXT ORVANEX.CFG README.TXT orvanex-inspect.exe orvanex.exe " ] ||
+  expected="LICENSE.TXT ORVANEX.CFG README.TXT orvanex-bridge.exe orvanex-inspect.exe orvanex.exe "
+  [ ! -f "$dir/ORVANEX.COM" ] || expected="LICENSE.TXT ORVANEX.CFG ORVANEX.COM ${expected#LICENSE.TXT ORVANEX.CFG }"
+  [ "$listing" = "$expected" ] ||
     { echo "test-windows: $zip holds: $listing" >&2; exit 1; }
 
   # Every program the zip holds, so that one added later is checked too.
@@ -97,8 +100,35 @@ for target in "${targets[@]}"; do
   done
   diff -r "$drive_c/WORK" "$scratch/WORK"
   diff -r "$drive_c/NODE" "$scratch/NODE"
+
+  # The bridge under wine serves packet mode on the sample board in wine's
+  # drive C:, with a request written as ORVANEX.COM writes it.
+  echo "== Windows build $target: the bridge serves a request"
+  for board in "$drive_c" "$scratch"; do
+    rm -rf "$board/WORK" "$board/NODE"
+    cp -r examples/board/WORK examples/board/NODE "$board/"
+  done
+  cp "$dir/orvanex-bridge.exe" "$drive_c/BIN/"
+  rm -rf "$drive_c/QUEUE" && mkdir "$drive_c/QUEUE"
+  "$wine" 'C:\BIN\orvanex-bridge.exe' 'C:\QUEUE' </dev/null >/dev/null 2>"$scratch/bridge.err" &
+  bridge=$!
+  printf 'ORVANEX REQUEST\r\nID 0BADCAFE-00000001\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
+    >"$drive_c/QUEUE/0BADCAFE.TMP"
+  mv "$drive_c/QUEUE/0BADCAFE.TMP" "$drive_c/QUEUE/0BADCAFE.REQ"
+  for _ in $(seq 600); do [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] && break; sleep 0.1; done
+  kill "$bridge" 2>/dev/null || true
+  wait "$bridge" 2>/dev/null || true
+  [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] ||
+    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
+  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
+  printf 'ORVANEX ANSWER 0BADCAFE-00000001\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$drive_c/QUEUE/0BADCAFE.ANS" "$scratch/expected.ans"
+  diff -r "$drive_c/WORK" "$scratch/WORK"
+  diff -r "$drive_c/NODE" "$scratch/NODE"
+
   rm -rf "$scratch"
   "$wineserver" -k >/dev/null 2>&1 || true
   trap - EXIT
-  echo "windows $target: the test suite passes under wine, the zip holds the five files, and the sample board runs alike on both builds"
+  echo "windows $target: the test suite passes under wine, the zip holds its files, and the sample board runs alike on both builds"
+  echo "windows $target: the bridge serves a request under wine"
 done

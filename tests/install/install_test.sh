@@ -25,7 +25,8 @@ run_on_board() {
 }
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-for f in bin/orvanex bin/orvanex-inspect share/man/man1/orvanex.1.gz share/man/man1/orvanex-inspect.1.gz \
+for f in bin/orvanex bin/orvanex-inspect bin/orvanex-bridge share/man/man1/orvanex.1.gz \
+         share/man/man1/orvanex-inspect.1.gz share/man/man1/orvanex-bridge.1.gz \
          share/doc/orvanex/examples/orvanex.CFG share/doc/orvanex/copyright; do
   [ -e "$scratch/prefix/$f" ] || fail "$f not installed"
 done
@@ -34,9 +35,15 @@ for f in share/lintian share/doc/orvanex/changelog.Debian.gz; do
   [ ! -e "$scratch/prefix/$f" ] || fail "a plain install holds $f, which belongs to the package only"
 done
 [ "$("$scratch/prefix/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "installed --version"
+[ "$("$scratch/prefix/bin/orvanex-bridge" --version)" = 'orvanex-bridge (Orvanex Ver 1.00)' ] ||
+  fail "installed bridge --version"
+# ORVANEX.COM comes with the examples when nasm built it.
+if command -v nasm >/dev/null 2>&1; then
+  [ -f "$scratch/prefix/share/doc/orvanex/examples/ORVANEX.COM" ] || fail "ORVANEX.COM not installed"
+fi
 # The README's install line strips the programs, which then still run.
 cmake --install "$build" --prefix "$scratch/stripped" --strip >/dev/null
-for program in orvanex orvanex-inspect; do
+for program in orvanex orvanex-inspect orvanex-bridge; do
   [ "$(stat -c %s "$scratch/stripped/bin/$program")" -lt "$(stat -c %s "$scratch/prefix/bin/$program")" ] ||
     fail "--strip left bin/$program as large as without it"
 done
@@ -48,7 +55,7 @@ mkdir "$scratch/board"
 run_on_board "$scratch/prefix/bin/orvanex" "$scratch/board"
 "$scratch/prefix/bin/orvanex-inspect" users "$scratch/board/NODE/USERS.SYS" >/dev/null || fail "installed inspect"
 if command -v man >/dev/null 2>&1; then
-  for page in orvanex orvanex-inspect; do
+  for page in orvanex orvanex-inspect orvanex-bridge; do
     MANPAGER=cat man -l "$scratch/prefix/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "man page $page"
   done
 fi
@@ -61,10 +68,10 @@ pack_under_umask_002() {
   (
     umask 002
     mkdir "$copy"
-    for entry in CMakeLists.txt LICENSE README.md cmake docs examples packaging src; do
+    for entry in CMakeLists.txt LICENSE README.md cmake docs dos examples packaging src; do
       cp -r --no-preserve=mode "$source/$entry" "$copy/"
     done
-    (cd "$source" && find CMakeLists.txt LICENSE README.md cmake docs examples packaging src \
+    (cd "$source" && find CMakeLists.txt LICENSE README.md cmake docs dos examples packaging src \
        -type f -perm -u+x -print0) | (cd "$copy" && xargs -0r chmod +x)
     [ "$(stat -c %a "$copy/packaging/debian/conffiles")" = 664 ] || fail "the copy's files are not 0664"
     [ "$(stat -c %a "$copy/docs")" = 775 ] || fail "the copy's folders are not 0775"
@@ -85,7 +92,8 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   [ "$(dpkg-deb -f "$deb" Package)" = orvanex ] || fail "the package is not named orvanex"
   [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0-1 ] || fail "the package's version"
   dpkg-deb -c "$deb" >"$scratch/contents"
-  for f in ./usr/bin/orvanex ./usr/bin/orvanex-inspect ./etc/orvanex/orvanex.CFG \
+  for f in ./usr/bin/orvanex ./usr/bin/orvanex-inspect ./usr/bin/orvanex-bridge ./etc/orvanex/orvanex.CFG \
+           ./etc/orvanex/bridge.conf ./usr/lib/systemd/system/orvanex-bridge@.service \
            ./usr/share/doc/orvanex/copyright ./usr/share/doc/orvanex/changelog.Debian.gz \
            ./usr/share/lintian/overrides/orvanex; do
     grep -q " $f\$" "$scratch/contents" || fail "package holds no $f"
@@ -96,8 +104,16 @@ if command -v dpkg-deb >/dev/null 2>&1; then
        $1 ~ /^-/ && $NF !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print }' \
     "$scratch/contents" >"$scratch/bad-modes"
   if [ -s "$scratch/bad-modes" ]; then cat "$scratch/bad-modes" >&2; fail "the package's modes above"; fi
-  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/orvanex/orvanex.CFG ||
-    fail "/etc/orvanex/orvanex.CFG is not a conffile"
+  for f in /etc/orvanex/orvanex.CFG /etc/orvanex/bridge.conf; do
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx "$f" || fail "$f is not a conffile"
+  done
+  if command -v nasm >/dev/null 2>&1; then
+    grep -q ' ./usr/share/doc/orvanex/examples/ORVANEX.COM$' "$scratch/contents" || fail "package holds no ORVANEX.COM"
+  fi
+  # The bridge's service is shipped, not enabled: no maintainer script starts it.
+  if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -Eq '^\./(postinst|prerm|postrm)$'; then
+    fail "the package has maintainer scripts"
+  fi
   # The control files (conffiles among them) 0644, whatever mode their sources had.
   dpkg-deb --ctrl-tarfile "$deb" | tar -tv >"$scratch/control-contents"
   grep -q ' \./conffiles$' "$scratch/control-contents" || fail "the package has no conffiles"

@@ -1,0 +1,620 @@
+; ORVANEX.COM: the door as the board sees it, on a DOS machine (a DOS emulator)
+; whose host runs orvanex-bridge over a folder that the emulator mounts.
+;
+; The board runs it from the node's folder with the door's command tail. It
+; writes one request into the folder that ORVANEX_QUEUE names (under a
+; temporary name, then renamed, so the bridge never reads half of it), waits
+; for the answer paired with it by its id, prints the door's console byte for
+; byte, deletes the answer and ends with exit code 0. When no answer comes
+; within ORVANEX_WAIT seconds (60 by default) it takes its request back, says
+; so in one line and ends, so the board goes on without the door.
+;
+; Request (every line ends with CR LF; the tail is the program segment
+; prefix's, verbatim, its leading blank included):
+;     ORVANEX REQUEST
+;     ID <name>-<stamp>
+;     WAIT <seconds>
+;     FOLDER <drive>:\<current folder>
+;     TAIL<tail>
+; <name> is the CRC-32 of the node's folder in 8 hex digits, the name of the
+; node's files in the queue (NAME.TMP, NAME.REQ, NAME.ANS); <stamp> is the
+; date and time of the request in 8 hex digits. Answer: the line
+; "ORVANEX ANSWER <name>-<stamp>" and more header lines, a blank line, then
+; the console bytes.
+;
+; Build: nasm -f bin -o ORVANEX.COM orvanex.asm
+
+        cpu 386
+        bits 16
+        org 100h
+
+TICKS_PER_DAY   equ 1800B0h
+MAX_QUEUE       equ 64
+BUFFER_SIZE     equ 512
+
+start:
+        cld
+        ; The tail first, before anything can use the PSP's buffer at 80h.
+        xor cx, cx
+        mov cl, [80h]
+        cmp cl, 126
+        jbe .tail_fits
+        mov cl, 126
+.tail_fits:
+        mov si, 81h
+        mov di, tail
+        xor bx, bx
+.copy_tail:                             ; up to the length, or a CR before it
+        jcxz .tail_done
+        lodsb
+        cmp al, 0Dh
+        je .tail_done
+        stosb
+        inc bx
+        dec cx
+        jmp .copy_tail
+.tail_done:
+        mov [tail_len], bx
+
+        ; The queue folder, with its name's last blanks dropped.
+        mov si, env_queue
+        mov di, queue
+        mov cx, MAX_QUEUE
+        call find_env
+        jc no_queue
+        mov [queue_len], ax
+        call trim_queue
+        cmp word [queue_len], 0
+        je no_queue
+        cmp ax, MAX_QUEUE
+        jae no_queue
+
+        ; The wait in seconds: ORVANEX_WAIT when it is a number of 1 to 5 digits.
+        mov si, env_wait
+        mov di, wait_text
+        mov cx, 6
+        call find_env
+        jc .default_wait
+        call parse_wait
+        jnc .have_wait
+.default_wait:
+        mov dword [wait_seconds], 60
+.have_wait:
+        ; ticks = seconds * 182 / 10 (the BIOS clock ticks 18.2 times a second)
+        mov eax, [wait_seconds]
+        mov ecx, 182
+        mul ecx
+        mov ecx, 10
+        div ecx
+        inc eax
+        mov [wait_ticks], eax
+        mov eax, [wait_seconds]
+        mov di, wait_text
+        call put_decimal
+        mov byte [di], 0
+
+        ; The node's folder: the current drive and folder.
+        mov ah, 19h
+        int 21h
+        add al, 'A'
+        mov [folder], al
+        mov byte [folder + 1], ':'
+        mov byte [folder + 2], '\'
+        mov ah, 47h
+        xor dl, dl
+        mov si, folder + 3
+        int 21h
+
+        ; The queue's names begin with the folder and a backslash.
+        mov si, queue
+        mov di, prefix
+        mov cx, [queue_len]
+        rep movsb
+        mov al, [di - 1]
+        cmp al, '\'
+        je .prefix_done
+        cmp al, ':'
+        je .prefix_done
+        mov al, '\'
+        stosb
+.prefix_done:
+        mov [prefix_end], di
+
+        ; The name: the CRC-32 of the node's folder. Each node has its own,
+        ; so no other node's request or answer can take its place.
+        mov si, folder
+        mov eax, 0FFFFFFFFh
+.crc_byte:
+        movzx edx, byte [si]
+        or dl, dl
+        jz .crc_done
+        xor al, dl
+        mov cx, 8
+.crc_bit:
+        shr eax, 1
+        jnc .crc_next
+        xor eax, 0EDB88320h
+.crc_next:
+        loop .crc_bit
+        inc si
+        jmp .crc_byte
+.crc_done:
+        not eax
+        mov di, id_text
+        call put_hex
+        call make_names
+        ; What an earlier run on this node left: an answer it no longer
+        ; waited for, a request the bridge never took.
+        mov dx, name_ans
+        mov ah, 41h
+        int 21h
+        mov dx, name_req
+        mov ah, 41h
+        int 21h
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, name_tmp
+        int 21h
+        jc cannot_write
+        mov [handle], ax
+
+        ; The stamp after the name: the day of the month and the time of day
+        ; in hundredths, which pairs the answer with this very request.
+        mov ah, 2Ah
+        int 21h
+        movzx ebx, dl
+        shl ebx, 24
+        mov ah, 2Ch
+        int 21h
+        mov [clock], cx                 ; CH hours, CL minutes
+        mov [clock + 2], dx             ; DH seconds, DL hundredths
+        movzx eax, byte [clock + 1]
+        imul eax, eax, 60
+        movzx edx, byte [clock]
+        add eax, edx
+        imul eax, eax, 60
+        movzx edx, byte [clock + 3]
+        add eax, edx
+        imul eax, eax, 100
+        movzx edx, byte [clock + 2]
+        add eax, edx
+        or eax, ebx
+        mov di, stamp_text
+        call put_hex
+        mov byte [id_dash], '-'
+        call get_ticks
+        mov [last_ticks], eax
+
+        ; The request.
+        mov di, buffer
+        mov si, text_request
+        call put_string
+        mov si, id_text
+        call put_string
+        mov si, text_crlf
+        call put_string
+        mov si, text_wait
+        call put_string
+        mov si, wait_text
+        call put_string
+        mov si, text_folder
+        call put_string
+        mov si, folder
+        call put_string
+        mov si, text_tail
+        call put_string
+        mov si, tail
+        mov cx, [tail_len]
+        rep movsb
+        mov si, text_crlf
+        call put_string
+        mov cx, di
+        sub cx, buffer
+        mov bx, [handle]
+        mov dx, buffer
+        mov ah, 40h
+        int 21h
+        jc .write_failed
+        cmp ax, cx
+        jne .write_failed
+        mov ah, 3Eh
+        mov bx, [handle]
+        int 21h
+        jc .rename_failed
+        mov dx, name_tmp                ; the whole request takes its name
+        mov di, name_req
+        mov ah, 56h
+        int 21h
+        jc .rename_failed
+        jmp wait_for_answer
+.write_failed:
+        mov ah, 3Eh
+        mov bx, [handle]
+        int 21h
+.rename_failed:
+        mov dx, name_tmp
+        mov ah, 41h
+        int 21h
+        jmp cannot_write
+
+; Waits for the answer, looking for it at each tick of the clock and idling
+; between them.
+wait_for_answer:
+        ; The line the answer must begin with.
+        mov di, answer_line
+        mov si, text_answer
+        call put_string
+        mov si, id_text
+        call put_string
+        mov si, text_crlf
+        call put_string
+        sub di, answer_line
+        mov [answer_line_len], di
+        mov dword [elapsed], 0
+.look:
+        call take_answer                ; ends the program when it is there
+        mov eax, [elapsed]
+        cmp eax, [wait_ticks]
+        jae timed_out
+.idle:
+        mov ax, 1680h                   ; give the time slice back (multitaskers)
+        int 2Fh
+        sti
+        hlt                             ; until the next interrupt
+        call get_ticks
+        cmp eax, [last_ticks]
+        je .idle
+        mov ebx, eax
+        sub eax, [last_ticks]
+        jns .forward
+        add eax, TICKS_PER_DAY          ; past midnight
+.forward:
+        add [elapsed], eax
+        mov [last_ticks], ebx
+        jmp .look
+
+; Opens the answer; when it is there and is this request's, prints its console
+; bytes, deletes it and ends the program. An answer to an earlier request of
+; this node is deleted, and the wait goes on.
+take_answer:
+        mov ax, 3D40h                   ; open for reading, deny none
+        mov dx, name_ans
+        int 21h
+        jnc .open
+        ret
+.open:
+        mov [handle], ax
+        mov bx, ax
+        mov ah, 3Fh
+        mov cx, BUFFER_SIZE
+        mov dx, buffer
+        int 21h
+        jc .foreign
+        mov cx, [answer_line_len]
+        cmp ax, cx
+        jb .foreign
+        mov [read_len], ax
+        mov si, buffer
+        mov di, answer_line
+        repe cmpsb
+        jne .foreign
+        ; The console begins after the blank line that ends the header.
+        mov si, buffer
+        add si, [answer_line_len]
+        sub si, 2
+        mov cx, buffer
+        add cx, [read_len]
+        sub cx, 3
+.find_body:
+        cmp si, cx
+        jae .foreign
+        cmp dword [si], 0A0D0A0Dh
+        je .body
+        inc si
+        jmp .find_body
+.body:
+        add si, 4
+        mov dx, si
+        mov cx, buffer
+        add cx, [read_len]
+        sub cx, si
+.print:
+        jcxz .read_more
+        mov bx, 1
+        mov ah, 40h
+        int 21h
+.read_more:
+        mov bx, [handle]
+        mov ah, 3Fh
+        mov cx, BUFFER_SIZE
+        mov dx, buffer
+        int 21h
+        jc .done
+        mov cx, ax
+        or cx, cx
+        jz .done
+        jmp .print
+.done:
+        mov ah, 3Eh
+        mov bx, [handle]
+        int 21h
+        mov dx, name_ans
+        mov ah, 41h
+        int 21h
+        mov ax, 4C00h
+        int 21h
+.foreign:
+        mov ah, 3Eh
+        mov bx, [handle]
+        int 21h
+        mov dx, name_ans
+        mov ah, 41h
+        int 21h
+        ret
+
+timed_out:
+        mov dx, name_req                ; so that the bridge does not run it later
+        mov ah, 41h
+        int 21h
+        mov di, buffer
+        mov si, text_timeout1
+        call put_string
+        mov si, wait_text
+        call put_string
+        mov si, text_timeout2
+        call put_string
+        jmp say_and_end
+
+no_queue:
+        mov di, buffer
+        mov si, text_no_queue
+        call put_string
+        jmp say_and_end
+
+cannot_write:
+        mov di, buffer
+        mov si, text_cannot1
+        call put_string
+        mov si, queue
+        call put_string
+        mov si, text_cannot2
+        call put_string
+        ; falls through
+
+; Prints the buffer up to DI and ends with exit code 0.
+say_and_end:
+        mov cx, di
+        sub cx, buffer
+        mov dx, buffer
+        mov bx, 1
+        mov ah, 40h
+        int 21h
+        mov ax, 4C00h
+        int 21h
+
+; --- Helpers ----------------------------------------------------------------
+
+; find_env: looks up the environment string whose name, with its '=', is the
+; NUL-ended text at SI; copies its value (at most CX bytes) to DI, NUL-ended.
+; CF set when there is none; else AX is the value's length.
+find_env:
+        push es
+        mov es, [2Ch]
+        xor bx, bx
+.next:
+        cmp byte [es:bx], 0
+        je .none
+        push si
+.compare:
+        lodsb
+        or al, al
+        jz .match
+        cmp al, [es:bx]
+        jne .skip
+        inc bx
+        jmp .compare
+.skip:
+        pop si
+.to_end:
+        cmp byte [es:bx], 0
+        je .past_end
+        inc bx
+        jmp .to_end
+.past_end:
+        inc bx
+        jmp .next
+.match:
+        pop si
+        xor ax, ax
+.copy:
+        mov dl, [es:bx]
+        or dl, dl
+        jz .copied
+        cmp ax, cx
+        jae .copied
+        mov [di], dl
+        inc di
+        inc bx
+        inc ax
+        jmp .copy
+.copied:
+        mov byte [di], 0
+        pop es
+        clc
+        ret
+.none:
+        pop es
+        stc
+        ret
+
+; Drops the blanks at the end of the queue's name; AX keeps the length found
+; by find_env (a name as long as the buffer may have been cut).
+trim_queue:
+        mov bx, [queue_len]
+.again:
+        or bx, bx
+        jz .done
+        cmp byte [queue + bx - 1], ' '
+        jne .done
+        dec bx
+        mov byte [queue + bx], 0
+        jmp .again
+.done:
+        mov [queue_len], bx
+        ret
+
+; Parses wait_text as 1 to 5 decimal digits into wait_seconds; CF on anything else.
+parse_wait:
+        mov si, wait_text
+        xor eax, eax
+        xor cx, cx
+.digit:
+        movzx edx, byte [si]
+        or dl, dl
+        jz .end
+        sub dl, '0'
+        cmp dl, 9
+        ja .bad
+        imul eax, eax, 10
+        add eax, edx
+        inc si
+        inc cx
+        cmp cx, 5
+        ja .bad
+        jmp .digit
+.end:
+        jcxz .bad
+        mov [wait_seconds], eax
+        clc
+        ret
+.bad:
+        stc
+        ret
+
+; Writes EAX as 8 upper-case hex digits at DI, NUL-ended.
+put_hex:
+        mov cx, 8
+.digit:
+        rol eax, 4
+        mov bl, al
+        and bl, 0Fh
+        add bl, '0'
+        cmp bl, '9'
+        jbe .store
+        add bl, 'A' - '0' - 10
+.store:
+        mov [di], bl
+        inc di
+        loop .digit
+        mov byte [di], 0
+        ret
+
+; Writes EAX in decimal at DI; DI ends after the digits.
+put_decimal:
+        mov ecx, 10
+        xor bx, bx
+.divide:
+        xor edx, edx
+        div ecx
+        push dx
+        inc bx
+        or eax, eax
+        jnz .divide
+.store:
+        pop ax
+        add al, '0'
+        stosb
+        dec bx
+        jnz .store
+        ret
+
+; Copies the NUL-ended text at SI to DI, leaving DI after it (no NUL).
+put_string:
+        lodsb
+        or al, al
+        jz .done
+        stosb
+        jmp put_string
+.done:
+        ret
+
+; Fills in the queue's three names for the id in id_text (its first 8 bytes).
+make_names:
+        mov di, name_tmp
+        mov si, ext_tmp
+        call make_name
+        mov di, name_req
+        mov si, ext_req
+        call make_name
+        mov di, name_ans
+        mov si, ext_ans
+        ; falls through
+make_name:
+        push si
+        mov si, prefix
+        mov cx, [prefix_end]
+        sub cx, prefix
+        rep movsb
+        mov si, id_text
+        mov cx, 8
+        rep movsb
+        pop si
+        mov cx, 5                       ; ".EXT" and its NUL
+        rep movsb
+        ret
+
+; EAX: the BIOS tick count.
+get_ticks:
+        push es
+        xor ax, ax
+        mov es, ax
+        mov eax, [es:46Ch]
+        pop es
+        ret
+
+; --- Texts ------------------------------------------------------------------
+
+env_queue       db 'ORVANEX_QUEUE=', 0
+env_wait        db 'ORVANEX_WAIT=', 0
+ext_tmp         db '.TMP', 0
+ext_req         db '.REQ', 0
+ext_ans         db '.ANS', 0
+text_request    db 'ORVANEX REQUEST', 13, 10, 'ID ', 0
+text_wait       db 'WAIT ', 0
+text_folder     db 13, 10, 'FOLDER ', 0
+text_tail       db 13, 10, 'TAIL', 0
+text_crlf       db 13, 10, 0
+text_answer     db 'ORVANEX ANSWER ', 0
+text_no_queue   db 'Orvanex: ORVANEX_QUEUE is not set to the bridge', 27h, 's folder; the door did not run.', 13, 10, 0
+text_cannot1    db 'Orvanex: cannot write a request in ', 0
+text_cannot2    db '; the door did not run.', 13, 10, 0
+text_timeout1   db 'Orvanex: the bridge did not answer within ', 0
+text_timeout2   db ' seconds; the door did not run.', 13, 10, 0
+
+; --- Data (not in the file) -------------------------------------------------
+
+section .bss
+tail_len        resw 1
+tail            resb 128
+queue_len       resw 1
+queue           resb MAX_QUEUE + 2
+clock           resw 2
+wait_text       resb 12
+wait_seconds    resd 1
+wait_ticks      resd 1
+elapsed         resd 1
+last_ticks      resd 1
+id_text         resb 8
+id_dash         resb 1
+stamp_text      resb 10
+folder          resb 72
+prefix          resb MAX_QUEUE + 2
+prefix_end      resw 1
+name_tmp        resb MAX_QUEUE + 16
+name_req        resb MAX_QUEUE + 16
+name_ans        resb MAX_QUEUE + 16
+handle          resw 1
+read_len        resw 1
+answer_line     resb 48
+answer_line_len resw 1
+buffer          resb BUFFER_SIZE + 256

@@ -1,0 +1,143 @@
+#include "bridge/request.h"
+
+#include "util/text.h"
+
+namespace orvanex::bridge {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool IsHex(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!IsHexDigit(c)) return false;
+  }
+  return true;
+}
+
+// The seconds of a WAIT line: 1 to 5 decimal digits, as ORVANEX.COM writes
+// them (no leading zero).
+std::optional<int> Seconds(std::string_view text) {
+  if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  int seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds;
+}
+
+// Takes the line `keyword` (its text after the keyword) from the front of
+// `rest`; none when the next line is not that one.
+std::optional<std::string_view> TakeLine(std::string_view& rest, std::string_view keyword) {
+  const std::size_t end = rest.find(kCrLf);
+  if (end == std::string_view::npos || rest.substr(0, keyword.size()) != keyword) {
+    return std::nullopt;
+  }
+  std::string_view line = rest.substr(keyword.size(), end - keyword.size());
+  rest.remove_prefix(end + kCrLf.size());
+  return line;
+}
+
+ParsedRequest Refused(std::string id, std::string why) {
+  return ParsedRequest{std::nullopt, std::move(id), std::move(why)};
+}
+
+}  // namespace
+
+bool IsRequestName(std::string_view name) {
+  return name.size() == 12 && IsHex(name.substr(0, 8)) && EqualIgnoringAsciiCase(name.substr(8), ".REQ");
+}
+
+ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
+  if (bytes.size() > kMaxRequestBytes) {
+    return Refused("", "too long: more than " + std::to_string(kMaxRequestBytes) + " bytes");
+  }
+  std::string_view rest = bytes;
+  const auto first = TakeLine(rest, "ORVANEX REQUEST");
+  if (!first || !first->empty()) return Refused("", "not a request");
+  const auto id = TakeLine(rest, "ID ");
+  // The id is the file's name, a dash and the stamp that pairs the answer.
+  if (!id || id->size() != 17 || (*id)[8] != '-' || !IsHex(id->substr(0, 8)) ||
+      !IsHex(id->substr(9)) || !EqualIgnoringAsciiCase(id->substr(0, 8), stem)) {
+    return Refused("", "no id that pairs it with its name");
+  }
+  const std::string idText(*id);
+  const auto wait = TakeLine(rest, "WAIT ");
+  const std::optional<int> seconds = wait ? Seconds(*wait) : std::nullopt;
+  if (!seconds) return Refused(idText, "no wait in seconds");
+  const auto folder = TakeLine(rest, "FOLDER ");
+  if (!folder) return Refused(idText, "no node folder");
+  if (folder->size() > kMaxFolderBytes) {
+    return Refused(idText, "node folder too long: " + std::to_string(folder->size()) + " bytes");
+  }
+  const std::string folderRefusal = FolderRefusal(*folder);
+  if (!folderRefusal.empty()) return Refused(idText, folderRefusal);
+  const auto tail = TakeLine(rest, "TAIL");
+  if (!tail) return Refused(idText, "no command tail");
+  if (tail->size() > kMaxTailBytes) {
+    return Refused(idText, "command tail too long: " + std::to_string(tail->size()) + " bytes");
+  }
+  for (char c : *tail) {
+    if (c == '\0' || c == '\r' || c == '\n') return Refused(idText, "a control byte in the command tail");
+  }
+  if (!rest.empty()) return Refused(idText, "bytes after the command tail");
+  return ParsedRequest{Request{idText, *seconds, std::string(*folder), std::string(*tail)},
+                       idText, ""};
+}
+
+std::string FolderRefusal(std::string_view folder) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (folder.size() < 3 || !isLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
+    return "node folder \"" + std::string(folder) + "\" is not a drive's folder";
+  }
+  // The root, or folder names joined by single backslashes.
+  std::string_view rest = folder.substr(3);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\\');
+    const std::string_view part = rest.substr(0, end);
+    if (part.empty() || part == "." || part == ".." || end == rest.size() - 1 ||
+        part.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) {
+      return "node folder \"" + std::string(folder) + "\" is not a DOS folder name";
+    }
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return {};
+}
+
+std::string StaleRefusal(std::int64_t ageSeconds, int waitSeconds) {
+  if (ageSeconds <= waitSeconds) return {};
+  return "stale: written " + std::to_string(ageSeconds) + " seconds ago, past its wait of " +
+         std::to_string(waitSeconds) + " seconds";
+}
+
+std::vector<std::string> TailWords(std::string_view tail) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
+    if (i > start) words.emplace_back(tail.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string RanAnswer(std::string_view id, int exitCode, std::string_view console) {
+  std::string answer = "ORVANEX ANSWER " + std::string(id) + "\r\nEND exit " +
+                       std::to_string(exitCode) + "\r\n\r\n";
+  answer += console;
+  return answer;
+}
+
+std::string RefusedAnswer(std::string_view id, std::string_view why) {
+  return "ORVANEX ANSWER " + std::string(id) + "\r\nREFUSED " + std::string(why) +
+         "\r\n\r\nOrvanex bridge: " + std::string(why) + "; the door did not run.\r\n";
+}
+
+}  // namespace orvanex::bridge

@@ -1,0 +1,243 @@
+#include "bridge/serve.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "bridge/request.h"
+#include "platform/folder_watch.h"
+#include "platform/host.h"
+#include "util/text.h"
+
+namespace orvanex::bridge {
+
+namespace {
+
+// While doors run, their ends are looked for this often.
+constexpr int kJobPollMilliseconds = 10;
+// The queue is looked at this often even when the system says nothing
+// changed: a queue on a network share may change without a word.
+constexpr int kRescanMilliseconds = 2000;
+
+std::string InQueue(const Bridge& bridge, std::string_view name) {
+  return host::JoinHostPath(bridge.Queue, name);
+}
+
+// The whole file, when it holds at most `limit` bytes; more gives limit + 1.
+std::optional<std::string> ReadUpTo(const std::string& hostPath, std::size_t limit) {
+  host::File file = host::OpenHostPathForReading(hostPath);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string bytes(limit + 1, '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
+                                          bytes.size() - have);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+// The whole file, or none when it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& hostPath) {
+  host::File file = host::OpenHostPathForReading(hostPath);
+  if (!file.IsOpen()) return std::nullopt;
+  const std::int64_t size = host::FileSize(file);
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
+                                          bytes.size() - have);
+    if (got <= 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+// Writes the answer under its temporary name, syncs it and renames it into
+// place, so that ORVANEX.COM never reads half of one. False, said, when it
+// could not be written.
+bool WriteAnswer(const Bridge& bridge, const std::string& stem, const std::string& answer) {
+  const std::string temporary = InQueue(bridge, stem + ".ATM");
+  const std::string final = InQueue(bridge, stem + ".ANS");
+  std::string why;
+  {
+    host::File file = host::CreateFile(temporary);
+    if (!file.IsOpen()) {
+      why = host::CreateFailureText(temporary, file);
+    } else {
+      const host::IoResult stored = host::WriteAt(file, 0, answer.data(), answer.size());
+      host::Status done;
+      if (stored.Bytes != static_cast<std::int64_t>(answer.size())) {
+        why = host::ShortWriteText(stored.Bytes, answer.size(), stored.Error);
+      } else if (!(done = host::SyncFile(file))) {
+        why = host::ErrorText(done.Error);
+      } else if (!(done = file.Close())) {
+        why = host::ErrorText(done.Error);
+      }
+    }
+  }
+  if (why.empty()) {
+    if (const host::Status renamed = host::ReplaceFile(temporary, final); !renamed) {
+      why = host::ErrorText(renamed.Error);
+    }
+  }
+  if (!why.empty()) {
+    host::DeleteFile(temporary);
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot write the answer " + final +
+                          ": " + why);
+    return false;
+  }
+  host::SyncFolderOf(final);
+  return true;
+}
+
+// Answers a request the door is not run for, says why on standard error and
+// in the log, and takes the request away.
+void Refuse(const Bridge& bridge, const std::string& name, const std::string& id,
+            const std::string& why) {
+  const std::string stem = name.substr(0, name.size() - 4);
+  host::PrintDiagnostic(std::string(host::ProgramName()) + ": refused " + InQueue(bridge, name) +
+                        ": " + why);
+  host::DeleteFile(InQueue(bridge, name));
+  WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why));
+}
+
+// True when a door runs for the node, or for a request of the same name.
+bool IsBusy(const Bridge& bridge, const std::string& nodeFolder, const std::string& stem) {
+  return std::any_of(bridge.Running.begin(), bridge.Running.end(), [&](const Job& job) {
+    return job.NodeFolder == nodeFolder || EqualIgnoringAsciiCase(job.Stem, stem);
+  });
+}
+
+bool EndsWith(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() &&
+         EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
+}
+
+// Removes, once they are old, the answers no one took, the requests a DOS
+// side left half written, and what a bridge that was ended abruptly left: an
+// answer half written, the console of a door no one waits for.
+void RemoveLeftover(const Bridge& bridge, const std::string& name) {
+  if (!EndsWith(name, ".ANS") && !EndsWith(name, ".TMP") && !EndsWith(name, ".ATM") &&
+      !EndsWith(name, ".OUT")) {
+    return;
+  }
+  const std::string path = InQueue(bridge, name);
+  const bool running = std::any_of(bridge.Running.begin(), bridge.Running.end(),
+                                   [&](const Job& job) { return job.CapturePath == path; });
+  if (running) return;
+  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
+  if (age && *age > kLeftoverSeconds && host::DeleteFile(path)) {
+    host::Log(std::string(host::ProgramName()) + ": removed " + path + ", left " +
+              std::to_string(*age) + " seconds ago");
+  }
+}
+
+// Looks at one request; starts its door, refuses it, or leaves it for later.
+void TakeRequest(Bridge& bridge, const std::string& name) {
+  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string path = InQueue(bridge, name);
+  const std::optional<std::string> bytes = ReadUpTo(path, kMaxRequestBytes);
+  if (!bytes) return;  // gone already: taken back by its DOS side
+  const ParsedRequest parsed = ParseRequest(*bytes, stem);
+  if (!parsed.Value) return Refuse(bridge, name, parsed.Id, parsed.Refusal);
+  const Request& request = *parsed.Value;
+  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
+  const std::string stale = age ? StaleRefusal(*age, request.WaitSeconds) : std::string();
+  if (!stale.empty()) return Refuse(bridge, name, request.Id, stale);
+
+  const std::string nodeFolder = host::HostPathOf(request.Folder);
+  if (nodeFolder.empty()) {
+    return Refuse(bridge, name, request.Id,
+                  "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
+                      std::string(1, AsciiUpper(request.Folder[0])) + " is not set)");
+  }
+  if (!host::IsFolder(nodeFolder)) {
+    return Refuse(bridge, name, request.Id,
+                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder");
+  }
+  if (IsBusy(bridge, nodeFolder, stem)) return;  // one request per node at a time
+
+  // Taken: from here on the DOS side can no longer take it back.
+  if (!host::DeleteFile(path)) return;
+  Job job{stem, request.Id, nodeFolder, InQueue(bridge, stem + ".OUT"), {}};
+  std::string why;
+  job.Child = host::StartProgram(bridge.Door, TailWords(request.Tail), nodeFolder, job.CapturePath, why);
+  if (!job.Child.IsRunning()) {
+    host::DeleteFile(job.CapturePath);
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot run the door for " + path +
+                          ": " + why);
+    WriteAnswer(bridge, stem, RefusedAnswer(request.Id, "the door could not be started"));
+    return;
+  }
+  host::Log(std::string(host::ProgramName()) + ": " + name + " from " + request.Folder +
+            ": orvanex" + request.Tail);
+  bridge.Running.push_back(std::move(job));
+}
+
+}  // namespace
+
+void TakeRequests(Bridge& bridge) {
+  for (const std::string& name : host::ListFolder(bridge.Queue)) {
+    if (IsRequestName(name)) {
+      TakeRequest(bridge, name);
+    } else {
+      RemoveLeftover(bridge, name);
+    }
+  }
+}
+
+bool FinishJobs(Bridge& bridge) {
+  bool any = false;
+  for (auto job = bridge.Running.begin(); job != bridge.Running.end();) {
+    const std::optional<int> code = host::ChildEnded(job->Child);
+    if (!code) {
+      ++job;
+      continue;
+    }
+    any = true;
+    const std::optional<std::string> console = ReadWhole(job->CapturePath);
+    if (!console) {
+      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the door's console " +
+                            job->CapturePath);
+    }
+    if (WriteAnswer(bridge, job->Stem, RanAnswer(job->Id, *code, console.value_or("")))) {
+      host::Log(std::string(host::ProgramName()) + ": " + job->Stem + ".ANS: exit " +
+                std::to_string(*code));
+    }
+    host::DeleteFile(job->CapturePath);
+    job = bridge.Running.erase(job);
+  }
+  return any;
+}
+
+int Serve(Bridge& bridge) {
+  host::FolderWatch watch;
+  std::string why;
+  if (!host::WatchFolder(watch, bridge.Queue, why)) {
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot watch the queue folder " +
+                          bridge.Queue + ": " + why);
+    return 1;
+  }
+  host::Log(std::string(host::ProgramName()) + ": serving " + bridge.Queue +
+            (host::IsWatchedBySystem(watch) ? "" : " (polled)"));
+  while (!host::StopRequested()) {
+    TakeRequests(bridge);
+    // Idle until the folder changes; while doors run, look for their ends too.
+    host::WaitForChange(watch, bridge.Running.empty() ? kRescanMilliseconds : kJobPollMilliseconds);
+    FinishJobs(bridge);
+  }
+  // A door is never cut off halfway: the running ones end and are answered.
+  while (!bridge.Running.empty()) {
+    host::Sleep(kJobPollMilliseconds);
+    FinishJobs(bridge);
+  }
+  host::Log(std::string(host::ProgramName()) + ": stopped");
+  return 0;
+}
+
+}  // namespace orvanex::bridge

@@ -1,0 +1,149 @@
+// Watching a folder on POSIX: inotify on Linux, a poll elsewhere. The stop
+// signals are blocked but for the waits, which take them (pselect), so that
+// a stop asked for just before a wait still ends it at once.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
+
+#include "platform/folder_watch.h"
+
+namespace orvanex::host {
+
+namespace {
+
+// Set by the signal handler: the one thing a handler may safely do.
+volatile sig_atomic_t stop_requested = 0;
+
+// The signal mask of the waits: the program's own, with the stop signals let through.
+sigset_t wait_mask;
+bool wait_mask_set = false;
+
+void OnStopSignal(int) { stop_requested = 1; }
+
+constexpr int kPollMilliseconds = 100;
+
+// Waits up to `milliseconds` (negative: no limit) for `fd` (-1: none) to be
+// readable or a stop signal to come.
+void WaitFor(int fd, int milliseconds) {
+  if (stop_requested) return;
+  fd_set readable;
+  FD_ZERO(&readable);
+  if (fd >= 0) FD_SET(fd, &readable);
+  timespec limit{};
+  if (milliseconds >= 0) {
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  }
+  sigset_t current;
+  if (!wait_mask_set) ::sigprocmask(SIG_SETMASK, nullptr, &current);
+  ::pselect(fd >= 0 ? fd + 1 : 0, fd >= 0 ? &readable : nullptr, nullptr, nullptr,
+            milliseconds >= 0 ? &limit : nullptr, wait_mask_set ? &wait_mask : &current);
+}
+
+}  // namespace
+
+FolderWatch::~FolderWatch() {
+  if (Handle != -1) ::close(static_cast<int>(Handle));
+}
+
+bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  ::closedir(dir);
+  watch.Folder = folder;
+#ifdef __linux__
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd >= 0) {
+    if (::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0) {
+      watch.Handle = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+#endif
+  return true;
+}
+
+bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }
+
+void WaitForChange(const FolderWatch& watch, int milliseconds) {
+  if (watch.Handle == -1) {
+    WaitFor(-1, milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds));
+    return;
+  }
+  const int fd = static_cast<int>(watch.Handle);
+  WaitFor(fd, milliseconds);
+  // The events only wake the wait; the folder is listed afresh after it.
+  alignas(8) char events[4096];
+  while (::read(fd, events, sizeof events) > 0) {
+  }
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string JoinHostPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + std::string(name);
+}
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat info;
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::int64_t> FileAgeSeconds(const std::string& hostPath) {
+  struct stat info;
+  if (::stat(hostPath.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtime);
+}
+
+void Sleep(int milliseconds) { WaitFor(-1, milliseconds); }
+
+void CatchStopRequests() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait ends on the signal
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &stops, &wait_mask);
+  sigdelset(&wait_mask, SIGINT);
+  sigdelset(&wait_mask, SIGTERM);
+  wait_mask_set = true;
+}
+
+bool StopRequested() { return stop_requested != 0; }
+
+}  // namespace orvanex::host

@@ -1,0 +1,102 @@
+// Watching a folder on Windows: a poll with sleeps, the same on every
+// version from XP on; Ctrl-C, Ctrl-Break and the closing of the console ask
+// for the stop.
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/folder_watch.h"
+
+namespace orvanex::host {
+
+namespace {
+
+// Set by the console's control handler, which runs on a thread of its own.
+volatile LONG stop_requested = 0;
+
+constexpr int kPollMilliseconds = 100;
+constexpr int kSleepStepMilliseconds = 20;
+
+BOOL WINAPI OnControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ::InterlockedExchange(&stop_requested, 1);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// 100-nanosecond ticks of a FILETIME.
+std::int64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+FolderWatch::~FolderWatch() = default;
+
+bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
+  if (!IsFolder(folder)) {
+    why = "not a folder";
+    return false;
+  }
+  watch.Folder = folder;
+  watch.Handle = -1;
+  return true;
+}
+
+bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }
+
+void WaitForChange(const FolderWatch&, int milliseconds) {
+  Sleep(milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds));
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = ::FindFirstFileA(JoinHostPath(folder, "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileA(find, &entry));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string JoinHostPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  return path + std::string(name);
+}
+
+bool IsFolder(const std::string& hostPath) {
+  const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::int64_t> FileAgeSeconds(const std::string& hostPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(hostPath.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  return (Ticks(now) - Ticks(data.ftLastWriteTime)) / 10000000;
+}
+
+void Sleep(int milliseconds) {
+  for (int left = milliseconds; left > 0 && !StopRequested(); left -= kSleepStepMilliseconds) {
+    ::Sleep(static_cast<DWORD>(std::min(left, kSleepStepMilliseconds)));
+  }
+}
+
+void CatchStopRequests() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
+
+bool StopRequested() { return ::InterlockedCompareExchange(&stop_requested, 0, 0) != 0; }
+
+}  // namespace orvanex::host

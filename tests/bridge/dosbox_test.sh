@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The sample board in DOSBox, headless, calling the door through ORVANEX.COM
+# and orvanex-bridge, against the door run directly on the same board.
+#   dosbox_test.sh BUILD-FOLDER SOURCE-FOLDER CASE
+# CASE: modes      packet mode, then reply mode: the same console, files and times
+#       no-bridge  no bridge running: the one line within the wait, nothing changed
+#       outside    a node folder on a drive the bridge does not map: refused, and said
+#       two-nodes  two DOSBox sessions, one node each, served together
+# Exits 77 (skipped) when DOSBox or ORVANEX.COM (nasm) is missing.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+case=$3
+
+command -v dosbox >/dev/null 2>&1 || { echo "dosbox test: skipped, dosbox is not installed"; exit 77; }
+[ -f "$build/ORVANEX.COM" ] || { echo "dosbox test: skipped, ORVANEX.COM was not built (nasm)"; exit 77; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-dosbox-XXXXXX")
+bridge_pid=
+cleanup() {
+  [ -z "$bridge_pid" ] || kill "$bridge_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "dosbox test $case: $*" >&2
+  [ ! -f "$scratch/bridge.log" ] || sed 's/^/  bridge log: /' "$scratch/bridge.log" >&2
+  exit 1
+}
+
+# board FOLDER: a copy of the sample board, every file at one time, the news
+# and two bulletins dated so that packet mode copies some and not others.
+board() {
+  mkdir -p "$1"
+  cp -r "$source/examples/board/PCB" "$source/examples/board/WORK" "$source/examples/board/NODE" \
+    "$source/examples/board/BIN" "$1/"
+  find "$1" -type f -exec touch -d "2026-12-20 09:00" {} +
+  touch -d "2026-12-21 09:00" "$1/PCB/GEN/NEWS" "$1/PCB/GEN/BLT2"
+  touch -d "2026-12-01 09:00" "$1/PCB/GEN/BLT4"
+}
+
+# state FOLDER: every file below it with its size, time and checksum.
+state() {
+  (cd "$1" && find . -type f -printf '%P %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort -k2)
+}
+
+# start_bridge BOARD: the bridge on the queue, the board mapped as drive C:.
+start_bridge() {
+  mkdir -p "$scratch/queue"
+  ORVANEX_DRIVE_C="$1" ORVANEX_CFG="$1/BIN/orvanex.CFG" ORVANEX_LOG="$scratch/bridge.log" \
+    "$build/orvanex-bridge" "$scratch/queue" 2>>"$scratch/bridge.err" &
+  bridge_pid=$!
+}
+
+stop_bridge() {
+  kill -TERM "$bridge_pid"
+  local rc=0
+  wait "$bridge_pid" || rc=$?
+  bridge_pid=
+  [ "$rc" -eq 0 ] || fail "the bridge ended with $rc on SIGTERM"
+}
+
+# dos NAME MOUNTS COMMANDS: runs DOSBox headless with the mount lines and
+# the commands, then exits it. Its own home keeps its configuration away.
+dos() {
+  local name=$1 mounts=$2 commands=$3
+  mkdir -p "$scratch/home-$name"
+  {
+    printf '[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n'
+    printf '%s\n' "$mounts" "$commands" "exit"
+  } >"$scratch/$name.conf"
+  HOME="$scratch/home-$name" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout 120 dosbox -conf "$scratch/$name.conf" -noconsole >"$scratch/$name.dosbox" 2>&1 ||
+    fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
+}
+
+# direct BOARD OUT ARGS...: the door run directly on the board.
+direct() {
+  local on=$1 out=$2
+  shift 2
+  (cd "$on/NODE" && ORVANEX_DRIVE_C="$on" ORVANEX_CFG="$on/BIN/orvanex.CFG" "$build/orvanex" "$@" >"$out")
+}
+
+mkdir -p "$scratch/out"
+cp "$build/ORVANEX.COM" "$scratch/out/"
+queue_mount="mount q \"$scratch/queue\""
+out_mount="mount o \"$scratch/out\""
+
+case $case in
+  modes)
+    board "$scratch/dos"
+    board "$scratch/direct"
+    start_bridge "$scratch/dos"
+    dos modes "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" 'C:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\PACKET.OUT
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST /I > O:\REPLY.OUT'
+    stop_bridge
+    direct "$scratch/direct" "$scratch/packet.direct" 'C:\WORK\' 'C:\WORK\FILES.LST'
+    direct "$scratch/direct" "$scratch/reply.direct" 'C:\WORK\' 'C:\WORK\FILES.LST' /I
+    grep -q 'Thank-you for using Orvanex!' "$scratch/packet.direct" || fail "no farewell from the direct run"
+    cmp "$scratch/out/PACKET.OUT" "$scratch/packet.direct" || fail "packet mode's console differs"
+    cmp "$scratch/out/REPLY.OUT" "$scratch/reply.direct" || fail "reply mode's console differs"
+    diff -r "$scratch/dos" "$scratch/direct" || fail "the boards differ"
+    # The copies keep their sources' times; what the door writes anew gets the
+    # time of its run, on both boards alike.
+    rewritten='^(WORK/(CONTROL.DAT|FILES.LST|DOOR.ID|DEMOBBS.MSG)|NODE/(USERS.SYS|ORVANEX.TXT)) '
+    diff <(state "$scratch/dos" | grep -Ev "$rewritten") <(state "$scratch/direct" | grep -Ev "$rewritten") ||
+      fail "the files' times differ"
+    [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
+    ;;
+  no-bridge)
+    board "$scratch/dos"
+    mkdir -p "$scratch/queue"
+    before=$(state "$scratch/dos")
+    start=$(date +%s)
+    dos none "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" 'C:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+SET ORVANEX_WAIT=2
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST /I > O:\REPLY.OUT'
+    took=$(($(date +%s) - start))
+    printf 'Orvanex: the bridge did not answer within 2 seconds; the door did not run.\r\n' >"$scratch/expected"
+    cmp "$scratch/out/REPLY.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/REPLY.OUT")"
+    [ "$took" -le 15 ] || fail "DOSBox took $took seconds for a wait of 2"
+    [ "$(state "$scratch/dos")" = "$before" ] || fail "the board changed"
+    [ -z "$(ls -A "$scratch/queue")" ] || fail "the request was left in the queue: $(ls "$scratch/queue")"
+    ;;
+  outside)
+    board "$scratch/dos"
+    board "$scratch/other"
+    start_bridge "$scratch/dos"
+    before=$(state "$scratch/other")
+    # The node is on drive D:, which the bridge does not map.
+    dos outside "mount c \"$scratch/dos\"
+mount d \"$scratch/other\"
+$queue_mount
+$out_mount" 'D:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+O:\ORVANEX.COM D:\WORK\ D:\WORK\FILES.LST > O:\OUTSIDE.OUT'
+    stop_bridge
+    reason='node folder D:\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)'
+    printf 'Orvanex bridge: %s; the door did not run.\r\n' "$reason" >"$scratch/expected"
+    cmp "$scratch/out/OUTSIDE.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/OUTSIDE.OUT")"
+    grep -qF "$reason" "$scratch/bridge.err" || fail "standard error does not say it: $(cat "$scratch/bridge.err")"
+    grep -qF "$reason" "$scratch/bridge.log" || fail "the log does not say it"
+    [ "$(state "$scratch/other")" = "$before" ] || fail "the board on D: changed"
+    ;;
+  two-nodes)
+    # One board, two nodes: NODE with WORK, NODE2 with WORK2.
+    for b in dos direct; do
+      board "$scratch/$b"
+      cp -rp "$scratch/$b/NODE" "$scratch/$b/NODE2"
+      cp -rp "$scratch/$b/WORK" "$scratch/$b/WORK2"
+    done
+    start_bridge "$scratch/dos"
+    pids=()
+    for n in 1 2; do
+      node=NODE work=WORK
+      [ "$n" = 1 ] || { node=NODE2 work=WORK2; }
+      dos "node$n" "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" "C:
+CD \\$node
+SET ORVANEX_QUEUE=Q:\\
+O:\\ORVANEX.COM C:\\$work\\ C:\\$work\\FILES.LST > O:\\NODE$n.OUT" &
+      pids+=($!)
+    done
+    wait "${pids[0]}" || fail "node 1's DOSBox failed"
+    wait "${pids[1]}" || fail "node 2's DOSBox failed"
+    stop_bridge
+    (cd "$scratch/direct/NODE" && ORVANEX_DRIVE_C="$scratch/direct" ORVANEX_CFG="$scratch/direct/BIN/orvanex.CFG" \
+      "$build/orvanex" 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/node1.direct")
+    (cd "$scratch/direct/NODE2" && ORVANEX_DRIVE_C="$scratch/direct" ORVANEX_CFG="$scratch/direct/BIN/orvanex.CFG" \
+      "$build/orvanex" 'C:\WORK2\' 'C:\WORK2\FILES.LST' >"$scratch/node2.direct")
+    cmp "$scratch/out/NODE1.OUT" "$scratch/node1.direct" || fail "node 1's console differs"
+    cmp "$scratch/out/NODE2.OUT" "$scratch/node2.direct" || fail "node 2's console differs"
+    diff -r "$scratch/dos" "$scratch/direct" || fail "the boards differ"
+    [ "$(grep -c 'REQ from C:\\NODE' "$scratch/bridge.log")" -eq 2 ] || fail "not both nodes were served"
+    ;;
+  *) echo "dosbox test: unknown case $case" >&2; exit 2 ;;
+esac
+echo "dosbox test $case: passed"

@@ -1,0 +1,115 @@
+// The bridge's requests and answers: what is served, what is refused and why,
+// and the answer's layout that ORVANEX.COM reads.
+
+#include <gtest/gtest.h>
+
+#include "bridge/request.h"
+
+namespace orvanex::bridge {
+namespace {
+
+const std::string kId = "191DC3EC-00056B52";
+
+std::string RequestText(const std::string& id, const std::string& wait, const std::string& folder,
+                        const std::string& tail) {
+  return "ORVANEX REQUEST\r\nID " + id + "\r\nWAIT " + wait + "\r\nFOLDER " + folder +
+         "\r\nTAIL" + tail + "\r\n";
+}
+
+TEST(BridgeRequest, ReadsWhatOrvanexComWrites) {
+  const ParsedRequest parsed =
+      ParseRequest(RequestText(kId, "60", "C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST /i"), "191dc3ec");
+  ASSERT_TRUE(parsed.Value) << parsed.Refusal;
+  EXPECT_EQ(parsed.Value->Id, kId);
+  EXPECT_EQ(parsed.Value->WaitSeconds, 60);
+  EXPECT_EQ(parsed.Value->Folder, "C:\\NODE");
+  EXPECT_EQ(parsed.Value->Tail, " C:\\WORK\\ C:\\WORK\\FILES.LST /i");
+  EXPECT_EQ(TailWords(parsed.Value->Tail),
+            (std::vector<std::string>{"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/i"}));
+}
+
+TEST(BridgeRequest, TakesTheLongestTailAndFolderDosHas) {
+  const std::string folder = "C:\\" + std::string(64, 'A');
+  const std::string tail(kMaxTailBytes, 'x');
+  const ParsedRequest parsed = ParseRequest(RequestText(kId, "99999", folder, tail), "191DC3EC");
+  ASSERT_TRUE(parsed.Value) << parsed.Refusal;
+  EXPECT_EQ(parsed.Value->WaitSeconds, 99999);
+  EXPECT_TRUE(ParseRequest(RequestText(kId, "0", "C:\\", ""), "191DC3EC").Value);
+}
+
+TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
+  struct Case {
+    std::string Bytes;
+    std::string Refusal;  // a part of the reason
+    std::string Id;       // the id the refusal is paired by
+  };
+  const std::string good = RequestText(kId, "60", "C:\\NODE", " A B");
+  const Case cases[] = {
+      {"", "not a request", ""},
+      {"GET / HTTP/1.0\r\n\r\n", "not a request", ""},
+      {"ORVANEX REQUESTS\r\n" + good.substr(17), "not a request", ""},
+      {good + std::string(kMaxRequestBytes, ' '), "too long", ""},
+      {RequestText("191DC3ED-00056B52", "60", "C:\\NODE", ""), "no id", ""},
+      {RequestText("191DC3EC00056B52", "60", "C:\\NODE", ""), "no id", ""},
+      {RequestText("191DC3EC-0005GB52", "60", "C:\\NODE", ""), "no id", ""},
+      {RequestText(kId, "", "C:\\NODE", ""), "no wait", kId},
+      {RequestText(kId, "6x", "C:\\NODE", ""), "no wait", kId},
+      {RequestText(kId, "100000", "C:\\NODE", ""), "no wait", kId},
+      {RequestText(kId, "060", "C:\\NODE", ""), "no wait", kId},
+      {RequestText(kId, "60", "C:\\" + std::string(65, 'A'), ""), "node folder too long", kId},
+      {RequestText(kId, "60", "NODE", ""), "not a drive's folder", kId},
+      {RequestText(kId, "60", "C:NODE", ""), "not a drive's folder", kId},
+      {RequestText(kId, "60", "1:\\NODE", ""), "not a drive's folder", kId},
+      {RequestText(kId, "60", "C:\\NODE\\..\\..", ""), "not a DOS folder name", kId},
+      {RequestText(kId, "60", "C:\\.\\NODE", ""), "not a DOS folder name", kId},
+      {RequestText(kId, "60", "C:\\NODE\\", ""), "not a DOS folder name", kId},
+      {RequestText(kId, "60", "C:\\NODE/X", ""), "not a DOS folder name", kId},
+      {RequestText(kId, "60", "C:\\NODE", std::string(kMaxTailBytes + 1, 'x')), "tail too long", kId},
+      {RequestText(kId, "60", "C:\\NODE", std::string(" A\0B", 4)), "control byte", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\nB"), "control byte", kId},
+      {good + "MORE\r\n", "bytes after", kId},
+      {good.substr(0, good.size() - 2), "no command tail", kId},
+      {"ORVANEX REQUEST\r\nID " + kId + "\r\nWAIT 60\r\nTAIL\r\n", "no node folder", kId},
+  };
+  for (const Case& c : cases) {
+    const ParsedRequest parsed = ParseRequest(c.Bytes, "191DC3EC");
+    EXPECT_FALSE(parsed.Value) << c.Bytes;
+    EXPECT_NE(parsed.Refusal.find(c.Refusal), std::string::npos) << c.Bytes << ": " << parsed.Refusal;
+    EXPECT_EQ(parsed.Id, c.Id) << c.Bytes;
+  }
+}
+
+TEST(BridgeRequest, KnowsARequestByItsName) {
+  EXPECT_TRUE(IsRequestName("191DC3EC.REQ"));
+  EXPECT_TRUE(IsRequestName("0123abcd.req"));
+  for (const char* name : {"191DC3EC.ANS", "191DC3EC.TMP", "191DC3E.REQ", "191DC3ECA.REQ",
+                           "191DC3EG.REQ", "191DC3EC.REQX", ".REQ", "191DC3EC_REQ"}) {
+    EXPECT_FALSE(IsRequestName(name)) << name;
+  }
+}
+
+TEST(BridgeRequest, IsStaleOnlyPastItsWait) {
+  EXPECT_EQ(StaleRefusal(60, 60), "");
+  EXPECT_EQ(StaleRefusal(-5, 60), "");
+  EXPECT_EQ(StaleRefusal(61, 60), "stale: written 61 seconds ago, past its wait of 60 seconds");
+}
+
+TEST(BridgeRequest, SplitsTheTailAtBlanksAndTabs) {
+  EXPECT_EQ(TailWords(""), std::vector<std::string>{});
+  EXPECT_EQ(TailWords("  \t "), std::vector<std::string>{});
+  EXPECT_EQ(TailWords("\tA  B\tC "), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(TailWords("\"A B\" \xC9X"), (std::vector<std::string>{"\"A", "B\"", "\xC9X"}));
+}
+
+TEST(BridgeAnswer, PairsTheConsoleWithTheRequestBehindAHeader) {
+  const std::string console = std::string("Line\r\n\r\n\x1A\0end", 13);
+  EXPECT_EQ(RanAnswer(kId, 0, console),
+            "ORVANEX ANSWER " + kId + "\r\nEND exit 0\r\n\r\n" + console);
+  EXPECT_EQ(RanAnswer(kId, 139, ""), "ORVANEX ANSWER " + kId + "\r\nEND exit 139\r\n\r\n");
+  EXPECT_EQ(RefusedAnswer(kId, "stale: old"),
+            "ORVANEX ANSWER " + kId +
+                "\r\nREFUSED stale: old\r\n\r\nOrvanex bridge: stale: old; the door did not run.\r\n");
+}
+
+}  // namespace
+}  // namespace orvanex::bridge
