@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "util/text.h"
 
 #include <limits>
@@ -76,7 +77,9 @@ std::string_view FixedField(const unsigned char* record, std::size_t offset, std
 }
 
 void PutFixedField(char* field, std::size_t width, std::string_view text) {
-  for (std::size_t i = 0; i < width; ++i) field[i] = i < text.size() ? text[i] : '\0';
+  const std::size_t taken = std::min(width, text.size());
+  std::copy_n(text.begin(), taken, field);
+  std::fill_n(field + taken, width - taken, '\0');
 }
 
 std::int64_t ReadInteger(std::string_view text, std::string_view skip) {
