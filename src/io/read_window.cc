@@ -36,6 +36,13 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
 
 std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, std::size_t size) {
   if (offset < 0 || window.Source == nullptr || !window.Source->IsOpen()) return -1;
+  // Most reads lie inside what the window holds: one copy.
+  if (offset >= window.Start &&
+      offset - window.Start + static_cast<std::int64_t>(size) <=
+          static_cast<std::int64_t>(window.Filled)) {
+    std::memcpy(buffer, window.Bytes.data() + (offset - window.Start), size);
+    return static_cast<std::int64_t>(size);
+  }
   std::size_t done = 0;
   auto* out = static_cast<unsigned char*>(buffer);
   while (done < size) {

@@ -1,6 +1,6 @@
-#include <algorithm>
 #include "util/text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orvanex {

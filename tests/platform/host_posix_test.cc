@@ -43,6 +43,11 @@ TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
       {"C:\\PCB\\CNAMES.@@@   ", dir / "pcb/CNames.@@@"},
       // A name that does not exist keeps its spelling, for creating it.
       {"C:\\PCB\\NEW.TXT", dir / "pcb/NEW.TXT"},
+      // DOS goes no higher than the drive's top folder.
+      {"C:\\..\\PCB\\CNAMES.@@@", dir / "pcb/CNames.@@@"},
+      {"C:\\PCB\\..\\..\\OUT", dir / "OUT"},
+      {"C:PCB\\WORK\\..\\CNAMES.@@@", dir / "pcb/CNames.@@@"},
+      {"C:\\PCB\\.. \\..\\X", dir / "X"},
       {"WORK\\LIST", "WORK/LIST"},
       {"\\PCB\\X", "/PCB/X"},
       {"/opt/bbs/orvanex.CFG", "/opt/bbs/orvanex.CFG"},
