@@ -21,8 +21,8 @@ std::string ReplyTail(const ReplyFacts& facts) {
       return {};
     case ReplyOutcome::NotStored:
       return "; USERS.SYS not written, so no change was stored; " + leftAsUploaded;
-    case ReplyOutcome::ReplyNotRead:  // said in place of the control messages
-      return "; the reply file cannot be read; " + leftAsUploaded;
+    case ReplyOutcome::ReplyNotRead:  // ReplySummary says it in place of the list
+      return {};
     case ReplyOutcome::CopyNotWritten:
       return "; " + leftAsUploaded + ": its filtered copy " + scan.TempReplyPath +
              " could not be written";

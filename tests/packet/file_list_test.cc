@@ -5,6 +5,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -58,6 +59,31 @@ TEST(FileList, AListThatCannotBeOpenedTakesNothing) {
   FileList none = OpenFileList("");
   AddToFileList(none, "X");
   EXPECT_FALSE(none.File.IsOpen());
+}
+
+// Without its size the list's end is not known: nothing is added, not even
+// at its start, where it would cover the board's own entries; the list's end
+// marks that cannot be read put the entries at its very end.
+TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"failsize:LIST", "OLD\r\n\x1a"},
+      {"failread:LIST", "OLD\r\n\x1aNEW\r\n"},
+  };
+  for (const auto& [fault, after] : cases) {
+    TempDir dir;
+    WriteFile(dir / "LIST", "OLD\r\n\x1a");
+    std::string why;
+    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(fault, why), "", [] {});
+    host::Diagnostics diagnostics(faulty);
+    const host::Session session(faulty, diagnostics);
+    ::testing::internal::CaptureStderr();
+    FileList list = OpenFileList(dir / "LIST");
+    AddToFileList(list, "NEW");
+    list.File.Close();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(dir / "LIST"), after) << fault;
+    EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << fault << said;
+  }
 }
 
 TEST(DoorId, HoldsItsSixLinesAndIsListed) {

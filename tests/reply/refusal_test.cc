@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/board_files.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -108,6 +109,31 @@ TEST(Refusal, TheAccessRulesRows) {
       {{.Public = false, .RequiredLevel = 0, .EffectiveLevel = 10}, "closed: not public"},
   };
   for (const auto& c : cases) EXPECT_EQ(AccessReason(c.Facts), c.Why);
+}
+
+// A names file whose records cannot be read now tells nothing of a
+// conference that needs its record; the ones decided without it keep their
+// reason, and the failure is said once.
+TEST(Refusal, ANamesFileThatCannotBeReadIsSaidOnlyWhereItsRecordCounts) {
+  const Caller caller(10);
+  std::string why;
+  testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults("failread:CNAMES.@@@", why),
+                             "", [] {});
+  host::Diagnostics diagnostics(faulty);
+  const host::Session session(faulty, diagnostics);
+  const host::File names = host::OpenForReading(caller.Dir / "CNAMES.@@@");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ConferenceAccessReason(0, caller.Table, caller.User, names, 10),
+            "main conference: always");
+  EXPECT_EQ(ConferenceAccessReason(1, caller.Table, caller.User, names, 10),
+            "the conference names file cannot be read");
+  EXPECT_EQ(ConferenceAccessReason(4, caller.Table, caller.User, names, 10),
+            "the conference names file cannot be read");
+  EXPECT_EQ(ConferenceAccessReason(12, caller.Table, caller.User, names, 10),
+            "above the highest conference (line 108)");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << said;
+  EXPECT_EQ(said.find("cannot read", 20), std::string::npos) << said;  // once
 }
 
 }  // namespace
