@@ -55,7 +55,7 @@ std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& 
 }
 
 Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {
-  return {Number("number", k), Text("name", TrimRight(UpToNul(record.Name))),
+  return {Number("number", k), Text("name", TrimRight(UpToNul(record.NameBytes()))),
           Flag("public", record.Public), Number("level", record.RequiredLevel)};
 }
 

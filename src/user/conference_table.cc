@@ -132,7 +132,8 @@ namespace {
 
 ConferenceRecord RecordOf(const unsigned char* prefix) {
   ConferenceRecord record;
-  record.Name = FixedField(prefix, 0, kConfNameWidth);
+  const std::string_view name = FixedField(prefix, 0, kConfNameWidth);
+  std::copy(name.begin(), name.end(), record.Name.begin());
   record.Public = prefix[kPublicFlagOffset] != 0;
   record.RequiredLevel = GetI16(&prefix[kRequiredLevelOffset]);
   return record;
@@ -205,7 +206,7 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     const auto record = ReadConferenceRecord(window, recordSize, k);
     if (!record) continue;  // the board has no such conference
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
-    SetName(entry, record->Name);
+    SetName(entry, record->NameBytes());
     entry.Accessible = DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
                                               config.HighestConference, record, user, standing)
                            .MayUse;

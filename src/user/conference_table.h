@@ -149,7 +149,8 @@ constexpr std::size_t kNamesReadWindow = 256 * 1024;
 
 /// The first 22 bytes of one conference record.
 struct ConferenceRecord {
-  std::string Name;  // all 14 bytes, as stored
+  std::array<char, conference_names::kConfNameWidth> Name{};  // all 14 bytes, as stored
+  std::string_view NameBytes() const { return {Name.data(), Name.size()}; }
   bool Public = false;
   std::int16_t RequiredLevel = 0;
 };
