@@ -111,8 +111,10 @@ std::string FolderRefusal(std::string_view folder) {
 }
 
 std::string StaleRefusal(std::int64_t ageSeconds, int waitSeconds) {
-  if (ageSeconds <= waitSeconds) return {};
-  return "stale: written " + std::to_string(ageSeconds) + " seconds ago, past its wait of " +
+  // Half the wait left at least, so that the door's run fits in what is left
+  // of it; a request taken later would end its DOS side's wait mid-run.
+  if (ageSeconds * 2 <= waitSeconds) return {};
+  return "stale: written " + std::to_string(ageSeconds) + " seconds ago, more than half its wait of " +
          std::to_string(waitSeconds) + " seconds";
 }
 

@@ -59,8 +59,9 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem);
 /// or the empty text when it can.
 std::string FolderRefusal(std::string_view folder);
 
-/// Why a request written `ageSeconds` ago is stale (ORVANEX.COM stopped
-/// waiting for it after `waitSeconds`), or the empty text when it is not.
+/// Why a request written `ageSeconds` ago is stale (more than half of the
+/// `waitSeconds` that ORVANEX.COM waits for it are gone, too little for the
+/// door's run), or the empty text when it is not.
 std::string StaleRefusal(std::int64_t ageSeconds, int waitSeconds);
 
 /// The door's arguments: the words of the tail, split at blanks and tabs, as

@@ -88,10 +88,12 @@ TEST(BridgeRequest, KnowsARequestByItsName) {
   }
 }
 
-TEST(BridgeRequest, IsStaleOnlyPastItsWait) {
-  EXPECT_EQ(StaleRefusal(60, 60), "");
+TEST(BridgeRequest, IsStaleOnceHalfItsWaitIsGone) {
+  EXPECT_EQ(StaleRefusal(30, 60), "");
+  EXPECT_EQ(StaleRefusal(0, 1), "");
   EXPECT_EQ(StaleRefusal(-5, 60), "");
-  EXPECT_EQ(StaleRefusal(61, 60), "stale: written 61 seconds ago, past its wait of 60 seconds");
+  EXPECT_EQ(StaleRefusal(31, 60), "stale: written 31 seconds ago, more than half its wait of 60 seconds");
+  EXPECT_NE(StaleRefusal(1, 1), "");
 }
 
 TEST(BridgeRequest, SplitsTheTailAtBlanksAndTabs) {
