@@ -52,7 +52,11 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // The child: the stop signals as a fresh program has them, then the door.
+    // The child: a process group of its own, so that a stop meant for this
+    // process's group (Ctrl-C in a terminal, a service manager's) does not cut
+    // it off halfway; the stop signals as a fresh program has them; then the
+    // door.
+    ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -72,6 +76,7 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
     ::_exit(127);
   }
   const int forkError = errno;
+  if (pid > 0) ::setpgid(pid, pid);  // as the child does, so that either comes first
   ::close(report[1]);
   ::close(output);
   ::close(input);

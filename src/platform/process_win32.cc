@@ -69,8 +69,11 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, folder.c_str(), &startup, &process);
+  // A process group of its own: the Ctrl-C that asks this process to stop
+  // does not reach the child, which ends its run and is answered.
+  const BOOL started = ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &startup,
+                                        &process);
   const DWORD startError = ::GetLastError();
   // The child has its own copies now; this process keeps none (so that no
   // later child inherits them).

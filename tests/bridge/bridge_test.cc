@@ -80,7 +80,8 @@ class BridgeTest : public ::testing::Test {
 
   void TearDown() override {
     Stop();
-    for (const char* name : {"ORVANEX_LOG", "ORVANEX_CFG", "ORVANEX_DRIVE_C", "ORVANEX_DRIVE_D"}) {
+    for (const char* name :
+         {"ORVANEX_LOG", "ORVANEX_CFG", "ORVANEX_DRIVE_C", "ORVANEX_DRIVE_D", "ORVANEX_FAULTS"}) {
       SetVariable(name, "");
     }
   }
@@ -101,8 +102,9 @@ class BridgeTest : public ::testing::Test {
 #endif
   }
 
-  void Start() {
-    const std::string program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
+  // Starts the bridge of the build, or `program` (a copy beside another door).
+  void Start(std::string program = {}) {
+    if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
     bridge_ = host::StartProgram(program, {Queue()}, dir_.Path(), dir_ / "bridge.out", why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
@@ -329,6 +331,41 @@ TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   EXPECT_LT(at("00000001.ANS: exit 0"), at("00000002.REQ from " + nodeC + ": orvanex C:"));
   EXPECT_LT(at("00000002.REQ from"), at("00000002.ANS: exit 0"));
   EXPECT_EQ(log.size(), 7u);
+}
+
+TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
+  // The bridge beside the test build of the door, which stops before it
+  // opens USERS.SYS until the test lets it go on.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile, bin / kBridgeFile);
+  fs::copy_file(ORVANEX_FAULTY_BINARY, bin / "orvanex");
+  SetVariable("ORVANEX_FAULTS", "pause:USERS.SYS");
+  const std::string node = AddBoard("C");
+  Start((bin / kBridgeFile).string());
+  Ask("00000021", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string marker = Board("C") + "/NODE/USERS.SYS.pause";
+  for (int i = 0; i < 1000 && !testing::FileExists(marker); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(testing::FileExists(marker)) << "the door never ran";
+  // The stop as Ctrl-C in a terminal sends it: to the bridge's whole group.
+  ASSERT_EQ(::kill(-static_cast<pid_t>(bridge_.Handle), SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  fs::remove(marker);
+  const std::string answer = Answer("00000021");
+  EXPECT_EQ(answer.substr(0, Header("00000021", "END exit 0").size()), Header("00000021", "END exit 0"))
+      << answer;
+  EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
+  std::optional<int> code;
+  for (int i = 0; i < 1000 && !(code = host::ChildEnded(bridge_)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(code, 0);
+  const std::vector<std::string> log = BridgeLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "00000021.ANS: exit 0");
+  EXPECT_EQ(log.back(), "stopped");
 }
 
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {
