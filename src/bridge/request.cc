@@ -137,6 +137,13 @@ std::string RanAnswer(std::string_view id, int exitCode, std::string_view consol
   return answer;
 }
 
+std::string UnreadConsoleAnswer(std::string_view id, int exitCode, std::string_view why) {
+  const std::string code = std::to_string(exitCode);
+  return "ORVANEX ANSWER " + std::string(id) + "\r\nEND exit " + code + "\r\nCONSOLE unread: " +
+         std::string(why) + "\r\n\r\nOrvanex bridge: the door ran (exit " + code +
+         ") but its console could not be read: " + std::string(why) + ".\r\n";
+}
+
 std::string RefusedAnswer(std::string_view id, std::string_view why) {
   return "ORVANEX ANSWER " + std::string(id) + "\r\nREFUSED " + std::string(why) +
          "\r\n\r\nOrvanex bridge: " + std::string(why) + "; the door did not run.\r\n";

@@ -72,6 +72,10 @@ std::vector<std::string> TailWords(std::string_view tail);
 /// console output, byte for byte.
 std::string RanAnswer(std::string_view id, int exitCode, std::string_view console);
 
+/// The answer to request `id` whose door ended with `exitCode` but whose
+/// console could not be read (for `why`): a line that says so in its place.
+std::string UnreadConsoleAnswer(std::string_view id, int exitCode, std::string_view why);
+
 /// The answer to a request the bridge did not run the door for, with `why`
 /// as the one console line ORVANEX.COM prints.
 std::string RefusedAnswer(std::string_view id, std::string_view why);

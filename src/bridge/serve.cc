@@ -22,39 +22,37 @@ std::string InQueue(const Bridge& bridge, std::string_view name) {
   return host::JoinHostPath(bridge.Queue, name);
 }
 
-// The whole file, when it holds at most `limit` bytes; more gives limit + 1.
-std::optional<std::string> ReadUpTo(const std::string& hostPath, std::size_t limit) {
-  host::File file = host::OpenHostPathForReading(hostPath);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes(limit + 1, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
-                                          bytes.size() - have);
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  bytes.resize(have);
-  return bytes;
-}
+// What a read of a whole file gave: its bytes, or the system's error (and
+// whether that error says the file is not there at all).
+struct FileBytes {
+  std::optional<std::string> Bytes;
+  int Error = 0;
+  bool Absent = false;
+};
 
-// The whole file, or none when it cannot be read.
-std::optional<std::string> ReadWhole(const std::string& hostPath) {
+// No limit but the memory's, for ReadUpTo.
+constexpr std::size_t kWholeFile = std::string::npos - 1;
+
+FileBytes CannotRead(int error, bool absent = false) { return FileBytes{std::nullopt, error, absent}; }
+
+// The whole file when it holds at most `limit` bytes; more gives the first
+// limit + 1. A read that fails is a failure, never a short file.
+FileBytes ReadUpTo(const std::string& hostPath, std::size_t limit) {
   host::File file = host::OpenHostPathForReading(hostPath);
-  if (!file.IsOpen()) return std::nullopt;
-  const std::int64_t size = host::FileSize(file);
-  if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
-                                          bytes.size() - have);
-    if (got <= 0) break;
-    have += static_cast<std::size_t>(got);
+  if (!file.IsOpen()) return CannotRead(file.Error, host::IsAbsence(file.Error));
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string bytes;
+  while (bytes.size() <= limit) {
+    const std::size_t have = bytes.size();
+    const std::size_t want = std::min(kChunk, limit + 1 - have);
+    bytes.resize(have + want);
+    const host::IoResult got =
+        host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have, want);
+    if (got.Failed()) return CannotRead(got.Error);
+    bytes.resize(have + static_cast<std::size_t>(got.Bytes));
+    if (got.Bytes == 0) break;
   }
-  bytes.resize(have);
-  return bytes;
+  return FileBytes{std::move(bytes), 0, false};
 }
 
 // Writes the answer under its temporary name, syncs it and renames it into
@@ -141,9 +139,18 @@ void RemoveLeftover(const Bridge& bridge, const std::string& name) {
 void TakeRequest(Bridge& bridge, const std::string& name) {
   const std::string stem = name.substr(0, name.size() - 4);
   const std::string path = InQueue(bridge, name);
-  const std::optional<std::string> bytes = ReadUpTo(path, kMaxRequestBytes);
-  if (!bytes) return;  // gone already: taken back by its DOS side
-  const ParsedRequest parsed = ParseRequest(*bytes, stem);
+  const FileBytes read = ReadUpTo(path, kMaxRequestBytes);
+  if (!read.Bytes) {
+    // Gone already (taken back by its DOS side) is nothing to say; a request
+    // that is there but cannot be read is said once, and looked at again.
+    if (!read.Absent && bridge.Unreadable.insert(name).second) {
+      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the request " + path +
+                            ": " + host::ErrorText(read.Error));
+    }
+    return;
+  }
+  bridge.Unreadable.erase(name);
+  const ParsedRequest parsed = ParseRequest(*read.Bytes, stem);
   if (!parsed.Value) return Refuse(bridge, name, parsed.Id, parsed.Refusal);
   const Request& request = *parsed.Value;
   const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
@@ -200,12 +207,17 @@ bool FinishJobs(Bridge& bridge) {
       continue;
     }
     any = true;
-    const std::optional<std::string> console = ReadWhole(job->CapturePath);
-    if (!console) {
+    const FileBytes console = ReadUpTo(job->CapturePath, kWholeFile);
+    std::string answer;
+    if (console.Bytes) {
+      answer = RanAnswer(job->Id, *code, *console.Bytes);
+    } else {
+      const std::string why = host::ErrorText(console.Error);
       host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the door's console " +
-                            job->CapturePath);
+                            job->CapturePath + " (exit " + std::to_string(*code) + "): " + why);
+      answer = UnreadConsoleAnswer(job->Id, *code, why);
     }
-    if (WriteAnswer(bridge, job->Stem, RanAnswer(job->Id, *code, console.value_or("")))) {
+    if (WriteAnswer(bridge, job->Stem, answer)) {
       host::Log(std::string(host::ProgramName()) + ": " + job->Stem + ".ANS: exit " +
                 std::to_string(*code));
     }

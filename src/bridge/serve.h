@@ -2,6 +2,7 @@
 // the door as a child process, and their answers.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Bridge {
   std::string Queue;  // the queue folder, a host path
   std::string Door;   // the host path of the door's program
   std::vector<Job> Running;
+  std::set<std::string> Unreadable;  // the requests said to be unreadable
 };
 
 /// How long an answer no one took, or a request half written by a DOS side

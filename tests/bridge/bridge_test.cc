@@ -71,7 +71,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::
 
 // The bridge on a queue folder of its own, stopped at the end of the test.
 class BridgeTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     fs::create_directories(dir_ / "queue");
     SetVariable("ORVANEX_LOG", Log());
@@ -333,22 +333,30 @@ TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   EXPECT_EQ(log.size(), 7u);
 }
 
-TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
-  // The bridge beside the test build of the door, which stops before it
-  // opens USERS.SYS until the test lets it go on.
-  const fs::path bin = dir_ / "bin";
+// The bridge started beside the test build of the door, which stops before
+// it opens USERS.SYS until the test removes the marker this gives.
+std::string StartBesideAPausingDoor(BridgeTest& test) {
+  const fs::path bin = test.dir_ / "bin";
   fs::create_directories(bin);
   fs::copy_file(fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile, bin / kBridgeFile);
   fs::copy_file(ORVANEX_FAULTY_BINARY, bin / "orvanex");
   SetVariable("ORVANEX_FAULTS", "pause:USERS.SYS");
-  const std::string node = AddBoard("C");
-  Start((bin / kBridgeFile).string());
-  Ask("00000021", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  const std::string marker = Board("C") + "/NODE/USERS.SYS.pause";
-  for (int i = 0; i < 1000 && !testing::FileExists(marker); ++i) {
+  test.Start((bin / kBridgeFile).string());
+  return test.Board("C") + "/NODE/USERS.SYS.pause";
+}
+
+bool AppearsSoon(const std::string& path) {
+  for (int i = 0; i < 1000 && !testing::FileExists(path); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(testing::FileExists(marker)) << "the door never ran";
+  return testing::FileExists(path);
+}
+
+TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
+  const std::string node = AddBoard("C");
+  const std::string marker = StartBesideAPausingDoor(*this);
+  Ask("00000021", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
   // The stop as Ctrl-C in a terminal sends it: to the bridge's whole group.
   ASSERT_EQ(::kill(-static_cast<pid_t>(bridge_.Handle), SIGTERM), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -366,6 +374,50 @@ TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "00000021.ANS: exit 0");
   EXPECT_EQ(log.back(), "stopped");
+}
+
+TEST_F(BridgeTest, AConsoleThatCannotBeReadIsSaidNotTakenForAShortOne) {
+  const std::string node = AddBoard("C");
+  const std::string marker = StartBesideAPausingDoor(*this);
+  Ask("00000022", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
+  // The door's console goes on into the file it has open; the bridge finds a
+  // folder in its place.
+  const std::string capture = Queue() + "/00000022.OUT";
+  fs::remove(capture);
+  fs::create_directory(capture);
+  fs::remove(marker);
+  const std::string answer = Answer("00000022");
+  fs::remove(capture);
+  EXPECT_EQ(answer.substr(0, Header("00000022", "END exit 0").size() - 4),
+            "ORVANEX ANSWER 00000022-0000ABCD\r\nEND exit 0");
+  EXPECT_NE(answer.find("\r\n\r\nOrvanex bridge: the door ran (exit 0) but its console could not be read: "),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find(testing::kFarewell), std::string::npos) << answer;
+  Stop();
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find("cannot read the door's console " + capture + " (exit 0): ") == 0;
+  })) << testing::ReadFile(Log());
+}
+
+TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
+  fs::create_directory(Queue() + "/00000023.REQ");
+  Start();
+  // Each change of the queue has the bridge look at every request again.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::WriteFile(Queue() + "/NOTES.TXT", "x");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Stop(), 0);
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+              return line.find("cannot read the request " + Queue() + "/00000023.REQ: ") == 0;
+            }),
+            1)
+      << testing::ReadFile(Log());
 }
 
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {

@@ -108,6 +108,10 @@ TEST(BridgeAnswer, PairsTheConsoleWithTheRequestBehindAHeader) {
   EXPECT_EQ(RanAnswer(kId, 0, console),
             "ORVANEX ANSWER " + kId + "\r\nEND exit 0\r\n\r\n" + console);
   EXPECT_EQ(RanAnswer(kId, 139, ""), "ORVANEX ANSWER " + kId + "\r\nEND exit 139\r\n\r\n");
+  EXPECT_EQ(UnreadConsoleAnswer(kId, 3, "I/O error"),
+            "ORVANEX ANSWER " + kId +
+                "\r\nEND exit 3\r\nCONSOLE unread: I/O error\r\n\r\nOrvanex bridge: the door ran (exit 3)"
+                " but its console could not be read: I/O error.\r\n");
   EXPECT_EQ(RefusedAnswer(kId, "stale: old"),
             "ORVANEX ANSWER " + kId +
                 "\r\nREFUSED stale: old\r\n\r\nOrvanex bridge: stale: old; the door did not run.\r\n");
