@@ -48,10 +48,23 @@ ParsedRequest Refused(std::string id, std::string why) {
   return ParsedRequest{std::nullopt, std::move(id), std::move(why)};
 }
 
+// True for a name of the queue's: 8 hex digits and `extension`, either case.
+bool IsQueueName(std::string_view name, std::string_view extension) {
+  return name.size() == 8 + extension.size() && IsHex(name.substr(0, 8)) &&
+         EqualIgnoringAsciiCase(name.substr(8), extension);
+}
+
 }  // namespace
 
-bool IsRequestName(std::string_view name) {
-  return name.size() == 12 && IsHex(name.substr(0, 8)) && EqualIgnoringAsciiCase(name.substr(8), ".REQ");
+bool IsRequestName(std::string_view name) { return IsQueueName(name, ".REQ"); }
+
+bool IsLeftoverName(std::string_view name) {
+  return IsQueueName(name, ".ANS") || IsQueueName(name, ".TMP") || IsQueueName(name, ".ATM") ||
+         IsQueueName(name, ".OUT");
+}
+
+bool IsOldLeftover(std::string_view name, std::int64_t ageSeconds) {
+  return IsLeftoverName(name) && ageSeconds > kLeftoverSeconds;
 }
 
 ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {

@@ -50,6 +50,20 @@ struct ParsedRequest {
 /// True for the name of a request: 8 hex digits and ".REQ", either case.
 bool IsRequestName(std::string_view name);
 
+/// How long an answer no one took, or a request half written by a DOS side
+/// that ended, stays before the bridge removes it.
+constexpr int kLeftoverSeconds = 600;
+
+/// True for the queue's own names that may be left over: 8 hex digits and
+/// ".ANS", ".TMP", ".ATM" or ".OUT", either case (an answer no one took, a
+/// request its DOS side never finished, what a bridge ended abruptly left).
+bool IsLeftoverName(std::string_view name);
+
+/// True when the file `name` of the queue, last changed `ageSeconds` ago, is
+/// a leftover to remove: a leftover name older than kLeftoverSeconds. Any
+/// other file is never touched.
+bool IsOldLeftover(std::string_view name, std::int64_t ageSeconds);
+
 /// Reads the request in `bytes`, found as the file `stem`.REQ: its id must
 /// begin with the stem.
 ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem);

@@ -111,25 +111,17 @@ bool IsBusy(const Bridge& bridge, const std::string& nodeFolder, const std::stri
   });
 }
 
-bool EndsWith(std::string_view name, std::string_view extension) {
-  return name.size() > extension.size() &&
-         EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
-}
-
 // Removes, once they are old, the answers no one took, the requests a DOS
 // side left half written, and what a bridge that was ended abruptly left: an
 // answer half written, the console of a door no one waits for.
 void RemoveLeftover(const Bridge& bridge, const std::string& name) {
-  if (!EndsWith(name, ".ANS") && !EndsWith(name, ".TMP") && !EndsWith(name, ".ATM") &&
-      !EndsWith(name, ".OUT")) {
-    return;
-  }
+  if (!IsLeftoverName(name)) return;
   const std::string path = InQueue(bridge, name);
   const bool running = std::any_of(bridge.Running.begin(), bridge.Running.end(),
                                    [&](const Job& job) { return job.CapturePath == path; });
   if (running) return;
   const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
-  if (age && *age > kLeftoverSeconds && host::DeleteFile(path)) {
+  if (age && IsOldLeftover(name, *age) && host::DeleteFile(path)) {
     host::Log(std::string(host::ProgramName()) + ": removed " + path + ", left " +
               std::to_string(*age) + " seconds ago");
   }

@@ -26,10 +26,6 @@ struct Bridge {
   std::set<std::string> Unreadable;  // the requests said to be unreadable
 };
 
-/// How long an answer no one took, or a request half written by a DOS side
-/// that ended, stays before the bridge removes it.
-constexpr int kLeftoverSeconds = 600;
-
 /// Looks at every request in the queue once: answers a refused one, starts
 /// the door for each whose node has no request running, and leaves the rest
 /// for later.

@@ -280,22 +280,25 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
 
 TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
   // An answer no one took, a request its DOS side never finished, a half
-  // written answer and a door's console, old and new; and a file of another
-  // kind, which is never touched.
+  // written answer and a door's console, old and new; and files that are not
+  // the queue's own, whatever their extension, which are never touched.
+  const std::vector<std::string> foreign = {"NOTES.ANS", "NOTES.TXT", "REPORT.TMP", "0000001.OUT"};
   for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT",
-                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT", "NOTES.TXT"}) {
+                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT"}) {
     testing::WriteFile(Queue() + "/" + name, "x");
   }
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT", "NOTES.TXT"}) {
+  for (const std::string& name : foreign) testing::WriteFile(Queue() + "/" + name, "x");
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT"}) {
     testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   }
+  for (const std::string& name : foreign) testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   Start();
   for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000016.OUT"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(testing::ListFolder(Queue()),
-            (std::vector<std::string>{"00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT",
-                                      "NOTES.TXT"}));
+            (std::vector<std::string>{"0000001.OUT", "00000013.ANS", "00000014.TMP", "00000017.ATM",
+                                      "00000018.OUT", "NOTES.ANS", "NOTES.TXT", "REPORT.TMP"}));
 }
 
 #ifndef _WIN32

@@ -88,6 +88,18 @@ TEST(BridgeRequest, KnowsARequestByItsName) {
   }
 }
 
+TEST(BridgeQueue, RemovesOnlyItsOwnNamesOnceTheyAreOld) {
+  for (const char* name : {"0123ABCD.ANS", "0123abcd.tmp", "0123ABCD.ATM", "0123ABCD.OUT"}) {
+    EXPECT_TRUE(IsOldLeftover(name, kLeftoverSeconds + 1)) << name;
+    EXPECT_FALSE(IsOldLeftover(name, kLeftoverSeconds)) << name;
+    EXPECT_FALSE(IsOldLeftover(name, -kLeftoverSeconds * 2)) << name;
+  }
+  for (const char* name : {"0123ABCD.REQ", "NOTES.ANS", "REPORT.TMP", "0123ABC.ANS", "0123ABCDE.ANS",
+                           "0123ABCG.OUT", "0123ABCD.ANSX", "0123ABCD.AN", "0123ABCD_ANS", "X0123ABCD.OUT"}) {
+    EXPECT_FALSE(IsOldLeftover(name, 1000000)) << name;
+  }
+}
+
 TEST(BridgeRequest, IsStaleOnceHalfItsWaitIsGone) {
   EXPECT_EQ(StaleRefusal(30, 60), "");
   EXPECT_EQ(StaleRefusal(0, 1), "");
