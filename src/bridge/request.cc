@@ -44,6 +44,16 @@ std::optional<std::string_view> TakeLine(std::string_view& rest, std::string_vie
   return line;
 }
 
+// True when `text` holds a control byte (below 0x20, or DEL), a tab
+// excepted when `tabs` (a tail's words may be parted by tabs).
+bool HasControlByte(std::string_view text, bool tabs) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && !(tabs && c == '\t')) || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 ParsedRequest Refused(std::string id, std::string why) {
   return ParsedRequest{std::nullopt, std::move(id), std::move(why)};
 }
@@ -96,16 +106,17 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
   if (tail->size() > kMaxTailBytes) {
     return Refused(idText, "command tail too long: " + std::to_string(tail->size()) + " bytes");
   }
-  for (char c : *tail) {
-    if (c == '\0' || c == '\r' || c == '\n') return Refused(idText, "a control byte in the command tail");
-  }
+  if (HasControlByte(*tail, true)) return Refused(idText, "a control byte in the command tail");
   if (!rest.empty()) return Refused(idText, "bytes after the command tail");
+  const std::string tailRefusal = TailRefusal(*tail);
+  if (!tailRefusal.empty()) return Refused(idText, tailRefusal);
   return ParsedRequest{Request{idText, *seconds, std::string(*folder), std::string(*tail)},
                        idText, ""};
 }
 
 std::string FolderRefusal(std::string_view folder) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (HasControlByte(folder, false)) return "a control byte in the node folder";
   if (folder.size() < 3 || !isLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
     return "node folder \"" + std::string(folder) + "\" is not a drive's folder";
   }
@@ -119,6 +130,18 @@ std::string FolderRefusal(std::string_view folder) {
       return "node folder \"" + std::string(folder) + "\" is not a DOS folder name";
     }
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return {};
+}
+
+std::string TailRefusal(std::string_view tail) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (const std::string& word : TailWords(tail)) {
+    const bool rooted = word[0] == '/' || word[0] == '\\';
+    const bool option = word.size() == 2 && word[0] == '/' && isLetter(word[1]);
+    if (word.find("..") != std::string::npos || (rooted && !option)) {
+      return "command tail word \"" + word + "\" may name a file outside the mapped drives";
+    }
   }
   return {};
 }

@@ -68,10 +68,19 @@ bool IsOldLeftover(std::string_view name, std::int64_t ageSeconds);
 /// begin with the stem.
 ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem);
 
-/// Why the DOS folder `folder` cannot be a node's folder (not a drive, a
-/// colon and a backslash with DOS names after it, or a "." or ".." in it),
+/// Why the DOS folder `folder` cannot be a node's folder (a control byte in
+/// it, not a drive, a colon and a backslash with DOS names after it, or a "."
+/// or ".." in it),
 /// or the empty text when it can.
 std::string FolderRefusal(std::string_view folder);
+
+/// Why the command tail `tail` cannot be given to the door, or the empty text
+/// when it can: a word holding ".." (which climbs out of the folder it
+/// names), or one that begins with "/" or "\" (a host path from the top, or
+/// the top of a drive) but is not a DOS option, "/" and a letter such as
+/// "/I". The door's names stay inside the drives this way, as the node
+/// folder's do.
+std::string TailRefusal(std::string_view tail);
 
 /// Why a request written `ageSeconds` ago is stale (more than half of the
 /// `waitSeconds` that ORVANEX.COM waits for it are gone, too little for the

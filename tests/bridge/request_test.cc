@@ -35,6 +35,21 @@ TEST(BridgeRequest, TakesTheLongestTailAndFolderDosHas) {
   ASSERT_TRUE(parsed.Value) << parsed.Refusal;
   EXPECT_EQ(parsed.Value->WaitSeconds, 99999);
   EXPECT_TRUE(ParseRequest(RequestText(kId, "0", "C:\\", ""), "191DC3EC").Value);
+  // Tabs part words; "/" and one letter is an option; names in code page 437.
+  for (const std::string tail : {" A\tB /I", " /i", " C:\\W.1\\F", " C:\\\x8E\xFF"}) {
+    const ParsedRequest accepted = ParseRequest(RequestText(kId, "60", "C:\\NODE\x80", tail), "191DC3EC");
+    EXPECT_TRUE(accepted.Value) << tail << ": " << accepted.Refusal;
+  }
+}
+
+TEST(BridgeRequest, ReadsUpToItsLimitAndNoFurther) {
+  // No request is that long, but the limit is the size's alone: the bytes
+  // past the tail are what is refused then.
+  const std::string good = RequestText(kId, "60", "C:\\NODE", " A");
+  for (const std::size_t size : {kMaxRequestBytes, kMaxRequestBytes + 1}) {
+    const ParsedRequest parsed = ParseRequest(good + std::string(size - good.size(), 'x'), "191DC3EC");
+    EXPECT_EQ(parsed.Refusal.substr(0, 8), size > kMaxRequestBytes ? "too long" : "bytes af") << size;
+  }
 }
 
 TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
@@ -67,6 +82,20 @@ TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
       {RequestText(kId, "60", "C:\\NODE", std::string(kMaxTailBytes + 1, 'x')), "tail too long", kId},
       {RequestText(kId, "60", "C:\\NODE", std::string(" A\0B", 4)), "control byte", kId},
       {RequestText(kId, "60", "C:\\NODE", " A\nB"), "control byte", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\rB"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\x1F"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\x7F"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NO\x01" "DE", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NO\tDE", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NODE\x7F", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:\\WORK\\..\\..\\ETC"), "word \"C:\\WORK\\..\\..\\ETC\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:..\\F"), "word \"C:..\\F\" may name a file outside", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /etc/passwd /I"), "word \"/etc/passwd\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:\\WORK\\ \\WORK\\F"), "word \"\\WORK\\F\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /IX"), "word \"/IX\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /1"), "word \"/1\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " \\I"), "word \"\\I\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /"), "word \"/\" may", kId},
       {good + "MORE\r\n", "bytes after", kId},
       {good.substr(0, good.size() - 2), "no command tail", kId},
       {"ORVANEX REQUEST\r\nID " + kId + "\r\nWAIT 60\r\nTAIL\r\n", "no node folder", kId},
