@@ -29,6 +29,10 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
 /// 128 and the signal's number.
 std::optional<int> ChildEnded(Child& child);
 
+/// Sets the environment string `name` to `value` for this process and the
+/// children it starts from now on. True when done.
+bool SetEnvironmentValue(const std::string& name, const std::string& value);
+
 /// The host path of the program `name` in the folder of the running
 /// executable (with ".exe" on Windows), or the empty text when that folder
 /// cannot be had.

@@ -99,6 +99,10 @@ std::optional<int> ChildEnded(Child& child) {
   return static_cast<int>(code);
 }
 
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
+}
+
 std::string ProgramBesideThisOne(const std::string& name) {
   const std::string self = ExecutablePath();
   const std::size_t slash = self.find_last_of("\\/");

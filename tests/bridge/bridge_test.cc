@@ -423,6 +423,32 @@ TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
       << testing::ReadFile(Log());
 }
 
+TEST_F(BridgeTest, TheDoorWritesTheBridgesLogThoughItIsNamedRelative) {
+  const std::string node = AddBoard("C");
+  SetVariable("ORVANEX_LOG", "bridge.log");  // the bridge runs in dir_, the door in its node
+  Start();
+  Ask("00000024", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string answer = Answer("00000024");
+  EXPECT_EQ(answer.substr(0, Header("00000024", "END exit 0").size()), Header("00000024", "END exit 0"));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/bridge.log"));
+  const std::string log = testing::ReadFile(Log());
+  const std::size_t taken = log.find("orvanex-bridge: 00000024.REQ from");
+  const std::size_t answered = log.find("orvanex-bridge: 00000024.ANS: exit 0");
+  ASSERT_NE(answered, std::string::npos) << log;
+  // The door's own lines, written from its node's folder, between the two.
+  EXPECT_NE(log.substr(taken, answered - taken).find(" " + Board("C") + "/NODE "), std::string::npos) << log;
+}
+
+TEST_F(BridgeTest, RefusesALogNamedAsADosName) {
+  AddBoard("C");
+  SetVariable("ORVANEX_LOG", "C:\\LOG");
+  Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_EQ(testing::ListFolder(dir_.Path()), (std::vector<std::string>{"C", "bridge.out", "queue"}));
+}
+
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {
   Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
