@@ -120,10 +120,10 @@ void RemoveLeftover(const Bridge& bridge, const std::string& name) {
   const bool running = std::any_of(bridge.Running.begin(), bridge.Running.end(),
                                    [&](const Job& job) { return job.CapturePath == path; });
   if (running) return;
-  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
-  if (age && IsOldLeftover(name, *age) && host::DeleteFile(path)) {
+  const host::AgeResult age = host::FileAgeSeconds(path);
+  if (age.Seconds && IsOldLeftover(name, *age.Seconds) && host::DeleteFile(path)) {
     host::Log(std::string(host::ProgramName()) + ": removed " + path + ", left " +
-              std::to_string(*age) + " seconds ago");
+              std::to_string(*age.Seconds) + " seconds ago");
   }
 }
 
@@ -145,8 +145,10 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
   const ParsedRequest parsed = ParseRequest(*read.Bytes, stem);
   if (!parsed.Value) return Refuse(bridge, name, parsed.Id, parsed.Refusal);
   const Request& request = *parsed.Value;
-  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
-  const std::string stale = age ? StaleRefusal(*age, request.WaitSeconds) : std::string();
+  const host::AgeResult age = host::FileAgeSeconds(path);
+  if (!age.Seconds && host::IsAbsence(age.Error)) return;  // taken back meanwhile
+  // An age that cannot be had says nothing against the request.
+  const std::string stale = age.Seconds ? StaleRefusal(*age.Seconds, request.WaitSeconds) : std::string();
   if (!stale.empty()) return Refuse(bridge, name, request.Id, stale);
 
   const std::string nodeFolder = host::HostPathOf(request.Folder);
@@ -155,9 +157,10 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
                   "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
                       std::string(1, AsciiUpper(request.Folder[0])) + " is not set)");
   }
-  if (!host::IsFolder(nodeFolder)) {
+  if (const host::Status folder = host::IsHostFolder(nodeFolder); !folder) {
     return Refuse(bridge, name, request.Id,
-                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder");
+                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder: " +
+                      host::ErrorText(folder.Error));
   }
   if (IsBusy(bridge, nodeFolder, stem)) return;  // one request per node at a time
 
@@ -181,7 +184,17 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
 }  // namespace
 
 void TakeRequests(Bridge& bridge) {
-  for (const std::string& name : host::ListFolder(bridge.Queue)) {
+  const host::FolderNames listed = host::ListFolder(bridge.Queue);
+  // A queue folder that vanished (a share gone, a folder removed) is said
+  // once, and once more when it can be listed again.
+  if (listed.Failed() != bridge.QueueLost) {
+    bridge.QueueLost = listed.Failed();
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": " +
+                          (listed.Failed() ? "cannot list the queue folder " + bridge.Queue + ": " +
+                                                 host::ErrorText(listed.Error)
+                                           : "the queue folder " + bridge.Queue + " can be listed again"));
+  }
+  for (const std::string& name : listed.Names) {
     if (IsRequestName(name)) {
       TakeRequest(bridge, name);
     } else {

@@ -24,6 +24,7 @@ struct Bridge {
   std::string Door;   // the host path of the door's program
   std::vector<Job> Running;
   std::set<std::string> Unreadable;  // the requests said to be unreadable
+  bool QueueLost = false;            // the queue folder could not be listed, and that was said
 };
 
 /// Looks at every request in the queue once: answers a refused one, starts

@@ -449,6 +449,21 @@ TEST_F(BridgeTest, RefusesALogNamedAsADosName) {
   EXPECT_EQ(testing::ListFolder(dir_.Path()), (std::vector<std::string>{"C", "bridge.out", "queue"}));
 }
 
+TEST_F(BridgeTest, SaysOnceThatTheQueueFolderVanished) {
+  Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::remove(Queue());
+  // Looked at when the watch ends, and again at the next look of every two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+  EXPECT_EQ(Stop(), 0);
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+              return line.find("cannot list the queue folder " + Queue() + ": ") == 0;
+            }),
+            1)
+      << testing::ReadFile(Log());
+}
+
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {
   Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
