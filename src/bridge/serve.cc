@@ -104,10 +104,11 @@ void Refuse(const Bridge& bridge, const std::string& name, const std::string& id
   WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why));
 }
 
-// True when a door runs for the node, or for a request of the same name.
-bool IsBusy(const Bridge& bridge, const std::string& nodeFolder, const std::string& stem) {
+// True when a door runs for the node (by whatever name its folder is
+// reached), or for a request of the same name.
+bool IsBusy(const Bridge& bridge, const std::string& nodeKey, const std::string& stem) {
   return std::any_of(bridge.Running.begin(), bridge.Running.end(), [&](const Job& job) {
-    return job.NodeFolder == nodeFolder || EqualIgnoringAsciiCase(job.Stem, stem);
+    return job.NodeKey == nodeKey || EqualIgnoringAsciiCase(job.Stem, stem);
   });
 }
 
@@ -162,13 +163,15 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
                   "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder: " +
                       host::ErrorText(folder.Error));
   }
-  if (IsBusy(bridge, nodeFolder, stem)) return;  // one request per node at a time
+  const std::string nodeKey = host::FolderKey(nodeFolder);
+  if (IsBusy(bridge, nodeKey, stem)) return;  // one request per node at a time
 
   // Taken: from here on the DOS side can no longer take it back.
   if (!host::DeleteFile(path)) return;
-  Job job{stem, request.Id, nodeFolder, InQueue(bridge, stem + ".OUT"), {}};
+  Job job{stem, request.Id, nodeFolder, nodeKey, InQueue(bridge, stem + ".OUT"), {}};
   std::string why;
-  job.Child = host::StartProgram(bridge.Door, TailWords(request.Tail), nodeFolder, job.CapturePath, why);
+  job.Child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
+                                 nodeFolder, job.CapturePath, why);
   if (!job.Child.IsRunning()) {
     host::DeleteFile(job.CapturePath);
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot run the door for " + path +

@@ -15,6 +15,7 @@ struct Job {
   std::string Stem;         // the request's file name without ".REQ"
   std::string Id;           // the id its answer is paired by
   std::string NodeFolder;   // the host folder the door runs in
+  std::string NodeKey;      // the same for every name of that folder
   std::string CapturePath;  // the file the door's console goes into
   host::Child Child;
 };

@@ -30,8 +30,9 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
-Child StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& folder, const std::string& outputPath, std::string& why) {
+Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+                   const std::string& outputPath, std::string& why) {
+  const std::vector<std::string>& arguments = line.Words;
   const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (output < 0) {
     why = "cannot create " + outputPath + ": " + std::strerror(errno);
@@ -113,6 +114,14 @@ std::optional<int> ChildEnded(Child& child) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 127;
+}
+
+std::string FolderKey(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (real == nullptr) return hostPath;
+  std::string key = real;
+  std::free(real);
+  return key;
 }
 
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {

@@ -106,7 +106,7 @@ class BridgeTest : public ::testing::Test {
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
-    bridge_ = host::StartProgram(program, {Queue()}, dir_.Path(), dir_ / "bridge.out", why);
+    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), dir_ / "bridge.out", why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
   }
 
@@ -299,6 +299,34 @@ TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
   EXPECT_EQ(testing::ListFolder(Queue()),
             (std::vector<std::string>{"0000001.OUT", "00000013.ANS", "00000014.TMP", "00000017.ATM",
                                       "00000018.OUT", "NOTES.ANS", "NOTES.TXT", "REPORT.TMP"}));
+}
+
+TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
+  const std::string node = AddBoard("C");
+#ifdef _WIN32
+  // The same folder in another case, with the dot Windows drops at the end.
+  const std::string other = Board("C") + "\\node.";
+#else
+  // The same folder through a link, as drive D:.
+  fs::create_directory_symlink(Board("C"), dir_ / "link");
+  SetVariable("ORVANEX_DRIVE_D", dir_ / "link");
+  const std::string other = "D:\\NODE";
+#endif
+  const std::string work = WorkFolder(Board("C"));
+  Ask("00000041", node, " " + work + " " + work + "FILES.LST");
+  Ask("00000042", other, " " + work + " " + work + "FILES.LST");
+  Start();
+  for (const std::string name : {"00000041", "00000042"}) {
+    const std::string answer = Answer(name);
+    EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+  }
+  const std::vector<std::string> log = BridgeLog();
+  const auto at = [&](const std::string& begin) {
+    return std::find_if(log.begin(), log.end(), [&](const std::string& text) { return text.find(begin) == 0; }) -
+           log.begin();
+  };
+  EXPECT_LT(at("00000041.ANS: exit 0"), at("00000042.REQ from " + other + ":"));
+  EXPECT_LT(at("00000042.REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
 }
 
 #ifndef _WIN32
