@@ -242,7 +242,9 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
 #ifdef _WIN32
   const std::string outside = Board("C") + "\\NOWHERE";
   const std::string outsideReason = "node folder " + outside + " (";
+  const std::string nowhere = Board("C") + "\\PCB\\CNAMES.@@@";
 #else
+  const std::string nowhere = "C:\\PCB\\CNAMES.@@@";  // a file, not a folder
   const std::string outside = "D:\\NODE";
   const std::string outsideReason =
       "node folder D:\\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)";
@@ -252,11 +254,13 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
       {"0000000D", "0000000D", "not a request"},
       {"0000000E", "0000000E-0000ABCD", "node folder \"C:\\..\\NODE\" is not a DOS folder name"},
       {"0000000F", "0000000F-0000ABCD", "stale: written "},
+      {"00000019", "00000019-0000ABCD", "node folder " + nowhere + " ("},
   };
   Ask("0000000C", outside, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   WriteRequest("0000000D", "garbage\r\n");
   Ask("0000000E", "C:\\..\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
   Ask("0000000F", "C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST", "5");
+  Ask("00000019", nowhere, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   testing::SetLocalTime(Queue() + "/0000000F.REQ", 2026, 1, 1, 9, 0);
   Start();
   for (const Case& c : cases) {
