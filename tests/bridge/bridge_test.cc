@@ -305,6 +305,19 @@ TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
                                       "00000018.OUT", "NOTES.ANS", "NOTES.TXT", "REPORT.TMP"}));
 }
 
+TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
+  // A quote in a word, which a command line quoted for the C runtime would
+  // have changed on its way to the door (that reads its command line raw).
+  const std::string node = AddBoard("C");
+  const std::string work = WorkFolder(Board("C"));
+  const std::string quoted = work + "Q\"X\\";
+  Ask("00000043", node, " " + quoted + "  " + work + "FILES.LST");
+  Start();
+  const std::string answer = Answer("00000043");
+  EXPECT_NE(answer.find("Reading "), std::string::npos) << answer;
+  EXPECT_NE(answer.find(" " + quoted + "CONTROL.DAT ..."), std::string::npos) << answer;
+}
+
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   const std::string node = AddBoard("C");
 #ifdef _WIN32
