@@ -167,7 +167,16 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
   if (IsBusy(bridge, nodeKey, stem)) return;  // one request per node at a time
 
   // Taken: from here on the DOS side can no longer take it back.
-  if (!host::DeleteFile(path)) return;
+  if (const host::Status taken = host::DeleteFile(path); !taken) {
+    // Taken back by its DOS side just now, or not to be taken at all: that
+    // is said once, and the request looked at again later.
+    if (!host::IsAbsence(taken.Error) && bridge.Untakable.insert(name).second) {
+      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot take the request " + path +
+                            ": " + host::ErrorText(taken.Error));
+    }
+    return;
+  }
+  bridge.Untakable.erase(name);
   Job job{stem, request.Id, nodeFolder, nodeKey, InQueue(bridge, stem + ".OUT"), {}};
   std::string why;
   job.Child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},

@@ -25,6 +25,7 @@ struct Bridge {
   std::string Door;   // the host path of the door's program
   std::vector<Job> Running;
   std::set<std::string> Unreadable;  // the requests said to be unreadable
+  std::set<std::string> Untakable;   // the requests said to be impossible to delete
   bool QueueLost = false;            // the queue folder could not be listed, and that was said
 };
 
