@@ -12,6 +12,8 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool IsHex(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -115,9 +117,8 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
 }
 
 std::string FolderRefusal(std::string_view folder) {
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (HasControlByte(folder, false)) return "a control byte in the node folder";
-  if (folder.size() < 3 || !isLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
+  if (folder.size() < 3 || !IsAsciiLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
     return "node folder \"" + std::string(folder) + "\" is not a drive's folder";
   }
   // The root, or folder names joined by single backslashes.
@@ -135,10 +136,9 @@ std::string FolderRefusal(std::string_view folder) {
 }
 
 std::string TailRefusal(std::string_view tail) {
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   for (const std::string& word : TailWords(tail)) {
     const bool rooted = word[0] == '/' || word[0] == '\\';
-    const bool option = word.size() == 2 && word[0] == '/' && isLetter(word[1]);
+    const bool option = word.size() == 2 && word[0] == '/' && IsAsciiLetter(word[1]);
     if (word.find("..") != std::string::npos || (rooted && !option)) {
       return "command tail word \"" + word + "\" may name a file outside the mapped drives";
     }

@@ -136,7 +136,9 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
   if (!read.Bytes) {
     // Gone already (taken back by its DOS side) is nothing to say; a request
     // that is there but cannot be read is said once, and looked at again.
-    if (!read.Absent && bridge.Unreadable.insert(name).second) {
+    if (read.Absent) {
+      bridge.Unreadable.erase(name);
+    } else if (bridge.Unreadable.insert(name).second) {
       host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the request " + path +
                             ": " + host::ErrorText(read.Error));
     }
