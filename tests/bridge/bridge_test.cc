@@ -187,10 +187,13 @@ std::string WorkFolder(const std::string& board) {
 // `text` with the board's folder, as given or in upper case (as the file
 // list has it), written as BOARD, so that what two boards print about their
 // own files compares.
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return text;
+}
+
 std::string WithoutBoard(std::string text, const std::string& board) {
-  std::string upper = board;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  for (const std::string& name : {board, upper}) {
+  for (const std::string& name : {board, Upper(board)}) {
     for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "BOARD");
   }
   return text;
@@ -315,7 +318,8 @@ TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
   Start();
   const std::string answer = Answer("00000043");
   EXPECT_NE(answer.find("Reading "), std::string::npos) << answer;
-  EXPECT_NE(answer.find(" " + quoted + "CONTROL.DAT ..."), std::string::npos) << answer;
+  // The door names its files in upper case (on Windows the board's folder too).
+  EXPECT_NE(Upper(answer).find(" " + Upper(quoted) + "CONTROL.DAT ..."), std::string::npos) << answer;
 }
 
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
