@@ -313,13 +313,13 @@ TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
   // have changed on its way to the door (that reads its command line raw).
   const std::string node = AddBoard("C");
   const std::string work = WorkFolder(Board("C"));
-  const std::string quoted = work + "Q\"X\\";
+  const std::string quoted = work + "\"\\";  // short: a DOS name has at most 64 bytes
   Ask("00000043", node, " " + quoted + "  " + work + "FILES.LST");
   Start();
   const std::string answer = Answer("00000043");
   EXPECT_NE(answer.find("Reading "), std::string::npos) << answer;
   // The door names its files in upper case (on Windows the board's folder too).
-  EXPECT_NE(Upper(answer).find(" " + Upper(quoted) + "CONTROL.DAT ..."), std::string::npos) << answer;
+  EXPECT_NE(Upper(answer).find(" " + Upper(quoted) + "DOOR.ID ..."), std::string::npos) << answer;
 }
 
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
