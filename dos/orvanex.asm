@@ -7,7 +7,10 @@
 ; for the answer paired with it by its id, prints the door's console byte for
 ; byte, deletes the answer and ends with exit code 0. When no answer comes
 ; within ORVANEX_WAIT seconds (60 by default) it takes its request back, says
-; so in one line and ends, so the board goes on without the door.
+; so in one line and ends, so the board goes on without the door. When the
+; bridge has taken the request already, the door may be running: the answer
+; is then waited for up to TAKEN_WAIT_SECONDS more, and a line that says the
+; door may have run ends the wait when none comes.
 ;
 ; Request (every line ends with CR LF; the tail is the program segment
 ; prefix's, verbatim, its leading blank included):
@@ -31,9 +34,14 @@
 TICKS_PER_DAY   equ 1800B0h
 MAX_QUEUE       equ 64
 BUFFER_SIZE     equ 512
+; How much longer the answer is waited for once the bridge has taken the
+; request: the door's own run, at most (the bridge keeps an answer no one
+; took as long).
+TAKEN_WAIT_SECONDS equ 600
 
 start:
         cld
+        mov byte [taken], 0             ; a .COM's memory past its file is not cleared
         ; The tail first, before anything can use the PSP's buffer at 80h.
         xor cx, cx
         mov cl, [80h]
@@ -352,16 +360,36 @@ take_answer:
         int 21h
         ret
 
+; The wait is over: the request is taken back, so that the bridge does not
+; run it later. When it cannot be, the bridge has taken it (or holds it open)
+; and the door may be running: its answer is waited for a while longer, for
+; a door is never left half run unsaid.
 timed_out:
-        mov dx, name_req                ; so that the bridge does not run it later
+        cmp byte [taken], 0
+        jne .gave_up
+        mov dx, name_req
         mov ah, 41h
         int 21h
+        jc .taken
         mov di, buffer
         mov si, text_timeout1
         call put_string
         mov si, wait_text
         call put_string
         mov si, text_timeout2
+        call put_string
+        jmp say_and_end
+.taken:
+        mov byte [taken], 1
+        add dword [wait_ticks], TAKEN_WAIT_SECONDS * 182 / 10
+        jmp wait_for_answer.idle
+.gave_up:
+        mov di, buffer
+        mov si, text_taken1
+        call put_string
+        mov eax, TAKEN_WAIT_SECONDS
+        call put_decimal
+        mov si, text_taken2
         call put_string
         jmp say_and_end
 
@@ -590,11 +618,14 @@ text_cannot1    db 'Orvanex: cannot write a request in ', 0
 text_cannot2    db '; the door did not run.', 13, 10, 0
 text_timeout1   db 'Orvanex: the bridge did not answer within ', 0
 text_timeout2   db ' seconds; the door did not run.', 13, 10, 0
+text_taken1     db 'Orvanex: the bridge took the request but did not answer within ', 0
+text_taken2     db ' more seconds; the door may have run.', 13, 10, 0
 
 ; --- Data (not in the file) -------------------------------------------------
 
 section .bss
 tail_len        resw 1
+taken           resb 1
 tail            resb 128
 queue_len       resw 1
 queue           resb MAX_QUEUE + 2

@@ -10,6 +10,7 @@
 #include "platform/folder_watch.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "settings/log_setting.h"
 #include "util/version.h"
 
 namespace {
@@ -55,12 +56,10 @@ int main(int argc, char* argv[]) {
     host::PrintDiagnostic(std::string(kUsage[0]));
     return 2;
   }
-  if (const auto log = host::EnvironmentValue("ORVANEX_LOG"); log && !log->empty()) {
-    std::string why;
-    if (!host::OpenLog(*log, why)) {
-      host::PrintDiagnostic("orvanex-bridge: cannot write ORVANEX_LOG (" +
-                            host::AbsoluteHostPath(*log) + "): " + why);
-    }
+  // The doors run in their nodes' folders: they get the log's absolute path,
+  // so that they write the one log the bridge writes.
+  if (const std::string log = OpenLogNamedByEnvironment(); !log.empty()) {
+    host::SetEnvironmentValue("ORVANEX_LOG", log);
   }
   bridge::Bridge bridge;
   bridge.Queue = host::AbsoluteHostPath(args[0]);

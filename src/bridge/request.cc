@@ -12,6 +12,8 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool IsHex(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -44,14 +46,37 @@ std::optional<std::string_view> TakeLine(std::string_view& rest, std::string_vie
   return line;
 }
 
+// True when `text` holds a control byte (below 0x20, or DEL), a tab
+// excepted when `tabs` (a tail's words may be parted by tabs).
+bool HasControlByte(std::string_view text, bool tabs) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && !(tabs && c == '\t')) || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 ParsedRequest Refused(std::string id, std::string why) {
   return ParsedRequest{std::nullopt, std::move(id), std::move(why)};
 }
 
+// True for a name of the queue's: 8 hex digits and `extension`, either case.
+bool IsQueueName(std::string_view name, std::string_view extension) {
+  return name.size() == 8 + extension.size() && IsHex(name.substr(0, 8)) &&
+         EqualIgnoringAsciiCase(name.substr(8), extension);
+}
+
 }  // namespace
 
-bool IsRequestName(std::string_view name) {
-  return name.size() == 12 && IsHex(name.substr(0, 8)) && EqualIgnoringAsciiCase(name.substr(8), ".REQ");
+bool IsRequestName(std::string_view name) { return IsQueueName(name, ".REQ"); }
+
+bool IsLeftoverName(std::string_view name) {
+  return IsQueueName(name, ".ANS") || IsQueueName(name, ".TMP") || IsQueueName(name, ".ATM") ||
+         IsQueueName(name, ".OUT");
+}
+
+bool IsOldLeftover(std::string_view name, std::int64_t ageSeconds) {
+  return IsLeftoverName(name) && ageSeconds > kLeftoverSeconds;
 }
 
 ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
@@ -83,17 +108,17 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
   if (tail->size() > kMaxTailBytes) {
     return Refused(idText, "command tail too long: " + std::to_string(tail->size()) + " bytes");
   }
-  for (char c : *tail) {
-    if (c == '\0' || c == '\r' || c == '\n') return Refused(idText, "a control byte in the command tail");
-  }
+  if (HasControlByte(*tail, true)) return Refused(idText, "a control byte in the command tail");
   if (!rest.empty()) return Refused(idText, "bytes after the command tail");
+  const std::string tailRefusal = TailRefusal(*tail);
+  if (!tailRefusal.empty()) return Refused(idText, tailRefusal);
   return ParsedRequest{Request{idText, *seconds, std::string(*folder), std::string(*tail)},
                        idText, ""};
 }
 
 std::string FolderRefusal(std::string_view folder) {
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (folder.size() < 3 || !isLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
+  if (HasControlByte(folder, false)) return "a control byte in the node folder";
+  if (folder.size() < 3 || !IsAsciiLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') {
     return "node folder \"" + std::string(folder) + "\" is not a drive's folder";
   }
   // The root, or folder names joined by single backslashes.
@@ -110,9 +135,22 @@ std::string FolderRefusal(std::string_view folder) {
   return {};
 }
 
+std::string TailRefusal(std::string_view tail) {
+  for (const std::string& word : TailWords(tail)) {
+    const bool rooted = word[0] == '/' || word[0] == '\\';
+    const bool option = word.size() == 2 && word[0] == '/' && IsAsciiLetter(word[1]);
+    if (word.find("..") != std::string::npos || (rooted && !option)) {
+      return "command tail word \"" + word + "\" may name a file outside the mapped drives";
+    }
+  }
+  return {};
+}
+
 std::string StaleRefusal(std::int64_t ageSeconds, int waitSeconds) {
-  if (ageSeconds <= waitSeconds) return {};
-  return "stale: written " + std::to_string(ageSeconds) + " seconds ago, past its wait of " +
+  // Half the wait left at least, so that the door's run fits in what is left
+  // of it; a request taken later would end its DOS side's wait mid-run.
+  if (ageSeconds * 2 <= waitSeconds) return {};
+  return "stale: written " + std::to_string(ageSeconds) + " seconds ago, more than half its wait of " +
          std::to_string(waitSeconds) + " seconds";
 }
 
@@ -133,6 +171,13 @@ std::string RanAnswer(std::string_view id, int exitCode, std::string_view consol
                        std::to_string(exitCode) + "\r\n\r\n";
   answer += console;
   return answer;
+}
+
+std::string UnreadConsoleAnswer(std::string_view id, int exitCode, std::string_view why) {
+  const std::string code = std::to_string(exitCode);
+  return "ORVANEX ANSWER " + std::string(id) + "\r\nEND exit " + code + "\r\nCONSOLE unread: " +
+         std::string(why) + "\r\n\r\nOrvanex bridge: the door ran (exit " + code +
+         ") but its console could not be read: " + std::string(why) + ".\r\n";
 }
 
 std::string RefusedAnswer(std::string_view id, std::string_view why) {

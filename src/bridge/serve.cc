@@ -22,39 +22,37 @@ std::string InQueue(const Bridge& bridge, std::string_view name) {
   return host::JoinHostPath(bridge.Queue, name);
 }
 
-// The whole file, when it holds at most `limit` bytes; more gives limit + 1.
-std::optional<std::string> ReadUpTo(const std::string& hostPath, std::size_t limit) {
-  host::File file = host::OpenHostPathForReading(hostPath);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes(limit + 1, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
-                                          bytes.size() - have);
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  bytes.resize(have);
-  return bytes;
-}
+// What a read of a whole file gave: its bytes, or the system's error (and
+// whether that error says the file is not there at all).
+struct FileBytes {
+  std::optional<std::string> Bytes;
+  int Error = 0;
+  bool Absent = false;
+};
 
-// The whole file, or none when it cannot be read.
-std::optional<std::string> ReadWhole(const std::string& hostPath) {
+// No limit but the memory's, for ReadUpTo.
+constexpr std::size_t kWholeFile = std::string::npos - 1;
+
+FileBytes CannotRead(int error, bool absent = false) { return FileBytes{std::nullopt, error, absent}; }
+
+// The whole file when it holds at most `limit` bytes; more gives the first
+// limit + 1. A read that fails is a failure, never a short file.
+FileBytes ReadUpTo(const std::string& hostPath, std::size_t limit) {
   host::File file = host::OpenHostPathForReading(hostPath);
-  if (!file.IsOpen()) return std::nullopt;
-  const std::int64_t size = host::FileSize(file);
-  if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const std::int64_t got = host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have,
-                                          bytes.size() - have);
-    if (got <= 0) break;
-    have += static_cast<std::size_t>(got);
+  if (!file.IsOpen()) return CannotRead(file.Error, host::IsAbsence(file.Error));
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string bytes;
+  while (bytes.size() <= limit) {
+    const std::size_t have = bytes.size();
+    const std::size_t want = std::min(kChunk, limit + 1 - have);
+    bytes.resize(have + want);
+    const host::IoResult got =
+        host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have, want);
+    if (got.Failed()) return CannotRead(got.Error);
+    bytes.resize(have + static_cast<std::size_t>(got.Bytes));
+    if (got.Bytes == 0) break;
   }
-  bytes.resize(have);
-  return bytes;
+  return FileBytes{std::move(bytes), 0, false};
 }
 
 // Writes the answer under its temporary name, syncs it and renames it into
@@ -106,34 +104,27 @@ void Refuse(const Bridge& bridge, const std::string& name, const std::string& id
   WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why));
 }
 
-// True when a door runs for the node, or for a request of the same name.
-bool IsBusy(const Bridge& bridge, const std::string& nodeFolder, const std::string& stem) {
+// True when a door runs for the node (by whatever name its folder is
+// reached), or for a request of the same name.
+bool IsBusy(const Bridge& bridge, const std::string& nodeKey, const std::string& stem) {
   return std::any_of(bridge.Running.begin(), bridge.Running.end(), [&](const Job& job) {
-    return job.NodeFolder == nodeFolder || EqualIgnoringAsciiCase(job.Stem, stem);
+    return job.NodeKey == nodeKey || EqualIgnoringAsciiCase(job.Stem, stem);
   });
-}
-
-bool EndsWith(std::string_view name, std::string_view extension) {
-  return name.size() > extension.size() &&
-         EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
 }
 
 // Removes, once they are old, the answers no one took, the requests a DOS
 // side left half written, and what a bridge that was ended abruptly left: an
 // answer half written, the console of a door no one waits for.
 void RemoveLeftover(const Bridge& bridge, const std::string& name) {
-  if (!EndsWith(name, ".ANS") && !EndsWith(name, ".TMP") && !EndsWith(name, ".ATM") &&
-      !EndsWith(name, ".OUT")) {
-    return;
-  }
+  if (!IsLeftoverName(name)) return;
   const std::string path = InQueue(bridge, name);
   const bool running = std::any_of(bridge.Running.begin(), bridge.Running.end(),
                                    [&](const Job& job) { return job.CapturePath == path; });
   if (running) return;
-  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
-  if (age && *age > kLeftoverSeconds && host::DeleteFile(path)) {
+  const host::AgeResult age = host::FileAgeSeconds(path);
+  if (age.Seconds && IsOldLeftover(name, *age.Seconds) && host::DeleteFile(path)) {
     host::Log(std::string(host::ProgramName()) + ": removed " + path + ", left " +
-              std::to_string(*age) + " seconds ago");
+              std::to_string(*age.Seconds) + " seconds ago");
   }
 }
 
@@ -141,13 +132,26 @@ void RemoveLeftover(const Bridge& bridge, const std::string& name) {
 void TakeRequest(Bridge& bridge, const std::string& name) {
   const std::string stem = name.substr(0, name.size() - 4);
   const std::string path = InQueue(bridge, name);
-  const std::optional<std::string> bytes = ReadUpTo(path, kMaxRequestBytes);
-  if (!bytes) return;  // gone already: taken back by its DOS side
-  const ParsedRequest parsed = ParseRequest(*bytes, stem);
+  const FileBytes read = ReadUpTo(path, kMaxRequestBytes);
+  if (!read.Bytes) {
+    // Gone already (taken back by its DOS side) is nothing to say; a request
+    // that is there but cannot be read is said once, and looked at again.
+    if (read.Absent) {
+      bridge.Unreadable.erase(name);
+    } else if (bridge.Unreadable.insert(name).second) {
+      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the request " + path +
+                            ": " + host::ErrorText(read.Error));
+    }
+    return;
+  }
+  bridge.Unreadable.erase(name);
+  const ParsedRequest parsed = ParseRequest(*read.Bytes, stem);
   if (!parsed.Value) return Refuse(bridge, name, parsed.Id, parsed.Refusal);
   const Request& request = *parsed.Value;
-  const std::optional<std::int64_t> age = host::FileAgeSeconds(path);
-  const std::string stale = age ? StaleRefusal(*age, request.WaitSeconds) : std::string();
+  const host::AgeResult age = host::FileAgeSeconds(path);
+  if (!age.Seconds && host::IsAbsence(age.Error)) return;  // taken back meanwhile
+  // An age that cannot be had says nothing against the request.
+  const std::string stale = age.Seconds ? StaleRefusal(*age.Seconds, request.WaitSeconds) : std::string();
   if (!stale.empty()) return Refuse(bridge, name, request.Id, stale);
 
   const std::string nodeFolder = host::HostPathOf(request.Folder);
@@ -156,17 +160,29 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
                   "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
                       std::string(1, AsciiUpper(request.Folder[0])) + " is not set)");
   }
-  if (!host::IsFolder(nodeFolder)) {
+  if (const host::Status folder = host::IsHostFolder(nodeFolder); !folder) {
     return Refuse(bridge, name, request.Id,
-                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder");
+                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder: " +
+                      host::ErrorText(folder.Error));
   }
-  if (IsBusy(bridge, nodeFolder, stem)) return;  // one request per node at a time
+  const std::string nodeKey = host::FolderKey(nodeFolder);
+  if (IsBusy(bridge, nodeKey, stem)) return;  // one request per node at a time
 
   // Taken: from here on the DOS side can no longer take it back.
-  if (!host::DeleteFile(path)) return;
-  Job job{stem, request.Id, nodeFolder, InQueue(bridge, stem + ".OUT"), {}};
+  if (const host::Status taken = host::DeleteFile(path); !taken) {
+    // Taken back by its DOS side just now, or not to be taken at all: that
+    // is said once, and the request looked at again later.
+    if (!host::IsAbsence(taken.Error) && bridge.Untakable.insert(name).second) {
+      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot take the request " + path +
+                            ": " + host::ErrorText(taken.Error));
+    }
+    return;
+  }
+  bridge.Untakable.erase(name);
+  Job job{stem, request.Id, nodeFolder, nodeKey, InQueue(bridge, stem + ".OUT"), {}};
   std::string why;
-  job.Child = host::StartProgram(bridge.Door, TailWords(request.Tail), nodeFolder, job.CapturePath, why);
+  job.Child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
+                                 nodeFolder, job.CapturePath, why);
   if (!job.Child.IsRunning()) {
     host::DeleteFile(job.CapturePath);
     host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot run the door for " + path +
@@ -182,7 +198,17 @@ void TakeRequest(Bridge& bridge, const std::string& name) {
 }  // namespace
 
 void TakeRequests(Bridge& bridge) {
-  for (const std::string& name : host::ListFolder(bridge.Queue)) {
+  const host::FolderNames listed = host::ListFolder(bridge.Queue);
+  // A queue folder that vanished (a share gone, a folder removed) is said
+  // once, and once more when it can be listed again.
+  if (listed.Failed() != bridge.QueueLost) {
+    bridge.QueueLost = listed.Failed();
+    host::PrintDiagnostic(std::string(host::ProgramName()) + ": " +
+                          (listed.Failed() ? "cannot list the queue folder " + bridge.Queue + ": " +
+                                                 host::ErrorText(listed.Error)
+                                           : "the queue folder " + bridge.Queue + " can be listed again"));
+  }
+  for (const std::string& name : listed.Names) {
     if (IsRequestName(name)) {
       TakeRequest(bridge, name);
     } else {
@@ -200,12 +226,17 @@ bool FinishJobs(Bridge& bridge) {
       continue;
     }
     any = true;
-    const std::optional<std::string> console = ReadWhole(job->CapturePath);
-    if (!console) {
+    const FileBytes console = ReadUpTo(job->CapturePath, kWholeFile);
+    std::string answer;
+    if (console.Bytes) {
+      answer = RanAnswer(job->Id, *code, *console.Bytes);
+    } else {
+      const std::string why = host::ErrorText(console.Error);
       host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the door's console " +
-                            job->CapturePath);
+                            job->CapturePath + " (exit " + std::to_string(*code) + "): " + why);
+      answer = UnreadConsoleAnswer(job->Id, *code, why);
     }
-    if (WriteAnswer(bridge, job->Stem, RanAnswer(job->Id, *code, console.value_or("")))) {
+    if (WriteAnswer(bridge, job->Stem, answer)) {
       host::Log(std::string(host::ProgramName()) + ": " + job->Stem + ".ANS: exit " +
                 std::to_string(*code));
     }

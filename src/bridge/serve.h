@@ -2,6 +2,7 @@
 // the door as a child process, and their answers.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Job {
   std::string Stem;         // the request's file name without ".REQ"
   std::string Id;           // the id its answer is paired by
   std::string NodeFolder;   // the host folder the door runs in
+  std::string NodeKey;      // the same for every name of that folder
   std::string CapturePath;  // the file the door's console goes into
   host::Child Child;
 };
@@ -22,11 +24,10 @@ struct Bridge {
   std::string Queue;  // the queue folder, a host path
   std::string Door;   // the host path of the door's program
   std::vector<Job> Running;
+  std::set<std::string> Unreadable;  // the requests said to be unreadable
+  std::set<std::string> Untakable;   // the requests said to be impossible to delete
+  bool QueueLost = false;            // the queue folder could not be listed, and that was said
 };
-
-/// How long an answer no one took, or a request half written by a DOS side
-/// that ended, stays before the bridge removes it.
-constexpr int kLeftoverSeconds = 600;
 
 /// Looks at every request in the queue once: answers a refused one, starts
 /// the door for each whose node has no request running, and leaves the rest

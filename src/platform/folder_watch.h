@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace orvanex::host {
 
 /// A watched folder. Closed when it goes out of scope.
@@ -38,19 +40,34 @@ bool IsWatchedBySystem(const FolderWatch& watch);
 /// at most the poll interval.
 void WaitForChange(const FolderWatch& watch, int milliseconds);
 
-/// The names in the host folder `folder` (no "." or ".."), in byte order.
-std::vector<std::string> ListFolder(const std::string& folder);
+/// The names of a folder, or the system's error when it could not be listed.
+struct FolderNames {
+  std::vector<std::string> Names;
+  int Error = 0;
+  bool Failed() const { return Error != 0; }
+};
+
+/// The names in the host folder `folder` (no "." or ".."), in byte order; the
+/// system's error, and no names, when it cannot be listed.
+FolderNames ListFolder(const std::string& folder);
 
 /// The host path of `name` in the host folder `folder`, joined with the
 /// host's separator.
 std::string JoinHostPath(std::string_view folder, std::string_view name);
 
-/// True when the host path names an existing folder.
-bool IsFolder(const std::string& hostPath);
+/// Done when the host path names an existing folder; else the system's error
+/// (the one for "not a folder" when it names something else).
+Status IsHostFolder(const std::string& hostPath);
+
+/// A file's age, or the system's error when it cannot be looked at.
+struct AgeResult {
+  std::optional<std::int64_t> Seconds;
+  int Error = 0;
+};
 
 /// How many whole seconds ago the host file was last changed (negative for a
-/// time in the future); none when it cannot be looked at.
-std::optional<std::int64_t> FileAgeSeconds(const std::string& hostPath);
+/// time in the future); the system's error when it cannot be looked at.
+AgeResult FileAgeSeconds(const std::string& hostPath);
 
 /// Sleeps for `milliseconds`, or less when a stop is asked for.
 void Sleep(int milliseconds);

@@ -95,17 +95,24 @@ void WaitForChange(const FolderWatch& watch, int milliseconds) {
   }
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-  std::vector<std::string> names;
+FolderNames ListFolder(const std::string& folder) {
+  FolderNames listed;
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) {
+    listed.Error = errno != 0 ? errno : -1;
+    return listed;
+  }
+  errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") listed.Names.push_back(name);
+    errno = 0;
   }
+  const int error = errno;  // readdir's, when it ended the list with a failure
   ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
+  if (error != 0) return FolderNames{{}, error};
+  std::sort(listed.Names.begin(), listed.Names.end());
+  return listed;
 }
 
 std::string JoinHostPath(std::string_view folder, std::string_view name) {
@@ -114,15 +121,16 @@ std::string JoinHostPath(std::string_view folder, std::string_view name) {
   return path + std::string(name);
 }
 
-bool IsFolder(const std::string& hostPath) {
+Status IsHostFolder(const std::string& hostPath) {
   struct stat info;
-  return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(hostPath.c_str(), &info) != 0) return Status::Failed(errno);
+  return S_ISDIR(info.st_mode) ? Status() : Status::Failed(ENOTDIR);
 }
 
-std::optional<std::int64_t> FileAgeSeconds(const std::string& hostPath) {
+AgeResult FileAgeSeconds(const std::string& hostPath) {
   struct stat info;
-  if (::stat(hostPath.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtime);
+  if (::stat(hostPath.c_str(), &info) != 0) return AgeResult{std::nullopt, errno != 0 ? errno : -1};
+  return AgeResult{static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtime), 0};
 }
 
 void Sleep(int milliseconds) { WaitFor(-1, milliseconds); }

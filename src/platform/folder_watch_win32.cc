@@ -41,8 +41,8 @@ std::int64_t Ticks(const FILETIME& time) {
 FolderWatch::~FolderWatch() = default;
 
 bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
-  if (!IsFolder(folder)) {
-    why = "not a folder";
+  if (const Status folderTest = IsHostFolder(folder); !folderTest) {
+    why = ErrorText(folderTest.Error);
     return false;
   }
   watch.Folder = folder;
@@ -56,18 +56,25 @@ void WaitForChange(const FolderWatch&, int milliseconds) {
   Sleep(milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds));
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-  std::vector<std::string> names;
+FolderNames ListFolder(const std::string& folder) {
+  FolderNames listed;
   WIN32_FIND_DATAA entry;
   HANDLE find = ::FindFirstFileA(JoinHostPath(folder, "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) {
+    // A folder always lists "." at least: no file at all is a failure too.
+    const DWORD error = ::GetLastError();
+    listed.Error = error != 0 ? static_cast<int>(error) : -1;
+    return listed;
+  }
   do {
     const std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") listed.Names.push_back(name);
   } while (::FindNextFileA(find, &entry));
+  const DWORD error = ::GetLastError();
   ::FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
+  if (error != ERROR_NO_MORE_FILES) return FolderNames{{}, static_cast<int>(error != 0 ? error : 1)};
+  std::sort(listed.Names.begin(), listed.Names.end());
+  return listed;
 }
 
 std::string JoinHostPath(std::string_view folder, std::string_view name) {
@@ -76,17 +83,20 @@ std::string JoinHostPath(std::string_view folder, std::string_view name) {
   return path + std::string(name);
 }
 
-bool IsFolder(const std::string& hostPath) {
+Status IsHostFolder(const std::string& hostPath) {
   const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Failed(static_cast<int>(::GetLastError()));
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Status() : Status::Failed(ERROR_DIRECTORY);
 }
 
-std::optional<std::int64_t> FileAgeSeconds(const std::string& hostPath) {
+AgeResult FileAgeSeconds(const std::string& hostPath) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(hostPath.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!::GetFileAttributesExA(hostPath.c_str(), GetFileExInfoStandard, &data)) {
+    return AgeResult{std::nullopt, Status::Failed(static_cast<int>(::GetLastError())).Error};
+  }
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
-  return (Ticks(now) - Ticks(data.ftLastWriteTime)) / 10000000;
+  return AgeResult{(Ticks(now) - Ticks(data.ftLastWriteTime)) / 10000000, 0};
 }
 
 void Sleep(int milliseconds) {

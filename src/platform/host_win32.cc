@@ -179,7 +179,10 @@ class Win32Host final : public Host {
 
   File OpenHostPathForReading(std::string_view hostPath) override {
     if (hostPath.empty()) return File();
-    return OpenHost(std::string(hostPath), GENERIC_READ, OPEN_EXISTING);
+    // Shared for deleting too: a file the bridge reads (a request) may be
+    // taken back by its DOS side meanwhile, and that delete must not fail
+    // for the bridge's open.
+    return OpenHost(std::string(hostPath), GENERIC_READ, OPEN_EXISTING, FILE_SHARE_DELETE);
   }
 
   File OpenHostPathForAppending(std::string_view hostPath) override {
@@ -345,8 +348,8 @@ class Win32Host final : public Host {
   }
 
  private:
-  File OpenHost(const std::string& name, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  File OpenHost(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
+    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | share, nullptr,
                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
     File file(reinterpret_cast<std::intptr_t>(handle), this);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -29,8 +30,9 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
-Child StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& folder, const std::string& outputPath, std::string& why) {
+Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+                   const std::string& outputPath, std::string& why) {
+  const std::vector<std::string>& arguments = line.Words;
   const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (output < 0) {
     why = "cannot create " + outputPath + ": " + std::strerror(errno);
@@ -52,7 +54,11 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // The child: the stop signals as a fresh program has them, then the door.
+    // The child: a process group of its own, so that a stop meant for this
+    // process's group (Ctrl-C in a terminal, a service manager's) does not cut
+    // it off halfway; the stop signals as a fresh program has them; then the
+    // door.
+    ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -72,6 +78,7 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
     ::_exit(127);
   }
   const int forkError = errno;
+  if (pid > 0) ::setpgid(pid, pid);  // as the child does, so that either comes first
   ::close(report[1]);
   ::close(output);
   ::close(input);
@@ -107,6 +114,18 @@ std::optional<int> ChildEnded(Child& child) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 127;
+}
+
+std::string FolderKey(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (real == nullptr) return hostPath;
+  std::string key = real;
+  std::free(real);
+  return key;
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
 std::string ProgramBesideThisOne(const std::string& name) {

@@ -46,7 +46,7 @@ HANDLE Inheritable(HANDLE handle) {
 
 }  // namespace
 
-Child StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+Child StartProgram(const std::string& program, const CommandLine& commandLine,
                    const std::string& folder, const std::string& outputPath, std::string& why) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE output = ::CreateFileA(outputPath.c_str(), GENERIC_WRITE,
@@ -60,8 +60,14 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
                                OPEN_EXISTING, 0, nullptr);
   HANDLE error = Inheritable(::GetStdHandle(STD_ERROR_HANDLE));
 
+  // The door reads its command line as it stands (as DOS gives a tail), so
+  // the tail goes after the program's path untouched.
   std::string line = Quoted(program);
-  for (const std::string& argument : arguments) line += " " + Quoted(argument);
+  if (commandLine.Tail) {
+    line += *commandLine.Tail;
+  } else {
+    for (const std::string& argument : commandLine.Words) line += " " + Quoted(argument);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -69,8 +75,11 @@ Child StartProgram(const std::string& program, const std::vector<std::string>& a
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, folder.c_str(), &startup, &process);
+  // A process group of its own: the Ctrl-C that asks this process to stop
+  // does not reach the child, which ends its run and is answered.
+  const BOOL started = ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &startup,
+                                        &process);
   const DWORD startError = ::GetLastError();
   // The child has its own copies now; this process keeps none (so that no
   // later child inherits them).
@@ -94,6 +103,38 @@ std::optional<int> ChildEnded(Child& child) {
   ::CloseHandle(process);
   child.Handle = -1;
   return static_cast<int>(code);
+}
+
+std::string FolderKey(const std::string& hostPath) {
+  char full[MAX_PATH * 4];
+  const DWORD size = ::GetFullPathNameA(hostPath.c_str(), sizeof full, full, nullptr);
+  std::string path = size > 0 && size < sizeof full ? std::string(full, size) : hostPath;
+  // Each part without the dots and blanks Windows drops at its end, in one case.
+  std::string key;
+  std::string part;
+  const auto addPart = [&] {
+    if (part.find_first_not_of('.') != std::string::npos) {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    }
+    for (char& c : part) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    key += part;
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      addPart();
+      key += '\\';
+    } else {
+      part += c;
+    }
+  }
+  addPart();
+  if (key.size() > 3 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
 }
 
 std::string ProgramBesideThisOne(const std::string& name) {

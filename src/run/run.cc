@@ -13,6 +13,7 @@
 #include "settings/command_line.h"
 #include "settings/door_record.h"
 #include "settings/host_config.h"
+#include "settings/log_setting.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
@@ -106,25 +107,6 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
                        UncopiedWithoutNames(config, names.Known));
 }
 
-// Opens the log that ORVANEX_LOG names, when it names one; the run goes on
-// without it when it cannot be opened.
-void OpenLog() {
-  const auto name = host::EnvironmentValue("ORVANEX_LOG");
-  if (!name || name->empty()) return;
-  // A DOS name here, as a board's batch file sets it, would make a file of
-  // that very name in the node folder.
-  if (host::MapsDrives() && LooksLikeDosName(*name)) {
-    host::PrintDiagnostic("orvanex: ORVANEX_LOG (" + *name +
-                          ") is a DOS name; it takes a host path, so no log is written");
-    return;
-  }
-  std::string why;
-  if (!host::OpenLog(*name, why)) {
-    host::PrintDiagnostic("orvanex: cannot write ORVANEX_LOG (" + host::AbsoluteHostPath(*name) +
-                          "): " + why);
-  }
-}
-
 constexpr std::string_view kUsage[] = {
     "",
     "The board runs it from the node's folder (PCBOARD.DAT, PCBOARD.SYS, USERS.SYS):",
@@ -201,7 +183,7 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
     case Request::Run:
       break;
   }
-  OpenLog();
+  OpenLogNamedByEnvironment();
   const CommandLine line = ParseCommandLine(commandTail);
   ReportReplyModeInsideWord(line);
   ReportNoWorkFolder(line);

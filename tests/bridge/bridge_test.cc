@@ -71,7 +71,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::
 
 // The bridge on a queue folder of its own, stopped at the end of the test.
 class BridgeTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     fs::create_directories(dir_ / "queue");
     SetVariable("ORVANEX_LOG", Log());
@@ -80,7 +80,8 @@ class BridgeTest : public ::testing::Test {
 
   void TearDown() override {
     Stop();
-    for (const char* name : {"ORVANEX_LOG", "ORVANEX_CFG", "ORVANEX_DRIVE_C", "ORVANEX_DRIVE_D"}) {
+    for (const char* name :
+         {"ORVANEX_LOG", "ORVANEX_CFG", "ORVANEX_DRIVE_C", "ORVANEX_DRIVE_D", "ORVANEX_FAULTS"}) {
       SetVariable(name, "");
     }
   }
@@ -101,10 +102,11 @@ class BridgeTest : public ::testing::Test {
 #endif
   }
 
-  void Start() {
-    const std::string program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
+  // Starts the bridge of the build, or `program` (a copy beside another door).
+  void Start(std::string program = {}) {
+    if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
-    bridge_ = host::StartProgram(program, {Queue()}, dir_.Path(), dir_ / "bridge.out", why);
+    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), dir_ / "bridge.out", why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
   }
 
@@ -185,10 +187,13 @@ std::string WorkFolder(const std::string& board) {
 // `text` with the board's folder, as given or in upper case (as the file
 // list has it), written as BOARD, so that what two boards print about their
 // own files compares.
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return text;
+}
+
 std::string WithoutBoard(std::string text, const std::string& board) {
-  std::string upper = board;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  for (const std::string& name : {board, upper}) {
+  for (const std::string& name : {board, Upper(board)}) {
     for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "BOARD");
   }
   return text;
@@ -240,7 +245,9 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
 #ifdef _WIN32
   const std::string outside = Board("C") + "\\NOWHERE";
   const std::string outsideReason = "node folder " + outside + " (";
+  const std::string nowhere = Board("C") + "\\PCB\\CNAMES.@@@";
 #else
+  const std::string nowhere = "C:\\PCB\\CNAMES.@@@";  // a file, not a folder
   const std::string outside = "D:\\NODE";
   const std::string outsideReason =
       "node folder D:\\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)";
@@ -250,11 +257,13 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
       {"0000000D", "0000000D", "not a request"},
       {"0000000E", "0000000E-0000ABCD", "node folder \"C:\\..\\NODE\" is not a DOS folder name"},
       {"0000000F", "0000000F-0000ABCD", "stale: written "},
+      {"00000019", "00000019-0000ABCD", "node folder " + nowhere + " ("},
   };
   Ask("0000000C", outside, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   WriteRequest("0000000D", "garbage\r\n");
   Ask("0000000E", "C:\\..\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
   Ask("0000000F", "C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST", "5");
+  Ask("00000019", nowhere, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   testing::SetLocalTime(Queue() + "/0000000F.REQ", 2026, 1, 1, 9, 0);
   Start();
   for (const Case& c : cases) {
@@ -278,22 +287,67 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
 
 TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
   // An answer no one took, a request its DOS side never finished, a half
-  // written answer and a door's console, old and new; and a file of another
-  // kind, which is never touched.
+  // written answer and a door's console, old and new; and files that are not
+  // the queue's own, whatever their extension, which are never touched.
+  const std::vector<std::string> foreign = {"NOTES.ANS", "NOTES.TXT", "REPORT.TMP", "0000001.OUT"};
   for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT",
-                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT", "NOTES.TXT"}) {
+                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT"}) {
     testing::WriteFile(Queue() + "/" + name, "x");
   }
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT", "NOTES.TXT"}) {
+  for (const std::string& name : foreign) testing::WriteFile(Queue() + "/" + name, "x");
+  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT"}) {
     testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   }
+  for (const std::string& name : foreign) testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   Start();
   for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000016.OUT"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(testing::ListFolder(Queue()),
-            (std::vector<std::string>{"00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT",
-                                      "NOTES.TXT"}));
+            (std::vector<std::string>{"0000001.OUT", "00000013.ANS", "00000014.TMP", "00000017.ATM",
+                                      "00000018.OUT", "NOTES.ANS", "NOTES.TXT", "REPORT.TMP"}));
+}
+
+TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
+  // A quote in a word, which a command line quoted for the C runtime would
+  // have changed on its way to the door (that reads its command line raw).
+  const std::string node = AddBoard("C");
+  const std::string work = WorkFolder(Board("C"));
+  const std::string quoted = work + "\"\\";  // short: a DOS name has at most 64 bytes
+  Ask("00000043", node, " " + quoted + "  " + work + "FILES.LST");
+  Start();
+  const std::string answer = Answer("00000043");
+  EXPECT_NE(answer.find("Reading "), std::string::npos) << answer;
+  // The door names its files in upper case (on Windows the board's folder too).
+  EXPECT_NE(Upper(answer).find(" " + Upper(quoted) + "DOOR.ID ..."), std::string::npos) << answer;
+}
+
+TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
+  const std::string node = AddBoard("C");
+#ifdef _WIN32
+  // The same folder in another case, with the dot Windows drops at the end.
+  const std::string other = Board("C") + "\\node.";
+#else
+  // The same folder through a link, as drive D:.
+  fs::create_directory_symlink(Board("C"), dir_ / "link");
+  SetVariable("ORVANEX_DRIVE_D", dir_ / "link");
+  const std::string other = "D:\\NODE";
+#endif
+  const std::string work = WorkFolder(Board("C"));
+  Ask("00000041", node, " " + work + " " + work + "FILES.LST");
+  Ask("00000042", other, " " + work + " " + work + "FILES.LST");
+  Start();
+  for (const std::string name : {"00000041", "00000042"}) {
+    const std::string answer = Answer(name);
+    EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+  }
+  const std::vector<std::string> log = BridgeLog();
+  const auto at = [&](const std::string& begin) {
+    return std::find_if(log.begin(), log.end(), [&](const std::string& text) { return text.find(begin) == 0; }) -
+           log.begin();
+  };
+  EXPECT_LT(at("00000041.ANS: exit 0"), at("00000042.REQ from " + other + ":"));
+  EXPECT_LT(at("00000042.REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
 }
 
 #ifndef _WIN32
@@ -329,6 +383,134 @@ TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   EXPECT_LT(at("00000001.ANS: exit 0"), at("00000002.REQ from " + nodeC + ": orvanex C:"));
   EXPECT_LT(at("00000002.REQ from"), at("00000002.ANS: exit 0"));
   EXPECT_EQ(log.size(), 7u);
+}
+
+// The bridge started beside the test build of the door, which stops before
+// it opens USERS.SYS until the test removes the marker this gives.
+std::string StartBesideAPausingDoor(BridgeTest& test) {
+  const fs::path bin = test.dir_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile, bin / kBridgeFile);
+  fs::copy_file(ORVANEX_FAULTY_BINARY, bin / "orvanex");
+  SetVariable("ORVANEX_FAULTS", "pause:USERS.SYS");
+  test.Start((bin / kBridgeFile).string());
+  return test.Board("C") + "/NODE/USERS.SYS.pause";
+}
+
+bool AppearsSoon(const std::string& path) {
+  for (int i = 0; i < 1000 && !testing::FileExists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return testing::FileExists(path);
+}
+
+TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
+  const std::string node = AddBoard("C");
+  const std::string marker = StartBesideAPausingDoor(*this);
+  Ask("00000021", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
+  // The stop as Ctrl-C in a terminal sends it: to the bridge's whole group.
+  ASSERT_EQ(::kill(-static_cast<pid_t>(bridge_.Handle), SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  fs::remove(marker);
+  const std::string answer = Answer("00000021");
+  EXPECT_EQ(answer.substr(0, Header("00000021", "END exit 0").size()), Header("00000021", "END exit 0"))
+      << answer;
+  EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
+  std::optional<int> code;
+  for (int i = 0; i < 1000 && !(code = host::ChildEnded(bridge_)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(code, 0);
+  const std::vector<std::string> log = BridgeLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "00000021.ANS: exit 0");
+  EXPECT_EQ(log.back(), "stopped");
+}
+
+TEST_F(BridgeTest, AConsoleThatCannotBeReadIsSaidNotTakenForAShortOne) {
+  const std::string node = AddBoard("C");
+  const std::string marker = StartBesideAPausingDoor(*this);
+  Ask("00000022", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
+  // The door's console goes on into the file it has open; the bridge finds a
+  // folder in its place.
+  const std::string capture = Queue() + "/00000022.OUT";
+  fs::remove(capture);
+  fs::create_directory(capture);
+  fs::remove(marker);
+  const std::string answer = Answer("00000022");
+  fs::remove(capture);
+  EXPECT_EQ(answer.substr(0, Header("00000022", "END exit 0").size() - 4),
+            "ORVANEX ANSWER 00000022-0000ABCD\r\nEND exit 0");
+  EXPECT_NE(answer.find("\r\n\r\nOrvanex bridge: the door ran (exit 0) but its console could not be read: "),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find(testing::kFarewell), std::string::npos) << answer;
+  Stop();
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find("cannot read the door's console " + capture + " (exit 0): ") == 0;
+  })) << testing::ReadFile(Log());
+}
+
+TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
+  fs::create_directory(Queue() + "/00000023.REQ");
+  Start();
+  // Each change of the queue has the bridge look at every request again.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing::WriteFile(Queue() + "/NOTES.TXT", "x");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Stop(), 0);
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+              return line.find("cannot read the request " + Queue() + "/00000023.REQ: ") == 0;
+            }),
+            1)
+      << testing::ReadFile(Log());
+}
+
+TEST_F(BridgeTest, TheDoorWritesTheBridgesLogThoughItIsNamedRelative) {
+  const std::string node = AddBoard("C");
+  SetVariable("ORVANEX_LOG", "bridge.log");  // the bridge runs in dir_, the door in its node
+  Start();
+  Ask("00000024", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string answer = Answer("00000024");
+  EXPECT_EQ(answer.substr(0, Header("00000024", "END exit 0").size()), Header("00000024", "END exit 0"));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/bridge.log"));
+  const std::string log = testing::ReadFile(Log());
+  const std::size_t taken = log.find("orvanex-bridge: 00000024.REQ from");
+  const std::size_t answered = log.find("orvanex-bridge: 00000024.ANS: exit 0");
+  ASSERT_NE(answered, std::string::npos) << log;
+  // The door's own lines, written from its node's folder, between the two.
+  EXPECT_NE(log.substr(taken, answered - taken).find(" " + Board("C") + "/NODE "), std::string::npos) << log;
+}
+
+TEST_F(BridgeTest, RefusesALogNamedAsADosName) {
+  AddBoard("C");
+  SetVariable("ORVANEX_LOG", "C:\\LOG");
+  Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_EQ(testing::ListFolder(dir_.Path()), (std::vector<std::string>{"C", "bridge.out", "queue"}));
+}
+
+TEST_F(BridgeTest, SaysOnceThatTheQueueFolderVanished) {
+  Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::remove(Queue());
+  // Looked at when the watch ends, and again at the next look of every two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+  EXPECT_EQ(Stop(), 0);
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+              return line.find("cannot list the queue folder " + Queue() + ": ") == 0;
+            }),
+            1)
+      << testing::ReadFile(Log());
 }
 
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {

@@ -4,6 +4,7 @@
 #   dosbox_test.sh BUILD-FOLDER SOURCE-FOLDER CASE
 # CASE: modes      packet mode, then reply mode: the same console, files and times
 #       no-bridge  no bridge running: the one line within the wait, nothing changed
+#       taken-late a request taken by the bridge but answered after the wait: printed
 #       outside    a node folder on a drive the bridge does not map: refused, and said
 #       two-nodes  two DOSBox sessions, one node each, served together
 # Exits 77 (skipped) when DOSBox or ORVANEX.COM (nasm) is missing.
@@ -130,6 +131,39 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST /I > O:\REPLY.OUT'
     [ "$took" -le 15 ] || fail "DOSBox took $took seconds for a wait of 2"
     [ "$(state "$scratch/dos")" = "$before" ] || fail "the board changed"
     [ -z "$(ls -A "$scratch/queue")" ] || fail "the request was left in the queue: $(ls "$scratch/queue")"
+    ;;
+  taken-late)
+    # A bridge that takes the request at once but answers only after
+    # ORVANEX.COM's wait: the door ran, and its console is printed all the same.
+    board "$scratch/dos"
+    mkdir -p "$scratch/queue"
+    (
+      for _ in $(seq 600); do
+        for request in "$scratch"/queue/*.REQ; do
+          [ -f "$request" ] || continue
+          id=$(sed -n 's/^ID \([0-9A-F-]*\)\r$/\1/p' "$request")
+          stem=${request%.REQ}
+          rm "$request"
+          sleep 4
+          printf 'ORVANEX ANSWER %s\r\nEND exit 0\r\n\r\nThe door ran late.\r\n' "$id" >"$stem.ATM"
+          mv "$stem.ATM" "$stem.ANS"
+          exit 0
+        done
+        sleep 0.1
+      done
+    ) &
+    late_pid=$!
+    dos late "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" 'C:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+SET ORVANEX_WAIT=2
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
+    wait "$late_pid" || fail "the request never came"
+    printf 'The door ran late.\r\n' >"$scratch/expected"
+    cmp "$scratch/out/LATE.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/LATE.OUT")"
+    [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
     ;;
   outside)
     board "$scratch/dos"

@@ -35,6 +35,21 @@ TEST(BridgeRequest, TakesTheLongestTailAndFolderDosHas) {
   ASSERT_TRUE(parsed.Value) << parsed.Refusal;
   EXPECT_EQ(parsed.Value->WaitSeconds, 99999);
   EXPECT_TRUE(ParseRequest(RequestText(kId, "0", "C:\\", ""), "191DC3EC").Value);
+  // Tabs part words; "/" and one letter is an option; names in code page 437.
+  for (const std::string tail : {" A\tB /I", " /i", " C:\\W.1\\F", " C:\\\x8E\xFF"}) {
+    const ParsedRequest accepted = ParseRequest(RequestText(kId, "60", "C:\\NODE\x80", tail), "191DC3EC");
+    EXPECT_TRUE(accepted.Value) << tail << ": " << accepted.Refusal;
+  }
+}
+
+TEST(BridgeRequest, ReadsUpToItsLimitAndNoFurther) {
+  // No request is that long, but the limit is the size's alone: the bytes
+  // past the tail are what is refused then.
+  const std::string good = RequestText(kId, "60", "C:\\NODE", " A");
+  for (const std::size_t size : {kMaxRequestBytes, kMaxRequestBytes + 1}) {
+    const ParsedRequest parsed = ParseRequest(good + std::string(size - good.size(), 'x'), "191DC3EC");
+    EXPECT_EQ(parsed.Refusal.substr(0, 8), size > kMaxRequestBytes ? "too long" : "bytes af") << size;
+  }
 }
 
 TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
@@ -67,6 +82,20 @@ TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
       {RequestText(kId, "60", "C:\\NODE", std::string(kMaxTailBytes + 1, 'x')), "tail too long", kId},
       {RequestText(kId, "60", "C:\\NODE", std::string(" A\0B", 4)), "control byte", kId},
       {RequestText(kId, "60", "C:\\NODE", " A\nB"), "control byte", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\rB"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\x1F"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NODE", " A\x7F"), "control byte in the command tail", kId},
+      {RequestText(kId, "60", "C:\\NO\x01" "DE", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NO\tDE", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NODE\x7F", ""), "control byte in the node folder", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:\\WORK\\..\\..\\ETC"), "word \"C:\\WORK\\..\\..\\ETC\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:..\\F"), "word \"C:..\\F\" may name a file outside", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /etc/passwd /I"), "word \"/etc/passwd\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " C:\\WORK\\ \\WORK\\F"), "word \"\\WORK\\F\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /IX"), "word \"/IX\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /1"), "word \"/1\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " \\I"), "word \"\\I\" may", kId},
+      {RequestText(kId, "60", "C:\\NODE", " /"), "word \"/\" may", kId},
       {good + "MORE\r\n", "bytes after", kId},
       {good.substr(0, good.size() - 2), "no command tail", kId},
       {"ORVANEX REQUEST\r\nID " + kId + "\r\nWAIT 60\r\nTAIL\r\n", "no node folder", kId},
@@ -88,10 +117,24 @@ TEST(BridgeRequest, KnowsARequestByItsName) {
   }
 }
 
-TEST(BridgeRequest, IsStaleOnlyPastItsWait) {
-  EXPECT_EQ(StaleRefusal(60, 60), "");
+TEST(BridgeQueue, RemovesOnlyItsOwnNamesOnceTheyAreOld) {
+  for (const char* name : {"0123ABCD.ANS", "0123abcd.tmp", "0123ABCD.ATM", "0123ABCD.OUT"}) {
+    EXPECT_TRUE(IsOldLeftover(name, kLeftoverSeconds + 1)) << name;
+    EXPECT_FALSE(IsOldLeftover(name, kLeftoverSeconds)) << name;
+    EXPECT_FALSE(IsOldLeftover(name, -kLeftoverSeconds * 2)) << name;
+  }
+  for (const char* name : {"0123ABCD.REQ", "NOTES.ANS", "REPORT.TMP", "0123ABC.ANS", "0123ABCDE.ANS",
+                           "0123ABCG.OUT", "0123ABCD.ANSX", "0123ABCD.AN", "0123ABCD_ANS", "X0123ABCD.OUT"}) {
+    EXPECT_FALSE(IsOldLeftover(name, 1000000)) << name;
+  }
+}
+
+TEST(BridgeRequest, IsStaleOnceHalfItsWaitIsGone) {
+  EXPECT_EQ(StaleRefusal(30, 60), "");
+  EXPECT_EQ(StaleRefusal(0, 1), "");
   EXPECT_EQ(StaleRefusal(-5, 60), "");
-  EXPECT_EQ(StaleRefusal(61, 60), "stale: written 61 seconds ago, past its wait of 60 seconds");
+  EXPECT_EQ(StaleRefusal(31, 60), "stale: written 31 seconds ago, more than half its wait of 60 seconds");
+  EXPECT_NE(StaleRefusal(1, 1), "");
 }
 
 TEST(BridgeRequest, SplitsTheTailAtBlanksAndTabs) {
@@ -106,6 +149,10 @@ TEST(BridgeAnswer, PairsTheConsoleWithTheRequestBehindAHeader) {
   EXPECT_EQ(RanAnswer(kId, 0, console),
             "ORVANEX ANSWER " + kId + "\r\nEND exit 0\r\n\r\n" + console);
   EXPECT_EQ(RanAnswer(kId, 139, ""), "ORVANEX ANSWER " + kId + "\r\nEND exit 139\r\n\r\n");
+  EXPECT_EQ(UnreadConsoleAnswer(kId, 3, "I/O error"),
+            "ORVANEX ANSWER " + kId +
+                "\r\nEND exit 3\r\nCONSOLE unread: I/O error\r\n\r\nOrvanex bridge: the door ran (exit 3)"
+                " but its console could not be read: I/O error.\r\n");
   EXPECT_EQ(RefusedAnswer(kId, "stale: old"),
             "ORVANEX ANSWER " + kId +
                 "\r\nREFUSED stale: old\r\n\r\nOrvanex bridge: stale: old; the door did not run.\r\n");
