@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "bridge/request.h"
+#include "io/text_file.h"
 #include "platform/folder_watch.h"
 #include "platform/host.h"
 #include "util/text.h"
@@ -61,27 +62,13 @@ FileBytes ReadUpTo(const std::string& hostPath, std::size_t limit) {
 bool WriteAnswer(const Bridge& bridge, const std::string& stem, const std::string& answer) {
   const std::string temporary = InQueue(bridge, stem + ".ATM");
   const std::string final = InQueue(bridge, stem + ".ANS");
+  io::TextWriter writer = io::CreateTextFile(temporary);
+  io::Write(writer, answer);
   std::string why;
-  {
-    host::File file = host::CreateFile(temporary);
-    if (!file.IsOpen()) {
-      why = host::CreateFailureText(temporary, file);
-    } else {
-      const host::IoResult stored = host::WriteAt(file, 0, answer.data(), answer.size());
-      host::Status done;
-      if (stored.Bytes != static_cast<std::int64_t>(answer.size())) {
-        why = host::ShortWriteText(stored.Bytes, answer.size(), stored.Error);
-      } else if (!(done = host::SyncFile(file))) {
-        why = host::ErrorText(done.Error);
-      } else if (!(done = file.Close())) {
-        why = host::ErrorText(done.Error);
-      }
-    }
-  }
-  if (why.empty()) {
-    if (const host::Status renamed = host::ReplaceFile(temporary, final); !renamed) {
-      why = host::ErrorText(renamed.Error);
-    }
+  if (!io::SyncAndCloseTextFile(writer)) {
+    why = writer.Why;
+  } else if (const host::Status renamed = host::ReplaceFile(temporary, final); !renamed) {
+    why = host::ErrorText(renamed.Error);
   }
   if (!why.empty()) {
     host::DeleteFile(temporary);

@@ -112,10 +112,14 @@ TextWriter CreateTextFile(std::string_view dosName) {
   return writer;
 }
 
+void Write(TextWriter& writer, std::string_view bytes) {
+  writer.Pending.append(bytes);
+  if (writer.Pending.size() >= kWritePiece) Flush(writer);
+}
+
 void WriteLine(TextWriter& writer, std::string_view line) {
   writer.Pending.append(line);
-  writer.Pending.append("\r\n");
-  if (writer.Pending.size() >= kWritePiece) Flush(writer);
+  Write(writer, "\r\n");
 }
 
 bool CloseTextFile(TextWriter& writer) {

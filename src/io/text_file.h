@@ -69,6 +69,9 @@ struct TextWriter {
 /// Creates a text file, or empties an existing one.
 TextWriter CreateTextFile(std::string_view dosName);
 
+/// Writes `bytes` as they are.
+void Write(TextWriter& writer, std::string_view bytes);
+
 /// Writes `line` and CR LF.
 void WriteLine(TextWriter& writer, std::string_view line);
 
