@@ -2,14 +2,18 @@
 // start a host program. ORVANEX.COM, the board's door, writes requests into a
 // folder that the emulator mounts; the bridge serves them.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bridge/protocol.h"
 #include "bridge/serve.h"
 #include "platform/folder_watch.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/queue_folder.h"
 #include "settings/log_setting.h"
 #include "util/version.h"
 
@@ -33,6 +37,45 @@ constexpr std::string_view kUsage[] = {
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
+
+// The drives the doors' ORVANEX_DRIVE_X variables map, "C: /srv/bbs/c", in
+// letter order.
+std::vector<std::string> MappedDrives() {
+  std::vector<std::string> drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<std::string> folder =
+        orvanex::host::EnvironmentValue(std::string("ORVANEX_DRIVE_") + letter);
+    if (folder && !folder->empty()) drives.push_back(std::string(1, letter) + ": " + *folder);
+  }
+  return drives;
+}
+
+// Makes, renames and deletes a file of its own in the queue folder: the
+// queue is of no use to a bridge that cannot. Why not, or the empty text.
+std::string QueueRefusal(const orvanex::host::HeldFolder& queue) {
+  using namespace orvanex::host;
+  constexpr std::string_view kTry = "BRIDGE.TRY";
+  constexpr std::string_view kTried = "BRIDGE.TRD";
+  DeleteHeld(queue, kTry);
+  DeleteHeld(queue, kTried);
+  if (const Status made = WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
+    return "cannot create a file in it: " + ErrorText(made.Error);
+  }
+  if (const Status renamed = RenameHeld(queue, kTry, kTried, true); !renamed) {
+    DeleteHeld(queue, kTry);
+    return "cannot rename a file in it: " + ErrorText(renamed.Error);
+  }
+  if (const Status deleted = DeleteHeld(queue, kTried); !deleted) {
+    return "cannot delete a file in it: " + ErrorText(deleted.Error);
+  }
+  return {};
+}
+
+// Ends the start with one line that says what is wrong.
+int CannotServe(const std::string& why) {
+  orvanex::host::PrintDiagnostic("orvanex-bridge: " + why);
+  return 1;
+}
 
 }  // namespace
 
@@ -61,14 +104,54 @@ int main(int argc, char* argv[]) {
   if (const std::string log = OpenLogNamedByEnvironment(); !log.empty()) {
     host::SetEnvironmentValue("ORVANEX_LOG", log);
   }
-  bridge::Bridge bridge;
-  bridge.Queue = host::AbsoluteHostPath(args[0]);
-  bridge.Door = host::ProgramBesideThisOne("orvanex");
-  if (bridge.Door.empty() || !host::CanOpenForReading(bridge.Door)) {
-    host::PrintDiagnostic("orvanex-bridge: the door is not beside this program: " +
-                          (bridge.Door.empty() ? std::string("orvanex") : bridge.Door));
-    return 1;
-  }
+  // Stops are caught from here on; the checks below take no time.
   host::CatchStopRequests();
-  return bridge::Serve(bridge);
+  bridge::Bridge bridge;
+  const std::string queue = host::AbsoluteHostPath(args[0]);
+  if (const host::Status held = host::HoldFolder(queue, bridge.Queue); !held) {
+    return CannotServe("the queue folder " + queue + " cannot be used: " + host::ErrorText(held.Error));
+  }
+  host::FileLock lock;
+  const host::LockResult locked = host::TakeLock(bridge.Queue, bridge::kBridgeLock, lock);
+  if (locked.HeldByOther) {
+    const host::SmallFile note = host::ReadSmallFile(bridge.Queue, bridge::kBridgeLock, 200);
+    std::string holder = note.Read() ? note.Bytes : std::string();
+    holder.erase(std::remove_if(holder.begin(), holder.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                 holder.end());
+    return CannotServe("the queue folder " + queue + " is served by another bridge" +
+                       (holder.empty() ? std::string() : " (" + holder + ")") + "; this one does not start");
+  }
+  if (!locked.Taken()) {
+    return CannotServe("cannot lock the queue folder " + queue + " (" + std::string(bridge::kBridgeLock) + ": " +
+                       (locked.Refusal.empty() ? host::ErrorText(locked.Error) : locked.Refusal) + ")");
+  }
+  // From here a start that cannot serve leaves no lock file behind.
+  const auto cannot = [&](const std::string& why) {
+    host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
+    return CannotServe(why);
+  };
+  if (const std::string why = QueueRefusal(bridge.Queue); !why.empty()) {
+    return cannot("the queue folder " + queue + " is of no use: " + why);
+  }
+  bridge.Door = host::ProgramBesideThisOne("orvanex");
+  if (bridge.Door.empty() || !host::IsRunnable(bridge.Door)) {
+    return cannot("the door is not a program beside this one: " +
+                  (bridge.Door.empty() ? std::string("orvanex") : bridge.Door));
+  }
+  const std::vector<std::string> drives = MappedDrives();
+  if (drives.empty() && host::MapsDrives()) {
+    return cannot("no drive is mapped: set ORVANEX_DRIVE_C (and one for each other drive of the board) "
+                  "to the host folder the emulator mounts as that drive");
+  }
+  host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) + ", since " +
+                                system.LocalTimeNow() + "\n");
+  std::string mapped;
+  for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
+  host::PrintDiagnostic("orvanex-bridge: serving " + queue + " with the door " + bridge.Door +
+                        (mapped.empty() ? std::string() : "; drives " + mapped) + "; at most " +
+                        std::to_string(bridge.MaxDoors) + " doors at once");
+  const int code = bridge::Serve(bridge);
+  host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
+  return code;
 }

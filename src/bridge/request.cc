@@ -1,5 +1,7 @@
 #include "bridge/request.h"
 
+#include <algorithm>
+
 #include "util/text.h"
 
 namespace orvanex::bridge {
@@ -60,19 +62,69 @@ ParsedRequest Refused(std::string id, std::string why) {
   return ParsedRequest{std::nullopt, std::move(id), std::move(why)};
 }
 
-// True for a name of the queue's: 8 hex digits and `extension`, either case.
+// The header of an answer to `id`: its first line and `line`, cut so that
+// the whole header, its closing blank line included, fits its limit.
+std::string AnswerHeader(std::string_view id, std::string_view line) {
+  std::string header = std::string(kAnswerLine) + std::string(id) + std::string(kCrLf);
+  const std::size_t room = kMaxAnswerHeaderBytes - std::min(kMaxAnswerHeaderBytes, header.size() + 4);
+  header += line.substr(0, room);
+  header += "\r\n\r\n";
+  return header;
+}
+
+// The console bytes ended by a line end, so that a line of the bridge's own
+// can follow them.
+std::string EndedLine(std::string_view console) {
+  std::string text(console);
+  if (!text.empty() && text.back() != '\n') text += kCrLf;
+  return text;
+}
+
+}  // namespace
+
 bool IsQueueName(std::string_view name, std::string_view extension) {
   return name.size() == 8 + extension.size() && IsHex(name.substr(0, 8)) &&
          EqualIgnoringAsciiCase(name.substr(8), extension);
 }
 
-}  // namespace
+bool IsRequestName(std::string_view name) { return IsQueueName(name, kRequest); }
 
-bool IsRequestName(std::string_view name) { return IsQueueName(name, ".REQ"); }
+bool IsProtocolName(std::string_view name) {
+  if (EqualIgnoringAsciiCase(name, kBridgeLock)) return true;
+  for (std::string_view extension : {kTemporaryRequest, kRequest, kWaiting, kTaken, kTemporaryAnswer,
+                                     kAnswer, kNodeLock, std::string_view(".OUT")}) {
+    if (IsQueueName(name, extension)) return true;
+  }
+  return false;
+}
+
+std::string StemOfFolder(std::string_view folder) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : folder) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string stem(8, '0');
+  for (int i = 7; i >= 0; --i, crc >>= 4) stem[static_cast<std::size_t>(i)] = kDigits[crc & 0xFu];
+  return stem;
+}
+
+std::string NameRefusal(std::string_view stem, std::string_view folder) {
+  const std::string expected = StemOfFolder(folder);
+  if (EqualIgnoringAsciiCase(stem, expected)) return {};
+  return "named " + std::string(stem) + std::string(kRequest) + ", not " + expected + std::string(kRequest) +
+         " as the requests of node folder " + std::string(folder) + " are";
+}
+
+std::string WaitingText(std::string_view id) {
+  return std::string(kWaitingLine) + std::string(id) + std::string(kCrLf);
+}
 
 bool IsLeftoverName(std::string_view name) {
-  return IsQueueName(name, ".ANS") || IsQueueName(name, ".TMP") || IsQueueName(name, ".ATM") ||
-         IsQueueName(name, ".OUT");
+  return IsQueueName(name, kAnswer) || IsQueueName(name, kTemporaryRequest) ||
+         IsQueueName(name, kTemporaryAnswer) || IsQueueName(name, kWaiting) || IsQueueName(name, ".OUT");
 }
 
 bool IsOldLeftover(std::string_view name, std::int64_t ageSeconds) {
@@ -84,26 +136,26 @@ ParsedRequest ParseRequest(std::string_view bytes, std::string_view stem) {
     return Refused("", "too long: more than " + std::to_string(kMaxRequestBytes) + " bytes");
   }
   std::string_view rest = bytes;
-  const auto first = TakeLine(rest, "ORVANEX REQUEST");
+  const auto first = TakeLine(rest, kRequestLine);
   if (!first || !first->empty()) return Refused("", "not a request");
-  const auto id = TakeLine(rest, "ID ");
+  const auto id = TakeLine(rest, kIdKeyword);
   // The id is the file's name, a dash and the stamp that pairs the answer.
   if (!id || id->size() != 17 || (*id)[8] != '-' || !IsHex(id->substr(0, 8)) ||
       !IsHex(id->substr(9)) || !EqualIgnoringAsciiCase(id->substr(0, 8), stem)) {
     return Refused("", "no id that pairs it with its name");
   }
   const std::string idText(*id);
-  const auto wait = TakeLine(rest, "WAIT ");
+  const auto wait = TakeLine(rest, kWaitKeyword);
   const std::optional<int> seconds = wait ? Seconds(*wait) : std::nullopt;
   if (!seconds) return Refused(idText, "no wait in seconds");
-  const auto folder = TakeLine(rest, "FOLDER ");
+  const auto folder = TakeLine(rest, kFolderKeyword);
   if (!folder) return Refused(idText, "no node folder");
   if (folder->size() > kMaxFolderBytes) {
     return Refused(idText, "node folder too long: " + std::to_string(folder->size()) + " bytes");
   }
   const std::string folderRefusal = FolderRefusal(*folder);
   if (!folderRefusal.empty()) return Refused(idText, folderRefusal);
-  const auto tail = TakeLine(rest, "TAIL");
+  const auto tail = TakeLine(rest, kTailKeyword);
   if (!tail) return Refused(idText, "no command tail");
   if (tail->size() > kMaxTailBytes) {
     return Refused(idText, "command tail too long: " + std::to_string(tail->size()) + " bytes");
@@ -138,7 +190,8 @@ std::string FolderRefusal(std::string_view folder) {
 std::string TailRefusal(std::string_view tail) {
   for (const std::string& word : TailWords(tail)) {
     const bool rooted = word[0] == '/' || word[0] == '\\';
-    const bool option = word.size() == 2 && word[0] == '/' && IsAsciiLetter(word[1]);
+    // The door's own switches: "/I", and "/?" for its help.
+    const bool option = word.size() == 2 && word[0] == '/' && (IsAsciiLetter(word[1]) || word[1] == '?');
     if (word.find("..") != std::string::npos || (rooted && !option)) {
       return "command tail word \"" + word + "\" may name a file outside the mapped drives";
     }
@@ -166,23 +219,35 @@ std::vector<std::string> TailWords(std::string_view tail) {
   return words;
 }
 
-std::string RanAnswer(std::string_view id, int exitCode, std::string_view console) {
-  std::string answer = "ORVANEX ANSWER " + std::string(id) + "\r\nEND exit " +
-                       std::to_string(exitCode) + "\r\n\r\n";
-  answer += console;
+std::string RanAnswer(std::string_view id, const DoorEnd& end, std::string_view console) {
+  std::string answer = AnswerHeader(id, end.Signal != 0 ? "END signal " + std::to_string(end.Signal)
+                                                        : "END exit " + std::to_string(end.ExitCode));
+  if (!end.Cut && end.Signal == 0) return answer + std::string(console);
+  answer += EndedLine(console);
+  if (end.Cut) {
+    answer += "Orvanex bridge: the door's console was cut at " + std::to_string(kMaxConsoleBytes) + " bytes.\r\n";
+  }
+  if (end.Signal != 0) {
+    answer += "Orvanex bridge: the door was stopped (signal " + std::to_string(end.Signal) +
+              ") before it ended.\r\n";
+  }
   return answer;
+}
+
+std::string LostAnswer(std::string_view id, std::string_view what) {
+  return AnswerHeader(id, "LOST " + std::string(what)) + "Orvanex bridge: " + std::string(what) + ".\r\n";
 }
 
 std::string UnreadConsoleAnswer(std::string_view id, int exitCode, std::string_view why) {
   const std::string code = std::to_string(exitCode);
-  return "ORVANEX ANSWER " + std::string(id) + "\r\nEND exit " + code + "\r\nCONSOLE unread: " +
-         std::string(why) + "\r\n\r\nOrvanex bridge: the door ran (exit " + code +
-         ") but its console could not be read: " + std::string(why) + ".\r\n";
+  return AnswerHeader(id, "END exit " + code + "\r\nCONSOLE unread: " + std::string(why)) +
+         "Orvanex bridge: the door ran (exit " + code + ") but its console could not be read: " +
+         std::string(why) + ".\r\n";
 }
 
 std::string RefusedAnswer(std::string_view id, std::string_view why) {
-  return "ORVANEX ANSWER " + std::string(id) + "\r\nREFUSED " + std::string(why) +
-         "\r\n\r\nOrvanex bridge: " + std::string(why) + "; the door did not run.\r\n";
+  return AnswerHeader(id, "REFUSED " + std::string(why)) + "Orvanex bridge: " + std::string(why) +
+         "; the door did not run.\r\n";
 }
 
 }  // namespace orvanex::bridge

@@ -1,17 +1,5 @@
 // The bridge's requests and answers: what ORVANEX.COM writes into the queue
-// folder and what it reads back.
-//
-// A request, written as NAME.TMP and renamed to NAME.REQ (NAME: 8 hex
-// digits, the CRC-32 of the node's folder, so that each node has its own),
-// is lines ended with CR LF:
-//     ORVANEX REQUEST
-//     ID NAME-STAMP          (STAMP: 8 hex digits, new for every request)
-//     WAIT SECONDS           (how long ORVANEX.COM waits for the answer)
-//     FOLDER X:\FOLDER       (the node's folder, its current drive and folder)
-//     TAIL<command tail>     (verbatim, its leading blank included)
-// The answer, written as NAME.ATM and renamed to NAME.ANS, is the line
-// "ORVANEX ANSWER ID", a line saying how the request ended, a blank line, and
-// the bytes ORVANEX.COM prints on the board's console.
+// folder and what it reads back (bridge/protocol.h describes the exchange).
 #pragma once
 
 #include <cstddef>
@@ -21,15 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/protocol.h"
+
 namespace orvanex::bridge {
-
-/// The most bytes a request may hold: its five lines with the longest node
-/// folder and command tail DOS has, and room to spare.
-constexpr std::size_t kMaxRequestBytes = 512;
-
-/// DOS's limits: a command tail of 126 bytes, a folder of 64 after "X:\".
-constexpr std::size_t kMaxTailBytes = 126;
-constexpr std::size_t kMaxFolderBytes = 67;
 
 struct Request {
   std::string Id;
@@ -47,16 +29,36 @@ struct ParsedRequest {
   std::string Refusal;
 };
 
+/// True for a name of the queue's: 8 hex digits and `extension` (".REQ"),
+/// either case.
+bool IsQueueName(std::string_view name, std::string_view extension);
+
 /// True for the name of a request: 8 hex digits and ".REQ", either case.
 bool IsRequestName(std::string_view name);
+
+/// True for any name the bridge or ORVANEX.COM gives a file of the queue.
+bool IsProtocolName(std::string_view name);
+
+/// The name of the node folder `folder`'s files in the queue, as ORVANEX.COM
+/// derives it: the CRC-32 of its bytes, in 8 upper-case hex digits.
+std::string StemOfFolder(std::string_view folder);
+
+/// Why the request found as `stem`.REQ cannot be for the node folder
+/// `folder` (its name is not the one ORVANEX.COM gives that folder's
+/// requests), or the empty text when it can.
+std::string NameRefusal(std::string_view stem, std::string_view folder);
+
+/// The bytes of NAME.WAI while the caller of request `id` waits.
+std::string WaitingText(std::string_view id);
 
 /// How long an answer no one took, or a request half written by a DOS side
 /// that ended, stays before the bridge removes it.
 constexpr int kLeftoverSeconds = 600;
 
 /// True for the queue's own names that may be left over: 8 hex digits and
-/// ".ANS", ".TMP", ".ATM" or ".OUT", either case (an answer no one took, a
-/// request its DOS side never finished, what a bridge ended abruptly left).
+/// ".ANS", ".TMP", ".ATM", ".WAI" or ".OUT", either case (an answer no one
+/// took, a request its DOS side never finished, the waiting mark of a DOS
+/// side that was ended, what a bridge ended abruptly left).
 bool IsLeftoverName(std::string_view name);
 
 /// True when the file `name` of the queue, last changed `ageSeconds` ago, is
@@ -91,16 +93,32 @@ std::string StaleRefusal(std::int64_t ageSeconds, int waitSeconds);
 /// the board's command line gives them to a DOS door.
 std::vector<std::string> TailWords(std::string_view tail);
 
+/// How the door's run for a request ended, for its answer.
+struct DoorEnd {
+  int ExitCode = 0;
+  int Signal = 0;       // the signal that stopped it, else 0
+  bool Cut = false;     // its console was longer than kMaxConsoleBytes
+};
+
+/// The most console bytes an answer carries; a longer console is cut.
+constexpr std::size_t kMaxConsoleBytes = 1024 * 1024;
+
 /// The answer to request `id` that the door ran for: its exit code and its
-/// console output, byte for byte.
-std::string RanAnswer(std::string_view id, int exitCode, std::string_view console);
+/// console output, byte for byte; a line after it when the console was cut
+/// or a signal stopped the door.
+std::string RanAnswer(std::string_view id, const DoorEnd& end, std::string_view console);
+
+/// The answer to request `id` whose door was started by an earlier bridge,
+/// which ended before it answered: `what` says what became of the door.
+std::string LostAnswer(std::string_view id, std::string_view what);
 
 /// The answer to request `id` whose door ended with `exitCode` but whose
 /// console could not be read (for `why`): a line that says so in its place.
 std::string UnreadConsoleAnswer(std::string_view id, int exitCode, std::string_view why);
 
 /// The answer to a request the bridge did not run the door for, with `why`
-/// as the one console line ORVANEX.COM prints.
+/// as the one console line ORVANEX.COM prints (and, cut to fit the header's
+/// limit, in the header).
 std::string RefusedAnswer(std::string_view id, std::string_view why);
 
 }  // namespace orvanex::bridge

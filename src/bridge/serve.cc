@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "bridge/request.h"
-#include "io/text_file.h"
 #include "platform/folder_watch.h"
 #include "platform/host.h"
 #include "util/text.h"
@@ -13,221 +14,483 @@ namespace orvanex::bridge {
 
 namespace {
 
-// While doors run, their ends are looked for this often.
-constexpr int kJobPollMilliseconds = 10;
 // The queue is looked at this often even when the system says nothing
-// changed: a queue on a network share may change without a word.
+// changed (a queue on a network share may change without a word); what
+// earlier bridges left and answers not yet written are taken up as often.
 constexpr int kRescanMilliseconds = 2000;
+// The most names of the queue's own kinds looked at in one pass; the rest
+// wait for a later one.
+constexpr std::size_t kMaxListed = 8192;
+// The most bytes of a door's standard error passed on.
+constexpr std::size_t kMaxErrorBytes = 64 * 1024;
+// NAME.WAI holds one short line.
+constexpr std::size_t kMaxWaitingBytes = 64;
+
+std::string Program() { return std::string(host::ProgramName()); }
 
 std::string InQueue(const Bridge& bridge, std::string_view name) {
-  return host::JoinHostPath(bridge.Queue, name);
+  std::string path = bridge.Queue.Path;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + std::string(name);
 }
 
-// What a read of a whole file gave: its bytes, or the system's error (and
-// whether that error says the file is not there at all).
-struct FileBytes {
-  std::optional<std::string> Bytes;
-  int Error = 0;
-  bool Absent = false;
-};
-
-// No limit but the memory's, for ReadUpTo.
-constexpr std::size_t kWholeFile = std::string::npos - 1;
-
-FileBytes CannotRead(int error, bool absent = false) { return FileBytes{std::nullopt, error, absent}; }
-
-// The whole file when it holds at most `limit` bytes; more gives the first
-// limit + 1. A read that fails is a failure, never a short file.
-FileBytes ReadUpTo(const std::string& hostPath, std::size_t limit) {
-  host::File file = host::OpenHostPathForReading(hostPath);
-  if (!file.IsOpen()) return CannotRead(file.Error, host::IsAbsence(file.Error));
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::string bytes;
-  while (bytes.size() <= limit) {
-    const std::size_t have = bytes.size();
-    const std::size_t want = std::min(kChunk, limit + 1 - have);
-    bytes.resize(have + want);
-    const host::IoResult got =
-        host::ReadAt(file, static_cast<std::int64_t>(have), bytes.data() + have, want);
-    if (got.Failed()) return CannotRead(got.Error);
-    bytes.resize(have + static_cast<std::size_t>(got.Bytes));
-    if (got.Bytes == 0) break;
-  }
-  return FileBytes{std::move(bytes), 0, false};
+std::string Named(std::string_view stem, std::string_view extension) {
+  return std::string(stem) + std::string(extension);
 }
 
-// Writes the answer under its temporary name, syncs it and renames it into
-// place, so that ORVANEX.COM never reads half of one. False, said, when it
-// could not be written.
-bool WriteAnswer(const Bridge& bridge, const std::string& stem, const std::string& answer) {
-  const std::string temporary = InQueue(bridge, stem + ".ATM");
-  const std::string final = InQueue(bridge, stem + ".ANS");
-  io::TextWriter writer = io::CreateTextFile(temporary);
-  io::Write(writer, answer);
-  std::string why;
-  if (!io::SyncAndCloseTextFile(writer)) {
-    why = writer.Why;
-  } else if (const host::Status renamed = host::ReplaceFile(temporary, final); !renamed) {
-    why = host::ErrorText(renamed.Error);
+// Says `text` on standard error and in the log unless it was said of the
+// same `kind` and `name` while the file had the same `version`.
+void SayOnce(Bridge& bridge, std::string_view kind, std::string_view name, std::uint64_t version,
+             const std::string& text) {
+  const std::string key = std::string(kind) + ":" + std::string(name);
+  const auto found = bridge.Said.find(key);
+  if (found != bridge.Said.end() && found->second == version) return;
+  bridge.Said[key] = version;
+  host::PrintDiagnostic(Program() + ": " + text);
+}
+
+bool SaidOf(const Bridge& bridge, std::string_view kind, std::string_view name, std::uint64_t version) {
+  const auto found = bridge.Said.find(std::string(kind) + ":" + std::string(name));
+  return found != bridge.Said.end() && found->second == version;
+}
+
+// Forgets what was said of the names the queue no longer holds, and the
+// requests no longer waiting, so that the memory is as small as the queue.
+void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
+  const std::set<std::string> present(names.begin(), names.end());
+  for (auto said = bridge.Said.begin(); said != bridge.Said.end();) {
+    const std::string name = said->first.substr(said->first.find(':') + 1);
+    said = present.count(name) != 0 || name.empty() ? std::next(said) : bridge.Said.erase(said);
   }
-  if (!why.empty()) {
-    host::DeleteFile(temporary);
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot write the answer " + final +
-                          ": " + why);
+  for (auto waiting = bridge.Waits.begin(); waiting != bridge.Waits.end();) {
+    waiting = present.count(waiting->first) != 0 ? std::next(waiting) : bridge.Waits.erase(waiting);
+  }
+}
+
+// Writes the answer under its temporary name, created new, synced, and
+// renamed into place, so that ORVANEX.COM never reads half of one. False,
+// said once, when it could not be written.
+bool WriteAnswer(Bridge& bridge, const std::string& stem, const std::string& answer) {
+  const std::string temporary = Named(stem, kTemporaryAnswer);
+  const std::string final = Named(stem, kAnswer);
+  // A name in the way (a leftover, or a link someone put there) is removed,
+  // never written through.
+  host::DeleteHeld(bridge.Queue, temporary);
+  host::Status done = host::WriteNewFile(bridge.Queue, temporary, answer);
+  if (done) done = host::RenameHeld(bridge.Queue, temporary, final, true);
+  if (!done) {
+    host::DeleteHeld(bridge.Queue, temporary);
+    SayOnce(bridge, "answer", final, 0,
+            "cannot write the answer " + InQueue(bridge, final) + ": " + host::ErrorText(done.Error));
     return false;
   }
-  host::SyncFolderOf(final);
+  bridge.Said.erase("answer:" + final);
+  host::SyncHeld(bridge.Queue);
   return true;
 }
 
-// Answers a request the door is not run for, says why on standard error and
-// in the log, and takes the request away.
-void Refuse(const Bridge& bridge, const std::string& name, const std::string& id,
-            const std::string& why) {
-  const std::string stem = name.substr(0, name.size() - 4);
-  host::PrintDiagnostic(std::string(host::ProgramName()) + ": refused " + InQueue(bridge, name) +
-                        ": " + why);
-  host::DeleteFile(InQueue(bridge, name));
-  WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why));
+// Why the caller of request `id` no longer waits (NAME.WAI, which
+// ORVANEX.COM writes again and again while it waits, is missing, another's,
+// or old), or the empty text while it waits.
+std::string GoneRefusal(const Bridge& bridge, const std::string& stem, const std::string& id) {
+  const std::string name = Named(stem, kWaiting);
+  const host::SmallFile waiting = host::ReadSmallFile(bridge.Queue, name, kMaxWaitingBytes);
+  if (!waiting.Read()) {
+    return "its caller no longer waits (" + name + ": " +
+           (waiting.Refusal.empty() ? host::ErrorText(waiting.Error) : waiting.Refusal) + ")";
+  }
+  if (waiting.Bytes != WaitingText(id)) return "its caller no longer waits (" + name + " is another request's)";
+  if (waiting.AgeSeconds > kAskerGoneSeconds) {
+    return "its caller no longer waits (" + name + " last written " + std::to_string(waiting.AgeSeconds) +
+           " seconds ago)";
+  }
+  return {};
 }
 
-// True when a door runs for the node (by whatever name its folder is
-// reached), or for a request of the same name.
-bool IsBusy(const Bridge& bridge, const std::string& nodeKey, const std::string& stem) {
-  return std::any_of(bridge.Running.begin(), bridge.Running.end(), [&](const Job& job) {
-    return job.NodeKey == nodeKey || EqualIgnoringAsciiCase(job.Stem, stem);
-  });
+// Gives the answer to a taken request and lets the request go; an answer
+// that cannot be written is kept and written again while its caller waits.
+void Deliver(Bridge& bridge, const std::string& stem, const std::string& id, std::string answer) {
+  if (WriteAnswer(bridge, stem, answer)) {
+    host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+    host::SyncHeld(bridge.Queue);
+    return;
+  }
+  bridge.Unanswered.push_back(Unsent{stem, id, std::move(answer)});
+}
+
+bool StemTaken(const Bridge& bridge, std::string_view stem) {
+  const auto same = [&](const auto& item) { return EqualIgnoringAsciiCase(item.Stem, stem); };
+  return std::any_of(bridge.Running.begin(), bridge.Running.end(), same) ||
+         std::any_of(bridge.Unanswered.begin(), bridge.Unanswered.end(), same) ||
+         std::any_of(bridge.Orphans.begin(), bridge.Orphans.end(), same);
+}
+
+// True when a door runs for the node, by whatever name its folder is reached.
+bool NodeBusy(const Bridge& bridge, const std::string& nodeKey) {
+  const auto same = [&](const auto& item) { return item.NodeKey == nodeKey; };
+  return std::any_of(bridge.Running.begin(), bridge.Running.end(), same) ||
+         std::any_of(bridge.Orphans.begin(), bridge.Orphans.end(), same);
+}
+
+// The node's lock file: one per host folder, whatever names reach it.
+std::string LockNameOf(const std::string& nodeKey) { return Named(StemOfFolder(nodeKey), kNodeLock); }
+
+// Answers a request taken but not run, says why, and lets it go. When the
+// answer cannot be written the request is put back, so that ORVANEX.COM
+// takes it back and rightly says that the door did not run.
+void RefuseTaken(Bridge& bridge, const std::string& stem, const std::string& id, const std::string& why) {
+  const std::string request = Named(stem, kRequest);
+  host::PrintDiagnostic(Program() + ": refused " + InQueue(bridge, request) + ": " + why);
+  if (WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why))) {
+    host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+    host::SyncHeld(bridge.Queue);
+    return;
+  }
+  if (host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) {
+    host::SyncHeld(bridge.Queue);
+    // Not looked at again until it changes: its asker takes it back.
+    bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
+    return;
+  }
+  bridge.Unanswered.push_back(Unsent{stem, id.empty() ? stem : id, RefusedAnswer(id.empty() ? stem : id, why)});
+}
+
+// Where the request's node folder is on the host, or why it cannot be served.
+struct NodePlace {
+  std::string Folder;
+  std::string Key;
+  std::string Refusal;
+};
+
+NodePlace PlaceOf(const Request& request) {
+  NodePlace place;
+  place.Folder = host::HostPathOf(request.Folder);
+  if (place.Folder.empty()) {
+    place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
+                    std::string(1, AsciiUpper(request.Folder[0])) + " is not set)";
+    return place;
+  }
+  if (const host::Status folder = host::IsHostFolder(place.Folder); !folder) {
+    place.Refusal = "node folder " + request.Folder + " (" + place.Folder + ") is not a folder: " +
+                    host::ErrorText(folder.Error);
+    return place;
+  }
+  place.Key = host::FolderKey(place.Folder);
+  return place;
+}
+
+// Starts the door for a request taken, or refuses it.
+void Run(Bridge& bridge, const std::string& stem, const std::string& peeked) {
+  const std::string taken = Named(stem, kTaken);
+  const host::SmallFile read = host::ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
+  if (!read.Read()) {
+    return RefuseTaken(bridge, stem, "",
+                       "cannot read it: " + (read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal));
+  }
+  if (read.Bytes != peeked) return RefuseTaken(bridge, stem, "", "it changed while it was taken");
+  const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
+  if (!parsed.Value) return RefuseTaken(bridge, stem, parsed.Id, parsed.Refusal);
+  const Request& request = *parsed.Value;
+  if (std::string why = NameRefusal(stem, request.Folder); !why.empty()) {
+    return RefuseTaken(bridge, stem, request.Id, why);
+  }
+  if (std::string why = StaleRefusal(read.AgeSeconds, request.WaitSeconds); !why.empty()) {
+    return RefuseTaken(bridge, stem, request.Id, why);
+  }
+  if (std::string why = GoneRefusal(bridge, stem, request.Id); !why.empty()) {
+    return RefuseTaken(bridge, stem, request.Id, why);
+  }
+  const NodePlace place = PlaceOf(request);
+  if (!place.Refusal.empty()) return RefuseTaken(bridge, stem, request.Id, place.Refusal);
+  if (NodeBusy(bridge, place.Key)) return RefuseTaken(bridge, stem, request.Id, "its node has a door running");
+  host::FileLock lock;
+  const host::LockResult locked = host::TakeLock(bridge.Queue, LockNameOf(place.Key), lock);
+  if (!locked.Taken()) {
+    const std::string why = locked.HeldByOther ? "held by a door still running"
+                            : locked.Refusal.empty() ? host::ErrorText(locked.Error)
+                                                     : locked.Refusal;
+    return RefuseTaken(bridge, stem, request.Id, "the node's lock file " + LockNameOf(place.Key) + ": " + why);
+  }
+  std::string why;
+  host::Child child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
+                                         place.Folder, &lock, why);
+  if (!child.IsRunning()) {
+    host::DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
+    host::PrintDiagnostic(Program() + ": cannot run the door for " + InQueue(bridge, Named(stem, kRequest)) +
+                          ": " + why);
+    return RefuseTaken(bridge, stem, request.Id, "the door could not be started");
+  }
+  lock.Release();  // the door holds it now, until it ends
+  host::Log(Program() + ": " + Named(stem, kRequest) + " from " + request.Folder + ": orvanex" + request.Tail);
+  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Key, std::move(child)});
+}
+
+// Looks at one request; takes it and starts its door, refuses it, or leaves
+// it for later.
+void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry) {
+  const std::string stem = name.substr(0, 8);
+  if (StemTaken(bridge, stem)) return;  // its node's request before is not done with
+  if (entry.Failed()) {
+    if (!host::IsAbsence(entry.Error)) {
+      SayOnce(bridge, "look", name, 0,
+              "cannot look at the request " + InQueue(bridge, name) + ": " + host::ErrorText(entry.Error));
+    }
+    return;
+  }
+  if (!entry.Regular || entry.Links != 1) {
+    SayOnce(bridge, "odd", name, entry.Version,
+            "left " + InQueue(bridge, name) + " as it is: " +
+                (entry.Regular ? "a file of " + std::to_string(entry.Links) + " names" : "not a regular file"));
+    return;
+  }
+  if (SaidOf(bridge, "take", name, entry.Version) || SaidOf(bridge, "read", name, entry.Version)) return;
+  const auto waiting = bridge.Waits.find(name);
+  if (waiting != bridge.Waits.end() && waiting->second.Version == entry.Version &&
+      NodeBusy(bridge, waiting->second.NodeKey)) {
+    return;
+  }
+  if (bridge.Running.size() >= bridge.MaxDoors) return;
+
+  // A look first, to leave in the queue a request whose node is busy.
+  const host::SmallFile peek = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
+  if (!peek.Read()) {
+    if (!host::IsAbsence(peek.Error)) {
+      SayOnce(bridge, "read", name, entry.Version,
+              "cannot read the request " + InQueue(bridge, name) + ": " +
+                  (peek.Refusal.empty() ? host::ErrorText(peek.Error) : peek.Refusal));
+    }
+    return;
+  }
+  const ParsedRequest parsed = ParseRequest(peek.Bytes, stem);
+  if (parsed.Value && NameRefusal(stem, parsed.Value->Folder).empty()) {
+    const NodePlace place = PlaceOf(*parsed.Value);
+    if (!place.Key.empty()) {
+      host::FileLock lock;
+      if (NodeBusy(bridge, place.Key) ||
+          host::TakeLock(bridge.Queue, LockNameOf(place.Key), lock).HeldByOther) {
+        bridge.Waits[name] = Waiting{entry.Version, place.Key};
+        return;
+      }
+      host::DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
+    }
+  }
+  bridge.Waits.erase(name);
+
+  // Taken: from here on its DOS side can no longer take it back, and it is
+  // never run again (the folder is synced before the door starts).
+  if (const host::Status taken = host::RenameHeld(bridge.Queue, name, Named(stem, kTaken), true); !taken) {
+    if (!host::IsAbsence(taken.Error)) {
+      SayOnce(bridge, "take", name, entry.Version,
+              "cannot take the request " + InQueue(bridge, name) + ": " + host::ErrorText(taken.Error));
+    }
+    return;
+  }
+  if (const host::Status synced = host::SyncHeld(bridge.Queue); !synced) {
+    host::PrintDiagnostic(Program() + ": cannot sync the queue folder " + bridge.Queue.Path + ": " +
+                          host::ErrorText(synced.Error));
+  }
+  Run(bridge, stem, peek.Bytes);
 }
 
 // Removes, once they are old, the answers no one took, the requests a DOS
-// side left half written, and what a bridge that was ended abruptly left: an
-// answer half written, the console of a door no one waits for.
-void RemoveLeftover(const Bridge& bridge, const std::string& name) {
-  if (!IsLeftoverName(name)) return;
-  const std::string path = InQueue(bridge, name);
-  const bool running = std::any_of(bridge.Running.begin(), bridge.Running.end(),
-                                   [&](const Job& job) { return job.CapturePath == path; });
-  if (running) return;
-  const host::AgeResult age = host::FileAgeSeconds(path);
-  if (age.Seconds && IsOldLeftover(name, *age.Seconds) && host::DeleteFile(path)) {
-    host::Log(std::string(host::ProgramName()) + ": removed " + path + ", left " +
-              std::to_string(*age.Seconds) + " seconds ago");
+// side left half written, the waiting marks of DOS sides that ended, and an
+// answer a bridge ended abruptly left half written.
+void RemoveLeftover(Bridge& bridge, const std::string& name) {
+  const host::Entry entry = host::LookAt(bridge.Queue, name);
+  if (entry.Failed() || !IsOldLeftover(name, entry.AgeSeconds)) return;
+  if (host::DeleteHeld(bridge.Queue, name)) {
+    host::Log(Program() + ": removed " + InQueue(bridge, name) + ", left " + std::to_string(entry.AgeSeconds) +
+              " seconds ago");
   }
 }
 
-// Looks at one request; starts its door, refuses it, or leaves it for later.
-void TakeRequest(Bridge& bridge, const std::string& name) {
-  const std::string stem = name.substr(0, name.size() - 4);
-  const std::string path = InQueue(bridge, name);
-  const FileBytes read = ReadUpTo(path, kMaxRequestBytes);
-  if (!read.Bytes) {
-    // Gone already (taken back by its DOS side) is nothing to say; a request
-    // that is there but cannot be read is said once, and looked at again.
-    if (read.Absent) {
-      bridge.Unreadable.erase(name);
-    } else if (bridge.Unreadable.insert(name).second) {
-      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the request " + path +
-                            ": " + host::ErrorText(read.Error));
+// Says what became of a request an earlier bridge took, answers its caller
+// when it still waits, and lets it go.
+void SettleOrphan(Bridge& bridge, const std::string& stem, const std::string& id, const std::string& what) {
+  const std::string gone = GoneRefusal(bridge, stem, id);
+  host::PrintDiagnostic(Program() + ": " + InQueue(bridge, Named(stem, kTaken)) + ": " + what +
+                        (gone.empty() ? "" : "; " + gone));
+  if (gone.empty()) return Deliver(bridge, stem, id, LostAnswer(id, what));
+  host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+  host::SyncHeld(bridge.Queue);
+}
+
+// Takes up NAME.RUN, a request an earlier bridge took and did not answer.
+void AdoptTaken(Bridge& bridge, const std::string& name) {
+  const std::string stem = name.substr(0, 8);
+  const host::SmallFile read = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
+  if (!read.Read()) {
+    if (!host::IsAbsence(read.Error)) {
+      SayOnce(bridge, "read", name, host::LookAt(bridge.Queue, name).Version,
+              "cannot read " + InQueue(bridge, name) + ": " +
+                  (read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal));
     }
     return;
   }
-  bridge.Unreadable.erase(name);
-  const ParsedRequest parsed = ParseRequest(*read.Bytes, stem);
-  if (!parsed.Value) return Refuse(bridge, name, parsed.Id, parsed.Refusal);
+  const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
+  const NodePlace place = parsed.Value ? PlaceOf(*parsed.Value) : NodePlace{};
+  if (!parsed.Value || place.Key.empty()) {
+    host::PrintDiagnostic(Program() + ": removed " + InQueue(bridge, name) + ", which no bridge could run: " +
+                          (parsed.Value ? place.Refusal : parsed.Refusal));
+    host::DeleteHeld(bridge.Queue, name);
+    return;
+  }
   const Request& request = *parsed.Value;
-  const host::AgeResult age = host::FileAgeSeconds(path);
-  if (!age.Seconds && host::IsAbsence(age.Error)) return;  // taken back meanwhile
-  // An age that cannot be had says nothing against the request.
-  const std::string stale = age.Seconds ? StaleRefusal(*age.Seconds, request.WaitSeconds) : std::string();
-  if (!stale.empty()) return Refuse(bridge, name, request.Id, stale);
-
-  const std::string nodeFolder = host::HostPathOf(request.Folder);
-  if (nodeFolder.empty()) {
-    return Refuse(bridge, name, request.Id,
-                  "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
-                      std::string(1, AsciiUpper(request.Folder[0])) + " is not set)");
+  Orphan orphan{stem, request.Id, request.Folder, place.Key, LockNameOf(place.Key)};
+  host::FileLock lock;
+  if (host::TakeLock(bridge.Queue, orphan.LockName, lock).HeldByOther) {
+    host::PrintDiagnostic(Program() + ": " + InQueue(bridge, name) + ": the door an earlier bridge started for " +
+                          request.Folder + " still runs; no other door starts for that node until it ends");
+    bridge.Orphans.push_back(std::move(orphan));
+    return;
   }
-  if (const host::Status folder = host::IsHostFolder(nodeFolder); !folder) {
-    return Refuse(bridge, name, request.Id,
-                  "node folder " + request.Folder + " (" + nodeFolder + ") is not a folder: " +
-                      host::ErrorText(folder.Error));
-  }
-  const std::string nodeKey = host::FolderKey(nodeFolder);
-  if (IsBusy(bridge, nodeKey, stem)) return;  // one request per node at a time
+  host::DeleteLockFile(bridge.Queue, orphan.LockName, lock);
+  SettleOrphan(bridge, stem, request.Id,
+               "an earlier bridge took the request for " + request.Folder +
+                   " and ended before it answered; the door may have run, its console is lost");
+}
 
-  // Taken: from here on the DOS side can no longer take it back.
-  if (const host::Status taken = host::DeleteFile(path); !taken) {
-    // Taken back by its DOS side just now, or not to be taken at all: that
-    // is said once, and the request looked at again later.
-    if (!host::IsAbsence(taken.Error) && bridge.Untakable.insert(name).second) {
-      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot take the request " + path +
-                            ": " + host::ErrorText(taken.Error));
+// Looks again at the doors earlier bridges left running.
+void CheckOrphans(Bridge& bridge) {
+  for (auto orphan = bridge.Orphans.begin(); orphan != bridge.Orphans.end();) {
+    host::FileLock lock;
+    if (host::TakeLock(bridge.Queue, orphan->LockName, lock).HeldByOther) {
+      ++orphan;
+      continue;
     }
-    return;
+    host::DeleteLockFile(bridge.Queue, orphan->LockName, lock);
+    const Orphan ended = std::move(*orphan);
+    orphan = bridge.Orphans.erase(orphan);
+    SettleOrphan(bridge, ended.Stem, ended.Id,
+                 "the door an earlier bridge started for " + ended.Folder + " ended; its console is lost");
   }
-  bridge.Untakable.erase(name);
-  Job job{stem, request.Id, nodeFolder, nodeKey, InQueue(bridge, stem + ".OUT"), {}};
-  std::string why;
-  job.Child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
-                                 nodeFolder, job.CapturePath, why);
-  if (!job.Child.IsRunning()) {
-    host::DeleteFile(job.CapturePath);
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot run the door for " + path +
-                          ": " + why);
-    WriteAnswer(bridge, stem, RefusedAnswer(request.Id, "the door could not be started"));
-    return;
+}
+
+// Writes again the answers that could not be written, while their callers wait.
+void RetryUnanswered(Bridge& bridge) {
+  std::vector<Unsent> pending = std::move(bridge.Unanswered);
+  bridge.Unanswered.clear();
+  for (Unsent& unsent : pending) {
+    if (const std::string gone = GoneRefusal(bridge, unsent.Stem, unsent.Id); !gone.empty()) {
+      host::PrintDiagnostic(Program() + ": the answer to " + InQueue(bridge, Named(unsent.Stem, kRequest)) +
+                            " is lost: " + gone);
+      host::DeleteHeld(bridge.Queue, Named(unsent.Stem, kTaken));
+      continue;
+    }
+    Deliver(bridge, unsent.Stem, unsent.Id, std::move(unsent.Answer));
   }
-  host::Log(std::string(host::ProgramName()) + ": " + name + " from " + request.Folder +
-            ": orvanex" + request.Tail);
-  bridge.Running.push_back(std::move(job));
+}
+
+// Says whether the queue folder's path still names the folder held, once
+// each time that changes. A folder removed or replaced ends the bridge: it
+// never follows a replacement, and a removed folder gets no more requests.
+void CheckStanding(Bridge& bridge) {
+  const host::FolderStanding standing = host::StandingOf(bridge.Queue);
+  const std::string folder = "the queue folder " + bridge.Queue.Path;
+  if ((standing == host::FolderStanding::Unreachable) != bridge.Unreachable) {
+    bridge.Unreachable = !bridge.Unreachable;
+    host::PrintDiagnostic(Program() + ": " + folder +
+                          (bridge.Unreachable ? " cannot be looked at; serving it on as it was held"
+                                              : " can be looked at again"));
+  }
+  if (!bridge.Ending &&
+      (standing == host::FolderStanding::Removed || standing == host::FolderStanding::Replaced)) {
+    bridge.Ending = true;
+    host::PrintDiagnostic(Program() + ": " + folder +
+                          (standing == host::FolderStanding::Removed ? " was removed" : " was moved or replaced") +
+                          "; the bridge ends when its doors have ended");
+  }
+}
+
+// Passes on the door's standard error, a line at a time, with its node named.
+void PassOnErrors(const Job& job) {
+  const host::Captured errors = host::ReadCaptured(job.Child.Errors, kMaxErrorBytes);
+  std::string_view rest = errors.Bytes;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) host::PrintDiagnostic(Program() + ": " + job.Folder + ": " + std::string(line));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  if (errors.Cut) {
+    host::PrintDiagnostic(Program() + ": " + job.Folder + ": the door's standard error was cut at " +
+                          std::to_string(kMaxErrorBytes) + " bytes");
+  }
 }
 
 }  // namespace
 
-void TakeRequests(Bridge& bridge) {
-  const host::FolderNames listed = host::ListFolder(bridge.Queue);
-  // A queue folder that vanished (a share gone, a folder removed) is said
-  // once, and once more when it can be listed again.
+void TakeRequests(Bridge& bridge, bool sweep) {
+  CheckStanding(bridge);
+  if (bridge.Ending) return;
+  const host::HeldNames listed = host::ListHeld(bridge.Queue, IsProtocolName, kMaxListed);
+  // A queue folder that cannot be listed (a share gone) is said once, and
+  // once more when it can be listed again.
   if (listed.Failed() != bridge.QueueLost) {
     bridge.QueueLost = listed.Failed();
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": " +
-                          (listed.Failed() ? "cannot list the queue folder " + bridge.Queue + ": " +
+    host::PrintDiagnostic(Program() + ": " +
+                          (listed.Failed() ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
                                                  host::ErrorText(listed.Error)
-                                           : "the queue folder " + bridge.Queue + " can be listed again"));
+                                           : "the queue folder " + bridge.Queue.Path + " can be listed again"));
   }
-  for (const std::string& name : listed.Names) {
-    if (IsRequestName(name)) {
-      TakeRequest(bridge, name);
-    } else {
-      RemoveLeftover(bridge, name);
+  if (listed.Failed()) return;
+  ForgetGone(bridge, listed.Names);
+  if (sweep) {
+    for (const std::string& name : listed.Names) {
+      if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8))) {
+        AdoptTaken(bridge, name);
+      } else if (IsLeftoverName(name)) {
+        RemoveLeftover(bridge, name);
+      }
     }
+    CheckOrphans(bridge);
+    RetryUnanswered(bridge);
   }
+  // The requests in the order they were written, the oldest first.
+  std::vector<std::pair<std::string, host::Entry>> requests;
+  for (const std::string& name : listed.Names) {
+    if (IsRequestName(name)) requests.emplace_back(name, host::LookAt(bridge.Queue, name));
+  }
+  std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
+    return a.second.AgeSeconds > b.second.AgeSeconds;
+  });
+  for (const auto& [name, entry] : requests) Consider(bridge, name, entry);
 }
 
 bool FinishJobs(Bridge& bridge) {
   bool any = false;
   for (auto job = bridge.Running.begin(); job != bridge.Running.end();) {
-    const std::optional<int> code = host::ChildEnded(job->Child);
-    if (!code) {
+    const std::optional<host::ChildEnd> end = host::ChildEnded(job->Child);
+    if (!end) {
       ++job;
       continue;
     }
     any = true;
-    const FileBytes console = ReadUpTo(job->CapturePath, kWholeFile);
+    PassOnErrors(*job);
+    const host::Captured console = host::ReadCaptured(job->Child.Output, kMaxConsoleBytes);
     std::string answer;
-    if (console.Bytes) {
-      answer = RanAnswer(job->Id, *code, *console.Bytes);
-    } else {
+    if (console.Error != 0) {
       const std::string why = host::ErrorText(console.Error);
-      host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot read the door's console " +
-                            job->CapturePath + " (exit " + std::to_string(*code) + "): " + why);
-      answer = UnreadConsoleAnswer(job->Id, *code, why);
+      host::PrintDiagnostic(Program() + ": cannot read the door's console for " + job->Folder + " (exit " +
+                            std::to_string(end->Code) + "): " + why);
+      answer = UnreadConsoleAnswer(job->Id, end->Code, why);
+    } else {
+      answer = RanAnswer(job->Id, DoorEnd{end->Code, end->Signal, console.Cut}, console.Bytes);
+      if (console.Cut) {
+        host::PrintDiagnostic(Program() + ": the door's console for " + job->Folder + " was cut at " +
+                              std::to_string(kMaxConsoleBytes) + " bytes");
+      }
     }
-    if (WriteAnswer(bridge, job->Stem, answer)) {
-      host::Log(std::string(host::ProgramName()) + ": " + job->Stem + ".ANS: exit " +
-                std::to_string(*code));
+    // The log holds what the caller is told before the caller can see it.
+    host::Log(Program() + ": " + Named(job->Stem, kAnswer) + ": exit " + std::to_string(end->Code) +
+              (end->Signal != 0 ? " (stopped by signal " + std::to_string(end->Signal) + ")" : ""));
+    Deliver(bridge, job->Stem, job->Id, std::move(answer));
+    // The node's lock file goes with its door.
+    host::FileLock lock;
+    if (host::TakeLock(bridge.Queue, LockNameOf(job->NodeKey), lock).Taken()) {
+      host::DeleteLockFile(bridge.Queue, LockNameOf(job->NodeKey), lock);
     }
-    host::DeleteFile(job->CapturePath);
     job = bridge.Running.erase(job);
   }
   return any;
@@ -236,26 +499,37 @@ bool FinishJobs(Bridge& bridge) {
 int Serve(Bridge& bridge) {
   host::FolderWatch watch;
   std::string why;
-  if (!host::WatchFolder(watch, bridge.Queue, why)) {
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": cannot watch the queue folder " +
-                          bridge.Queue + ": " + why);
+  if (!host::WatchFolder(watch, bridge.Queue.Path, why)) {
+    host::PrintDiagnostic(Program() + ": cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
     return 1;
   }
-  host::Log(std::string(host::ProgramName()) + ": serving " + bridge.Queue +
-            (host::IsWatchedBySystem(watch) ? "" : " (polled)"));
-  while (!host::StopRequested()) {
-    TakeRequests(bridge);
-    // Idle until the folder changes; while doors run, look for their ends too.
-    host::WaitForChange(watch, bridge.Running.empty() ? kRescanMilliseconds : kJobPollMilliseconds);
+  if (!host::IsWatchedBySystem(watch)) {
+    host::Log(Program() + ": the system cannot watch " + bridge.Queue.Path + "; it is looked at every " +
+              std::to_string(kRescanMilliseconds) + " ms");
+  }
+  std::int64_t lastSweep = host::MonotonicMilliseconds() - kRescanMilliseconds;
+  while (!host::StopRequested() && !bridge.Ending) {
+    const std::int64_t now = host::MonotonicMilliseconds();
+    const bool sweep = now - lastSweep >= kRescanMilliseconds;
+    if (sweep) lastSweep = now;
+    TakeRequests(bridge, sweep);
+    if (bridge.Ending) break;
+    std::vector<std::intptr_t> ends;
+    for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
+    // Idle until the folder changes, a door ends or the next sweep is due.
+    const std::int64_t left = kRescanMilliseconds - (host::MonotonicMilliseconds() - lastSweep);
+    host::WaitForChange(watch, static_cast<int>(std::clamp<std::int64_t>(left, 0, kRescanMilliseconds)), ends);
     FinishJobs(bridge);
   }
   // A door is never cut off halfway: the running ones end and are answered.
   while (!bridge.Running.empty()) {
-    host::Sleep(kJobPollMilliseconds);
+    std::vector<std::intptr_t> ends;
+    for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
+    host::WaitForEnds(ends, 1000);
     FinishJobs(bridge);
   }
-  host::Log(std::string(host::ProgramName()) + ": stopped");
-  return 0;
+  host::Log(Program() + ": stopped");
+  return bridge.Ending ? 1 : 0;
 }
 
 }  // namespace orvanex::bridge

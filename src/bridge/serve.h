@@ -1,44 +1,83 @@
 // The bridge's service: the requests of the queue folder, each run through
-// the door as a child process, and their answers.
+// the door as a child process, and their answers. The queue is written by
+// parties the bridge does not trust, so a request is taken (renamed to a name
+// of the bridge's own) before it is read, run at most once and only while its
+// caller waits, and every fault the queue shows is said once.
 #pragma once
 
-#include <set>
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/queue_folder.h"
 
 namespace orvanex::bridge {
 
+/// The most doors that run at once; further requests wait their turn.
+constexpr std::size_t kMaxDoors = 32;
+
 /// A request being served: the door runs for it.
 struct Job {
-  std::string Stem;         // the request's file name without ".REQ"
-  std::string Id;           // the id its answer is paired by
-  std::string NodeFolder;   // the host folder the door runs in
-  std::string NodeKey;      // the same for every name of that folder
-  std::string CapturePath;  // the file the door's console goes into
+  std::string Stem;        // the request's file name without ".REQ"
+  std::string Id;          // the id its answer is paired by
+  std::string Folder;      // the node's folder, as the request gave it
+  std::string NodeKey;     // the same for every name of that folder
   host::Child Child;
 };
 
-struct Bridge {
-  std::string Queue;  // the queue folder, a host path
-  std::string Door;   // the host path of the door's program
-  std::vector<Job> Running;
-  std::set<std::string> Unreadable;  // the requests said to be unreadable
-  std::set<std::string> Untakable;   // the requests said to be impossible to delete
-  bool QueueLost = false;            // the queue folder could not be listed, and that was said
+/// An answer that could not be written yet: written again while its caller waits.
+struct Unsent {
+  std::string Stem;
+  std::string Id;
+  std::string Answer;
 };
 
-/// Looks at every request in the queue once: answers a refused one, starts
-/// the door for each whose node has no request running, and leaves the rest
-/// for later.
-void TakeRequests(Bridge& bridge);
+/// A request an earlier bridge took (its NAME.RUN was found) and did not answer.
+struct Orphan {
+  std::string Stem;
+  std::string Id;
+  std::string Folder;
+  std::string NodeKey;
+  std::string LockName;  // the node's lock file, which its door holds while it runs
+};
+
+/// A request looked at that waits for its node to be free, by its file's version.
+struct Waiting {
+  std::uint64_t Version = 0;
+  std::string NodeKey;
+};
+
+struct Bridge {
+  host::HeldFolder Queue;
+  std::string Door;  // the host path of the door's program
+  std::size_t MaxDoors = kMaxDoors;
+  std::vector<Job> Running;
+  std::vector<Unsent> Unanswered;
+  std::vector<Orphan> Orphans;
+  std::map<std::string, Waiting> Waits;
+  /// What was said of a name (by kind and name), with the version of the file then.
+  std::map<std::string, std::uint64_t> Said;
+  bool QueueLost = false;   // the queue folder could not be listed, and that was said
+  bool Unreachable = false; // its path could not be looked at, and that was said
+  bool Ending = false;      // the queue folder was removed or replaced: the bridge ends
+};
+
+/// Looks at the queue once: answers a refused request, starts the door for
+/// each request whose node has no door running (oldest first, up to
+/// MaxDoors), and leaves the rest for later. When `sweep`, also takes up
+/// what earlier bridges left, answers again what could not be answered, and
+/// removes old leftovers.
+void TakeRequests(Bridge& bridge, bool sweep);
 
 /// Answers each request whose door ended. True when any did.
 bool FinishJobs(Bridge& bridge);
 
 /// Serves the queue until a stop is asked for, then lets the running doors
-/// end and answers them. 0, or 1 when the queue cannot be watched.
+/// end and answers them. 0, or 1 when the queue cannot be watched or its
+/// folder was removed or replaced.
 int Serve(Bridge& bridge);
 
 }  // namespace orvanex::bridge

@@ -34,11 +34,13 @@ bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why
 /// True when the folder is watched by the system, false when it is polled.
 bool IsWatchedBySystem(const FolderWatch& watch);
 
-/// Waits until a name in the folder is created, renamed into it or written,
-/// until a stop is asked for, or until `milliseconds` have passed (a negative
-/// number: no limit but the stop). A polled folder is looked at again after
-/// at most the poll interval.
-void WaitForChange(const FolderWatch& watch, int milliseconds);
+/// Waits until a name is renamed into the folder (as every request and answer
+/// is), the folder itself is removed or renamed,
+/// until one of the children whose `Child::Ended` are in `ends` ends, until a
+/// stop is asked for, or until `milliseconds` have passed (a negative number:
+/// no limit but the stop). A polled folder is looked at again after at most
+/// the poll interval; so are the children where the system has no such wait.
+void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector<std::intptr_t>& ends = {});
 
 /// The names of a folder, or the system's error when it could not be listed.
 struct FolderNames {
@@ -69,11 +71,19 @@ struct AgeResult {
 /// time in the future); the system's error when it cannot be looked at.
 AgeResult FileAgeSeconds(const std::string& hostPath);
 
+/// Waits until one of the children whose `Child::Ended` are in `ends` ends,
+/// or `milliseconds` have passed, a stop asked for or not.
+void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds);
+
+/// Milliseconds on a clock that only goes forward, from an arbitrary start.
+std::int64_t MonotonicMilliseconds();
+
 /// Sleeps for `milliseconds`, or less when a stop is asked for.
 void Sleep(int milliseconds);
 
-/// Makes SIGTERM and SIGINT (Windows: Ctrl-C, Ctrl-Break and the closing of
-/// the console) ask the program to stop instead of ending it.
+/// Makes SIGTERM, SIGINT and SIGHUP (Windows: Ctrl-C, Ctrl-Break and the
+/// closing of the console) ask the program to stop instead of ending it, and
+/// a broken pipe fail a write instead of ending it.
 void CatchStopRequests();
 
 /// True once a stop was asked for.

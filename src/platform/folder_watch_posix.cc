@@ -35,13 +35,19 @@ void OnStopSignal(int) { stop_requested = 1; }
 
 constexpr int kPollMilliseconds = 100;
 
-// Waits up to `milliseconds` (negative: no limit) for `fd` (-1: none) to be
-// readable or a stop signal to come.
-void WaitFor(int fd, int milliseconds) {
-  if (stop_requested) return;
+// Waits up to `milliseconds` (negative: no limit) for `fd` (-1: none) or one
+// of `more` to be readable or a stop signal to come.
+void WaitFor(int fd, int milliseconds, const std::vector<std::intptr_t>& more = {}, bool evenStopped = false) {
+  if (stop_requested && !evenStopped) return;
   fd_set readable;
   FD_ZERO(&readable);
-  if (fd >= 0) FD_SET(fd, &readable);
+  if (fd >= 0 && fd < FD_SETSIZE) FD_SET(fd, &readable);
+  int top = fd;
+  for (std::intptr_t other : more) {
+    if (other < 0 || other >= FD_SETSIZE) continue;
+    FD_SET(static_cast<int>(other), &readable);
+    top = std::max(top, static_cast<int>(other));
+  }
   timespec limit{};
   if (milliseconds >= 0) {
     limit.tv_sec = milliseconds / 1000;
@@ -49,7 +55,7 @@ void WaitFor(int fd, int milliseconds) {
   }
   sigset_t current;
   if (!wait_mask_set) ::sigprocmask(SIG_SETMASK, nullptr, &current);
-  ::pselect(fd >= 0 ? fd + 1 : 0, fd >= 0 ? &readable : nullptr, nullptr, nullptr,
+  ::pselect(top + 1, top >= 0 ? &readable : nullptr, nullptr, nullptr,
             milliseconds >= 0 ? &limit : nullptr, wait_mask_set ? &wait_mask : &current);
 }
 
@@ -70,7 +76,7 @@ bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why
 #ifdef __linux__
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd >= 0) {
-    if (::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0) {
+    if (::inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) >= 0) {
       watch.Handle = fd;
     } else {
       ::close(fd);
@@ -82,13 +88,13 @@ bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why
 
 bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }
 
-void WaitForChange(const FolderWatch& watch, int milliseconds) {
+void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector<std::intptr_t>& ends) {
   if (watch.Handle == -1) {
-    WaitFor(-1, milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds));
+    WaitFor(-1, milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds), ends);
     return;
   }
   const int fd = static_cast<int>(watch.Handle);
-  WaitFor(fd, milliseconds);
+  WaitFor(fd, milliseconds, ends);
   // The events only wake the wait; the folder is listed afresh after it.
   alignas(8) char events[4096];
   while (::read(fd, events, sizeof events) > 0) {
@@ -133,6 +139,16 @@ AgeResult FileAgeSeconds(const std::string& hostPath) {
   return AgeResult{static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtime), 0};
 }
 
+void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds) {
+  WaitFor(-1, milliseconds, ends, true);
+}
+
+std::int64_t MonotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void Sleep(int milliseconds) { WaitFor(-1, milliseconds); }
 
 void CatchStopRequests() {
@@ -140,15 +156,18 @@ void CatchStopRequests() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a wait ends on the signal
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
   sigset_t stops;
   sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
+  // A closed terminal (SIGHUP) stops the bridge as a stop does: its doors end first.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ::sigaction(signal, &action, nullptr);
+    sigaddset(&stops, signal);
+  }
+  // A standard error that went away (a pipe whose reader ended) fails the
+  // write, and ends nothing.
+  ::signal(SIGPIPE, SIG_IGN);
   ::sigprocmask(SIG_BLOCK, &stops, &wait_mask);
-  sigdelset(&wait_mask, SIGINT);
-  sigdelset(&wait_mask, SIGTERM);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&wait_mask, signal);
   wait_mask_set = true;
 }
 

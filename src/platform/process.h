@@ -1,8 +1,10 @@
 // Child processes, for the bridge: a program started with an argument list
-// (never through a shell) in a given folder, its standard output going into a
-// file, and the wait for its end.
+// (never through a shell) in a given folder, its standard output and
+// standard error each going into a file that no name reaches (so that no one
+// else can read, swap or grow it), and the wait for its end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,10 +12,28 @@
 
 namespace orvanex::host {
 
-/// A started child process (POSIX: its process id; Windows: its handle).
-struct Child {
-  std::intptr_t Handle = -1;
+class FileLock;
+
+/// A started child process and what it writes. Closing it (it going out of
+/// scope) lets go of the files; it does not end the process.
+class Child {
+ public:
+  Child() = default;
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
   bool IsRunning() const { return Handle != -1; }
+
+  /// POSIX: its process id; Windows: its process handle.
+  std::intptr_t Handle = -1;
+  /// The files that its standard output and standard error go into.
+  std::intptr_t Output = -1;
+  std::intptr_t Errors = -1;
+  /// POSIX: a pipe that comes to its end when the child ends, for the waits.
+  std::intptr_t Ended = -1;
 };
 
 /// What a child is started with. POSIX gives it `Words` (argv[1] on). On
@@ -27,18 +47,33 @@ struct CommandLine {
 };
 
 /// Starts the program at the host path `program` with `line`, in the host
-/// folder `folder`, with this process's environment, in a process group of
-/// its own (a stop meant for this process's group does not reach it); its
-/// standard output goes into the host file `outputPath`, created anew, its
-/// standard error is this process's. A child that is not running, with the
+/// folder `folder`, with this process's environment and no standard input.
+/// It runs apart from this process: in a session and process group of its own
+/// (POSIX) or without a console (Windows), so that no stop, hang-up or broken
+/// pipe meant for this process reaches it. When `lock` is given, the child
+/// holds that lock too until it ends. A child that is not running, with the
 /// reason in `why`, when it could not be started.
 Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
-                   const std::string& outputPath, std::string& why);
+                   const FileLock* lock, std::string& why);
 
-/// The exit code of `child` once it has ended (the child is then done with:
-/// no longer running); none while it runs. A child ended by a signal gives
-/// 128 and the signal's number.
-std::optional<int> ChildEnded(Child& child);
+/// How a child ended.
+struct ChildEnd {
+  int Code = 0;    // its exit code; 128 and the signal's number for a signal
+  int Signal = 0;  // the signal that ended it (POSIX), else 0
+};
+
+/// How `child` ended, once it has (the child is then done with: no longer
+/// running, its files still there to read); none while it runs.
+std::optional<ChildEnd> ChildEnded(Child& child);
+
+/// What a child wrote into one of its files (`Child::Output` or
+/// `Child::Errors`): at most `limit` bytes, and whether there were more.
+struct Captured {
+  std::string Bytes;
+  bool Cut = false;
+  int Error = 0;  // the system's error when it could not be read
+};
+Captured ReadCaptured(std::intptr_t file, std::size_t limit);
 
 /// A key for the host folder `hostPath` that is the same for every name of
 /// one folder that the system would take as the same: absolute, through its
@@ -54,5 +89,11 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value);
 /// executable (with ".exe" on Windows), or the empty text when that folder
 /// cannot be had.
 std::string ProgramBesideThisOne(const std::string& name);
+
+/// True when the host file `hostPath` is a program this process may run.
+bool IsRunnable(const std::string& hostPath);
+
+/// This process's id, for what the bridge says of itself.
+long ProcessId();
 
 }  // namespace orvanex::host

@@ -1,7 +1,9 @@
-// Child processes on POSIX: fork and exec with an argument list, no shell.
+// Child processes on POSIX: fork and exec with an argument list, no shell;
+// the child's output goes into unlinked files of the temporary folder.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+
+#include "platform/queue_folder.h"
 
 #include "platform/host.h"
 #include "platform/process.h"
@@ -28,25 +33,73 @@ void WriteAll(int fd, const void* data, std::size_t size) {
   }
 }
 
+// A file of this process's alone: created in the temporary folder and
+// unlinked at once, so that no name reaches it. -1 when it cannot be had.
+int UnnamedFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/orvanex-door-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
 }  // namespace
 
-Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
-                   const std::string& outputPath, std::string& why) {
-  const std::vector<std::string>& arguments = line.Words;
-  const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (output < 0) {
-    why = "cannot create " + outputPath + ": " + std::strerror(errno);
-    return Child();
+Child::Child(Child&& other) noexcept
+    : Handle(other.Handle), Output(other.Output), Errors(other.Errors), Ended(other.Ended) {
+  other.Handle = other.Output = other.Errors = other.Ended = -1;
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    this->~Child();
+    Handle = other.Handle;
+    Output = other.Output;
+    Errors = other.Errors;
+    Ended = other.Ended;
+    other.Handle = other.Output = other.Errors = other.Ended = -1;
   }
+  return *this;
+}
+
+Child::~Child() {
+  for (std::intptr_t fd : {Output, Errors, Ended}) {
+    if (fd != -1) ::close(static_cast<int>(fd));
+  }
+  Output = Errors = Ended = -1;
+}
+
+Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+                   const FileLock* lock, std::string& why) {
+  const std::vector<std::string>& arguments = line.Words;
+  Child child;
+  const int output = UnnamedFile();
+  const int errors = output < 0 ? -1 : UnnamedFile();
+  if (output < 0 || errors < 0) {
+    why = std::string("cannot create a file for the door's output: ") + std::strerror(errno);
+    if (output >= 0) ::close(output);
+    return child;
+  }
+  child.Output = output;
+  child.Errors = errors;
   const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // The child says on this pipe why it could not start; exec closes it.
+  // The child says on `report` why it could not start (exec closes it); it
+  // holds the write end of `ended` until it ends.
   int report[2];
+  int ended[2];
   if (input < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
     why = std::string("cannot start a process: ") + std::strerror(errno);
-    ::close(output);
     if (input >= 0) ::close(input);
-    return Child();
+    return child;
   }
+  if (::pipe2(ended, O_CLOEXEC) != 0) {
+    why = std::string("cannot start a process: ") + std::strerror(errno);
+    ::close(input);
+    ::close(report[0]);
+    ::close(report[1]);
+    return child;
+  }
+  const int lockFd = lock != nullptr && lock->Held() ? static_cast<int>(lock->Handle) : -1;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -54,20 +107,20 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // The child: a process group of its own, so that a stop meant for this
-    // process's group (Ctrl-C in a terminal, a service manager's) does not cut
-    // it off halfway; the stop signals as a fresh program has them; then the
-    // door.
-    ::setpgid(0, 0);
+    // The child: a session of its own, so that no stop, hang-up or signal of
+    // the terminal meant for this process reaches it; the signals as a fresh
+    // program has them (the stops are blocked here until then); then the door.
+    ::setsid();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
     int step = 0;
     if (::chdir(folder.c_str()) != 0) {
       step = 1;
-    } else if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0) {
+    } else if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(errors, 2) < 0) {
+      step = 2;
+    } else if (::fcntl(ended[1], F_SETFD, 0) != 0 || (lockFd >= 0 && ::fcntl(lockFd, F_SETFD, 0) != 0)) {
       step = 2;
     } else {
       ::execv(program.c_str(), argv.data());
@@ -78,14 +131,14 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
     ::_exit(127);
   }
   const int forkError = errno;
-  if (pid > 0) ::setpgid(pid, pid);  // as the child does, so that either comes first
   ::close(report[1]);
-  ::close(output);
+  ::close(ended[1]);
   ::close(input);
   if (pid < 0) {
     ::close(report[0]);
+    ::close(ended[0]);
     why = std::string("cannot start a process: ") + std::strerror(forkError);
-    return Child();
+    return child;
   }
   int error[2] = {0, 0};
   ssize_t got;
@@ -94,26 +147,56 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
   if (got > 0) {
+    ::close(ended[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const char* what = error[0] == 1 ? "cannot enter " : error[0] == 2 ? "cannot redirect for " : "cannot run ";
     why = what + (error[0] == 1 ? folder : program) + ": " + std::strerror(error[1]);
-    return Child();
+    return child;
   }
-  return Child{static_cast<std::intptr_t>(pid)};
+  child.Handle = static_cast<std::intptr_t>(pid);
+  child.Ended = ended[0];
+  return child;
 }
 
-std::optional<int> ChildEnded(Child& child) {
+std::optional<ChildEnd> ChildEnded(Child& child) {
   if (!child.IsRunning()) return std::nullopt;
   int status = 0;
   const pid_t pid = ::waitpid(static_cast<pid_t>(child.Handle), &status, WNOHANG);
   if (pid == 0 || (pid < 0 && errno == EINTR)) return std::nullopt;
   child.Handle = -1;
-  if (pid < 0) return 127;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 127;
+  if (child.Ended != -1) ::close(static_cast<int>(child.Ended));
+  child.Ended = -1;
+  if (pid > 0 && WIFEXITED(status)) return ChildEnd{WEXITSTATUS(status), 0};
+  if (pid > 0 && WIFSIGNALED(status)) return ChildEnd{128 + WTERMSIG(status), WTERMSIG(status)};
+  return ChildEnd{127, 0};
+}
+
+Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
+  Captured captured;
+  const int fd = static_cast<int>(file);
+  captured.Bytes.resize(std::min<std::size_t>(limit + 1, 64 * 1024));
+  std::size_t have = 0;
+  while (true) {
+    if (have == captured.Bytes.size()) {
+      if (have > limit) break;
+      captured.Bytes.resize(std::min(limit + 1, have * 2));
+    }
+    const ssize_t got = ::pread(fd, captured.Bytes.data() + have, captured.Bytes.size() - have,
+                                static_cast<off_t>(have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      captured.Error = errno != 0 ? errno : -1;
+      captured.Bytes.clear();
+      return captured;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  captured.Cut = have > limit;
+  captured.Bytes.resize(std::min(have, limit));
+  return captured;
 }
 
 std::string FolderKey(const std::string& hostPath) {
@@ -127,6 +210,13 @@ std::string FolderKey(const std::string& hostPath) {
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
+
+bool IsRunnable(const std::string& hostPath) {
+  struct stat info;
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
 
 std::string ProgramBesideThisOne(const std::string& name) {
   const std::string self = ExecutablePath();

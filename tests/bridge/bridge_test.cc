@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -15,8 +16,11 @@
 #include <map>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "bridge/request.h"
+#include "bridge/serve.h"
 #include "platform/process.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
@@ -69,11 +73,31 @@ std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::
   return files;
 }
 
+// The stamp of the tests' requests.
+constexpr const char* kStamp = "0000ABCD";
+
+// The test's door: a shell script that says its words and where it ran, and
+// does what its first word asks: "pause" waits until the file "paused" of
+// its folder is removed, "stderr" writes a line there, "signal" ends on
+// SIGTERM, "big" prints more than an answer carries.
+constexpr const char* kFakeDoor = R"(#!/bin/sh
+echo "ran in $(pwd):$*"
+echo "$*" >>runs
+case "$1" in
+  pause) : >paused; while [ -e paused ]; do sleep 0.02; done ;;
+  stderr) echo "a line for the sysop" >&2 ;;
+  signal) kill -TERM $$ ;;
+  big) head -c 1572864 /dev/zero | tr '\0' x ;;
+esac
+)";
+
 // The bridge on a queue folder of its own, stopped at the end of the test.
 class BridgeTest : public ::testing::Test {
  public:
   void SetUp() override {
     fs::create_directories(dir_ / "queue");
+    // The bridge serves only where a drive is mapped.
+    SetVariable("ORVANEX_DRIVE_C", Board("C"));
     SetVariable("ORVANEX_LOG", Log());
     SetVariable("ORVANEX_CFG", dir_ / "C/BIN/orvanex.CFG");
   }
@@ -87,6 +111,7 @@ class BridgeTest : public ::testing::Test {
   }
 
   std::string Queue() const { return dir_ / "queue"; }
+  std::string InQueue(const std::string& name) const { return dir_ / ("queue/" + name); }
   std::string Log() const { return dir_ / "bridge.log"; }
   std::string Board(const std::string& drive) const { return dir_ / drive; }
 
@@ -106,8 +131,20 @@ class BridgeTest : public ::testing::Test {
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
-    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), dir_ / "bridge.out", why);
+    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), nullptr, why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
+  }
+
+  // The bridge's standard error so far.
+  std::string Errors() const { return host::ReadCaptured(bridge_.Errors, 1 << 20).Bytes; }
+
+  // Waits for the bridge's end; its exit code, none when it did not end.
+  std::optional<int> Ended() {
+    for (int i = 0; i < 1000; ++i) {
+      if (const std::optional<host::ChildEnd> end = host::ChildEnded(bridge_)) return end->Code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
   }
 
   // Stops the bridge as a service manager does; its exit code.
@@ -118,35 +155,36 @@ class BridgeTest : public ::testing::Test {
 #else
     ::kill(static_cast<pid_t>(bridge_.Handle), SIGTERM);
 #endif
-    for (int i = 0; i < 1000; ++i) {
-      if (const std::optional<int> code = host::ChildEnded(bridge_)) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
+    return Ended();
   }
 
-  // Writes a request as ORVANEX.COM does: whole under NAME.TMP, then renamed.
-  void Ask(const std::string& name, const std::string& folder, const std::string& tail,
-           const std::string& wait = "60") {
-    const std::string text = "ORVANEX REQUEST\r\nID " + name + "-0000ABCD\r\nWAIT " + wait +
-                             "\r\nFOLDER " + folder + "\r\nTAIL" + tail + "\r\n";
-    WriteRequest(name, text);
+  // Writes a request as ORVANEX.COM does: NAME.WAI first, then the request
+  // whole under NAME.TMP, renamed NAME.REQ. Gives NAME.
+  std::string Ask(const std::string& folder, const std::string& tail, const std::string& wait = "60",
+                  const std::string& stamp = kStamp) {
+    const std::string name = bridge::StemOfFolder(folder);
+    const std::string id = name + "-" + stamp;
+    testing::WriteFile(InQueue(name + ".WAI"), bridge::WaitingText(id));
+    WriteRequest(name, "ORVANEX REQUEST\r\nID " + id + "\r\nWAIT " + wait + "\r\nFOLDER " + folder +
+                           "\r\nTAIL" + tail + "\r\n");
+    return name;
   }
   void WriteRequest(const std::string& name, const std::string& text) {
-    testing::WriteFile(dir_ / ("queue/" + name + ".TMP"), text);
-    fs::rename(dir_ / ("queue/" + name + ".TMP"), dir_ / ("queue/" + name + ".REQ"));
+    testing::WriteFile(InQueue(name + ".TMP"), text);
+    fs::rename(InQueue(name + ".TMP"), InQueue(name + ".REQ"));
   }
 
   // The answer to request `name`, once it is there (taken away, as
-  // ORVANEX.COM takes it); empty when none came in time.
+  // ORVANEX.COM takes it, with its waiting mark); empty when none came in time.
   std::string Answer(const std::string& name) {
-    const std::string path = dir_ / ("queue/" + name + ".ANS");
+    const std::string path = InQueue(name + ".ANS");
     for (int i = 0; i < 2000 && !testing::FileExists(path); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!testing::FileExists(path)) return {};
     const std::string answer = testing::ReadFile(path);
     fs::remove(path);
+    fs::remove(InQueue(name + ".WAI"));
     return answer;
   }
 
@@ -165,12 +203,42 @@ class BridgeTest : public ::testing::Test {
     return lines;
   }
 
+  // True once a line of the bridge's log begins with `begin`.
+  bool Logged(const std::string& begin) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::vector<std::string> log = BridgeLog();
+      if (std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(begin) == 0; })) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+#ifndef _WIN32
+  // Starts the bridge beside the test's door (kFakeDoor) instead of the real one.
+  void StartBesideTheTestsDoor() {
+    const fs::path bin = dir_ / "fake";
+    fs::create_directories(bin);
+    testing::InstallProgram((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(),
+                            (bin / kBridgeFile).string());
+    testing::WriteFile((bin / "orvanex").string(), kFakeDoor);
+    fs::permissions(bin / "orvanex", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    Start((bin / kBridgeFile).string());
+  }
+#endif
+
   TempDir dir_;
   host::Child bridge_;
 };
 
+// Makes the file's last change `seconds` older.
+void MakeOlder(const std::string& path, int seconds) {
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(seconds));
+}
+
 std::string Header(const std::string& name, const std::string& end) {
-  return "ORVANEX ANSWER " + name + "-0000ABCD\r\n" + end + "\r\n\r\n";
+  return "ORVANEX ANSWER " + name + "-" + kStamp + "\r\n" + end + "\r\n\r\n";
 }
 
 // The DOS name of a board's work folder. Windows has no drive variables: there
@@ -211,10 +279,10 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
     if (mode == "reply") args.push_back("/I");
     const testing::RunResult run =
         testing::RunProcess(ORVANEX_BINARY, args, direct / "NODE", directEnvironment);
-    const std::string name = mode == "packet" ? "0000000A" : "0000000B";
     // The tail as DOS gives it: a leading blank, the board's words.
     const std::string work = WorkFolder(Board("C"));
-    Ask(name, node, " " + work + (mode == "packet" ? " " : "  ") + work + "FILES.LST" + (mode == "packet" ? "" : " /I"));
+    const std::string name =
+        Ask(node, " " + work + (mode == "packet" ? " " : "  ") + work + "FILES.LST" + (mode == "packet" ? "" : " /I"));
     EXPECT_EQ(WithoutBoard(Answer(name), Board("C")),
               Header(name, "END exit 0") + WithoutBoard(run.Stdout, direct.Path()))
         << mode;
@@ -233,15 +301,15 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
       EXPECT_EQ(bridged.at(name).second, file.second) << name;
     }
   }
+  // Nothing of the requests is left, and no lock of a node's but the bridge's own.
+  EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{"BRIDGE.LCK"});
+  EXPECT_EQ(Stop(), 0);
   EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
 }
 
 TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
   AddBoard("C");
   const auto before = Snapshot(Board("C"));
-  struct Case {
-    std::string Name, Id, Reason;
-  };
 #ifdef _WIN32
   const std::string outside = Board("C") + "\\NOWHERE";
   const std::string outsideReason = "node folder " + outside + " (";
@@ -252,19 +320,30 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
   const std::string outsideReason =
       "node folder D:\\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)";
 #endif
-  const Case cases[] = {
-      {"0000000C", "0000000C-0000ABCD", outsideReason},
-      {"0000000D", "0000000D", "not a request"},
-      {"0000000E", "0000000E-0000ABCD", "node folder \"C:\\..\\NODE\" is not a DOS folder name"},
-      {"0000000F", "0000000F-0000ABCD", "stale: written "},
-      {"00000019", "00000019-0000ABCD", "node folder " + nowhere + " ("},
+  struct Case {
+    std::string Name, Id, Reason;
   };
-  Ask("0000000C", outside, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  std::vector<Case> cases;
+  const auto ask = [&](const std::string& folder, const std::string& wait, const std::string& reason) {
+    const std::string name = Ask(folder, " C:\\WORK\\ C:\\WORK\\FILES.LST", wait);
+    cases.push_back({name, name + "-" + kStamp, reason});
+    return name;
+  };
+  ask(outside, "60", outsideReason);
+  ask("C:\\..\\NODE", "60", "node folder \"C:\\..\\NODE\" is not a DOS folder name");
+  const std::string stale = ask("C:\\NODE", "5", "stale: written ");
+  testing::SetLocalTime(InQueue(stale + ".REQ"), 2026, 1, 1, 9, 0);
+  ask(nowhere, "60", "node folder " + nowhere + " (");
+  // A request named for another folder than its own: ORVANEX.COM names each
+  // node's requests by its folder, and only so is each node one name.
+  const std::string misnamed = bridge::StemOfFolder("C:\\OTHER");
+  const std::string misnamedId = misnamed + "-" + kStamp;
+  testing::WriteFile(InQueue(misnamed + ".WAI"), bridge::WaitingText(misnamedId));
+  WriteRequest(misnamed, "ORVANEX REQUEST\r\nID " + misnamedId +
+                             "\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n");
+  cases.push_back({misnamed, misnamedId, "named " + misnamed + ".REQ, not 22236C76.REQ as the requests of "});
   WriteRequest("0000000D", "garbage\r\n");
-  Ask("0000000E", "C:\\..\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  Ask("0000000F", "C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST", "5");
-  Ask("00000019", nowhere, " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  testing::SetLocalTime(Queue() + "/0000000F.REQ", 2026, 1, 1, 9, 0);
+  cases.push_back({"0000000D", "0000000D", "not a request"});
   Start();
   for (const Case& c : cases) {
     const std::string answer = Answer(c.Name);
@@ -275,6 +354,7 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
     const std::string console = answer.substr(answer.find("\r\n\r\n") + 4);
     EXPECT_EQ(console.substr(0, 16), "Orvanex bridge: ") << c.Name;
     EXPECT_EQ(console.find("\r\n"), console.size() - 2) << c.Name;
+    ASSERT_TRUE(Logged("refused " + InQueue(c.Name + ".REQ: "))) << c.Name;
     const std::vector<std::string> log = BridgeLog();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
       return line.find("refused ") == 0 && line.find(c.Name + ".REQ: ") != std::string::npos &&
@@ -282,30 +362,33 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
     })) << c.Name;
   }
   EXPECT_EQ(Snapshot(Board("C")), before);
-  EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
+  EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{"BRIDGE.LCK"});
 }
 
 TEST_F(BridgeTest, RemovesOnlyLeftoversOlderThanTenMinutes) {
   // An answer no one took, a request its DOS side never finished, a half
-  // written answer and a door's console, old and new; and files that are not
-  // the queue's own, whatever their extension, which are never touched.
+  // written answer, an older bridge's door console and the waiting mark of a
+  // DOS side that ended, old and new; and files that are not the queue's
+  // own, whatever their extension, which are never touched.
   const std::vector<std::string> foreign = {"NOTES.ANS", "NOTES.TXT", "REPORT.TMP", "0000001.OUT"};
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT",
-                           "00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT"}) {
-    testing::WriteFile(Queue() + "/" + name, "x");
+  const std::vector<std::string> old = {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT",
+                                        "00000019.WAI"};
+  const std::vector<std::string> recent = {"00000013.ANS", "00000014.TMP", "00000017.ATM", "00000018.OUT",
+                                           "0000001A.WAI"};
+  for (const auto* names : {&old, &recent, &foreign}) {
+    for (const std::string& name : *names) testing::WriteFile(InQueue(name), "x");
   }
-  for (const std::string& name : foreign) testing::WriteFile(Queue() + "/" + name, "x");
-  for (const char* name : {"00000011.ANS", "00000012.TMP", "00000015.ATM", "00000016.OUT"}) {
-    testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
+  for (const auto* names : {&old, &foreign}) {
+    for (const std::string& name : *names) testing::SetLocalTime(InQueue(name), 2026, 1, 1, 9, 0);
   }
-  for (const std::string& name : foreign) testing::SetLocalTime(Queue() + "/" + name, 2026, 1, 1, 9, 0);
   Start();
-  for (int i = 0; i < 500 && testing::FileExists(Queue() + "/00000016.OUT"); ++i) {
+  for (int i = 0; i < 500 && testing::FileExists(InQueue("00000019.WAI")); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(testing::ListFolder(Queue()),
             (std::vector<std::string>{"0000001.OUT", "00000013.ANS", "00000014.TMP", "00000017.ATM",
-                                      "00000018.OUT", "NOTES.ANS", "NOTES.TXT", "REPORT.TMP"}));
+                                      "00000018.OUT", "0000001A.WAI", "BRIDGE.LCK", "NOTES.ANS", "NOTES.TXT",
+                                      "REPORT.TMP"}));
 }
 
 TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
@@ -314,12 +397,21 @@ TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
   const std::string node = AddBoard("C");
   const std::string work = WorkFolder(Board("C"));
   const std::string quoted = work + "\"\\";  // short: a DOS name has at most 64 bytes
-  Ask("00000043", node, " " + quoted + "  " + work + "FILES.LST");
+  const std::string name = Ask(node, " " + quoted + "  " + work + "FILES.LST");
   Start();
-  const std::string answer = Answer("00000043");
+  const std::string answer = Answer(name);
   EXPECT_NE(answer.find("Reading "), std::string::npos) << answer;
   // The door names its files in upper case (on Windows the board's folder too).
   EXPECT_NE(Upper(answer).find(" " + Upper(quoted) + "DOOR.ID ..."), std::string::npos) << answer;
+}
+
+TEST_F(BridgeTest, TheDoorsOwnHelpSwitchPasses) {
+  const std::string node = AddBoard("C");
+  const std::string name = Ask(node, " /?");
+  Start();
+  const std::string answer = Answer(name);
+  EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+  EXPECT_NE(answer.find("orvanex"), std::string::npos) << answer;
 }
 
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
@@ -334,10 +426,11 @@ TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   const std::string other = "D:\\NODE";
 #endif
   const std::string work = WorkFolder(Board("C"));
-  Ask("00000041", node, " " + work + " " + work + "FILES.LST");
-  Ask("00000042", other, " " + work + " " + work + "FILES.LST");
+  const std::string first = Ask(node, " " + work + " " + work + "FILES.LST");
+  const std::string second = Ask(other, " " + work + " " + work + "FILES.LST");
+  MakeOlder(InQueue(first + ".REQ"), 10);  // the older is served first
   Start();
-  for (const std::string name : {"00000041", "00000042"}) {
+  for (const std::string& name : {first, second}) {
     const std::string answer = Answer(name);
     EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
   }
@@ -346,27 +439,31 @@ TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
     return std::find_if(log.begin(), log.end(), [&](const std::string& text) { return text.find(begin) == 0; }) -
            log.begin();
   };
-  EXPECT_LT(at("00000041.ANS: exit 0"), at("00000042.REQ from " + other + ":"));
-  EXPECT_LT(at("00000042.REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
+  EXPECT_LT(at(first + ".ANS: exit 0"), at(second + ".REQ from " + other + ":"));
+  EXPECT_LT(at(second + ".REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
 }
 
 #ifndef _WIN32
-TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
+TEST_F(BridgeTest, ServesTwoNodesAtOnceAndANodeOnlyWhenItsDoorEnded) {
   const std::string nodeC = AddBoard("C");
   const std::string nodeD = AddBoard("D");
+  fs::create_directory_symlink(Board("C"), dir_ / "link");
+  SetVariable("ORVANEX_DRIVE_E", dir_ / "link");
   // Both nodes ask before the bridge looks: it starts both doors together.
-  // Node C asks twice: its second request waits for the first to end.
-  Ask("00000001", nodeC, " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  Ask("00000002", nodeC, " C:\\WORK\\ C:\\WORK\\FILES.LST /I");
-  Ask("00000003", nodeD, " D:\\WORK\\ D:\\WORK\\FILES.LST");
+  // Node C asks twice, by two names: its second request waits for the first.
+  const std::string c1 = Ask(nodeC, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string c2 = Ask("E:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST /I");
+  const std::string d = Ask(nodeD, " D:\\WORK\\ D:\\WORK\\FILES.LST");
+  MakeOlder(InQueue(c1 + ".REQ"), 10);
   Start();
-  for (const std::string name : {"00000001", "00000002", "00000003"}) {
+  for (const std::string& name : {c1, c2, d}) {
     const std::string answer = Answer(name);
     EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0"));
     EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
-    const std::string work = name == "00000003" ? "D:\\WORK\\DOOR.ID" : "C:\\WORK\\";
+    const std::string work = name == d ? "D:\\WORK\\DOOR.ID" : "C:\\WORK\\";
     EXPECT_NE(answer.find(work), std::string::npos) << answer;
   }
+  SetVariable("ORVANEX_DRIVE_E", "");
   const std::vector<std::string> log = BridgeLog();
   const auto at = [&](const std::string& begin) {
     const auto line = std::find_if(log.begin(), log.end(),
@@ -376,13 +473,12 @@ TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   };
   // Both nodes' doors were started before either was answered; node C's
   // second request only after its first was answered.
-  EXPECT_LT(at("00000001.REQ from " + nodeC + ": orvanex C:"), at("00000001.ANS: exit 0"));
-  EXPECT_LT(at("00000003.REQ from " + nodeD + ": orvanex D:"), at("00000001.ANS: exit 0"));
-  EXPECT_LT(at("00000001.REQ from"), at("00000003.ANS: exit 0"));
-  EXPECT_LT(at("00000003.REQ from"), at("00000003.ANS: exit 0"));
-  EXPECT_LT(at("00000001.ANS: exit 0"), at("00000002.REQ from " + nodeC + ": orvanex C:"));
-  EXPECT_LT(at("00000002.REQ from"), at("00000002.ANS: exit 0"));
-  EXPECT_EQ(log.size(), 7u);
+  EXPECT_LT(at(c1 + ".REQ from " + nodeC + ": orvanex C:"), at(c1 + ".ANS: exit 0"));
+  EXPECT_LT(at(d + ".REQ from " + nodeD + ": orvanex D:"), at(c1 + ".ANS: exit 0"));
+  EXPECT_LT(at(c1 + ".REQ from"), at(d + ".ANS: exit 0"));
+  EXPECT_LT(at(d + ".REQ from"), at(d + ".ANS: exit 0"));
+  EXPECT_LT(at(c1 + ".ANS: exit 0"), at(c2 + ".REQ from E:\\NODE: orvanex C:"));
+  EXPECT_LT(at(c2 + ".REQ from"), at(c2 + ".ANS: exit 0"));
 }
 
 // The bridge started beside the test build of the door, which stops before
@@ -404,69 +500,344 @@ bool AppearsSoon(const std::string& path) {
   return testing::FileExists(path);
 }
 
-TEST_F(BridgeTest, ADoorRunningWhenTheStopComesEndsAndIsAnswered) {
-  const std::string node = AddBoard("C");
-  const std::string marker = StartBesideAPausingDoor(*this);
-  Ask("00000021", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
-  // The stop as Ctrl-C in a terminal sends it: to the bridge's whole group.
-  ASSERT_EQ(::kill(-static_cast<pid_t>(bridge_.Handle), SIGTERM), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  fs::remove(marker);
-  const std::string answer = Answer("00000021");
-  EXPECT_EQ(answer.substr(0, Header("00000021", "END exit 0").size()), Header("00000021", "END exit 0"))
-      << answer;
-  EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
-  std::optional<int> code;
-  for (int i = 0; i < 1000 && !(code = host::ChildEnded(bridge_)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+TEST_F(BridgeTest, AStopOrAHangUpReachesNoRunningDoorWhichEndsAndIsAnswered) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::string node = AddBoard("C");
+    const std::string marker = StartBesideAPausingDoor(*this);
+    const std::string name = Ask(node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+    ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
+    // The stop as Ctrl-C in a terminal sends it: to the bridge's whole group.
+    ASSERT_EQ(::kill(-static_cast<pid_t>(bridge_.Handle), signal), 0);
+    ASSERT_TRUE(Logged("")) << "no log";
+    fs::remove(marker);
+    const std::string answer = Answer(name);
+    EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+    EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
+    EXPECT_EQ(Ended(), 0);
+    const std::vector<std::string> log = BridgeLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], name + ".ANS: exit 0");
+    EXPECT_EQ(log.back(), "stopped");
+    fs::remove_all(dir_ / "bin");
+    fs::remove_all(Board("C"));
+    fs::remove(Log());
   }
-  EXPECT_EQ(code, 0);
-  const std::vector<std::string> log = BridgeLog();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], "00000021.ANS: exit 0");
-  EXPECT_EQ(log.back(), "stopped");
 }
 
-TEST_F(BridgeTest, AConsoleThatCannotBeReadIsSaidNotTakenForAShortOne) {
+TEST_F(BridgeTest, TheDoorsConsoleAndErrorsPassThroughNoNameOfTheQueue) {
   const std::string node = AddBoard("C");
   const std::string marker = StartBesideAPausingDoor(*this);
-  Ask("00000022", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string name = Ask(node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
-  // The door's console goes on into the file it has open; the bridge finds a
-  // folder in its place.
-  const std::string capture = Queue() + "/00000022.OUT";
-  fs::remove(capture);
-  fs::create_directory(capture);
+  // While the door runs the queue holds the request taken, its caller's
+  // mark, the node's lock and the bridge's: nothing a queue writer could
+  // swap for the console.
+  const std::vector<std::string> names = testing::ListFolder(Queue());
+  std::vector<std::string> expected = {name + ".RUN", name + ".WAI", "BRIDGE.LCK",
+                                       bridge::StemOfFolder(fs::canonical(Board("C") + "/NODE").string()) + ".LCK"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  // A link put where an older bridge kept the console is never read.
+  testing::WriteFile(dir_ / "secret", "secret");
+  fs::create_symlink(dir_ / "secret", InQueue(name + ".OUT"));
   fs::remove(marker);
-  const std::string answer = Answer("00000022");
-  fs::remove(capture);
-  EXPECT_EQ(answer.substr(0, Header("00000022", "END exit 0").size() - 4),
-            "ORVANEX ANSWER 00000022-0000ABCD\r\nEND exit 0");
-  EXPECT_NE(answer.find("\r\n\r\nOrvanex bridge: the door ran (exit 0) but its console could not be read: "),
+  const std::string answer = Answer(name);
+  EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+  EXPECT_NE(answer.find(testing::kFarewell), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("secret"), std::string::npos) << answer;
+}
+
+TEST_F(BridgeTest, MakesNoFileThroughANameItFindsInItsWay) {
+  // Links at the names the bridge writes, to a file of the host's: it is
+  // neither written nor changed, whatever the request.
+  AddBoard("C");
+  const std::string target = dir_ / "host-file";
+  for (const std::string kind : {"symbolic", "hard"}) {
+    for (const std::string extension : {".ATM", ".RUN"}) {
+      testing::WriteFile(target, "the host's own");
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+      const std::string name = bridge::StemOfFolder("C:\\NOWHERE");
+      const std::string link = InQueue(name + extension);
+      if (kind == "symbolic") {
+        fs::create_symlink(target, link);
+      } else {
+        fs::create_hard_link(target, link);
+      }
+      Ask("C:\\NOWHERE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+      if (!bridge_.IsRunning()) Start();
+      const std::string answer = Answer(name);
+      EXPECT_NE(answer.find("REFUSED node folder C:\\NOWHERE"), std::string::npos) << kind << extension << answer;
+      EXPECT_EQ(testing::ReadFile(target), "the host's own") << kind << extension;
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+          << kind << extension;
+      fs::remove(link);
+      fs::remove(target);
+    }
+  }
+  // A link at a node's lock is not locked through: the request is refused.
+  const std::string node = bridge::StemOfFolder(fs::canonical(Board("C") + "/NODE").string());
+  testing::WriteFile(target, "the host's own");
+  fs::create_symlink(target, InQueue(node + ".LCK"));
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  EXPECT_NE(Answer(name).find("REFUSED the node's lock file " + node + ".LCK: a link"), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(target), "the host's own");
+}
+
+TEST_F(BridgeTest, AFifoAHugeFileOrALinkAsARequestHoldsNoOtherNode) {
+  const std::string node = AddBoard("C");
+  ASSERT_EQ(::mkfifo(InQueue("0000FF01.REQ").c_str(), 0666), 0);
+  {
+    // A request of a gigabyte, of which no byte is on the disk.
+    std::ofstream huge(InQueue("0000FF02.REQ"), std::ios::binary);
+    huge.seekp((1LL << 30) - 1);
+    huge.put('x');
+  }
+  testing::WriteFile(dir_ / "secret", "ORVANEX REQUEST\r\n");
+  fs::create_symlink(dir_ / "secret", InQueue("0000FF03.REQ"));
+  Start();
+  const std::string name = Ask(node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string answer = Answer(name);
+  EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0")) << answer;
+  EXPECT_NE(Answer("0000FF02").find("REFUSED too long: more than 512 bytes"), std::string::npos);
+  ASSERT_TRUE(Logged("left " + InQueue("0000FF01.REQ") + " as it is: not a regular file"));
+  ASSERT_TRUE(Logged("left " + InQueue("0000FF03.REQ") + " as it is: not a regular file"));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_TRUE(fs::is_fifo(InQueue("0000FF01.REQ")));
+  EXPECT_TRUE(fs::is_symlink(InQueue("0000FF03.REQ")));
+}
+
+TEST_F(BridgeTest, RunsOnlyForACallerWhoStillWaits) {
+  AddBoard("C");
+  StartBesideTheTestsDoor();
+  struct Case {
+    std::string What;
+    std::string Mark;  // the bytes of NAME.WAI, "-" for none
+    bool Old;          // last written a minute ago
+    std::string Reason;
+  };
+  const std::string name = bridge::StemOfFolder("C:\\NODE");
+  const std::string id = name + "-" + kStamp;
+  const Case cases[] = {
+      {"no mark", "-", false, "its caller no longer waits (" + name + ".WAI: "},
+      {"another's", bridge::WaitingText(name + "-00000001"), false, "is another request's"},
+      {"old", bridge::WaitingText(id), true, "last written "},
+  };
+  for (const Case& c : cases) {
+    Ask("C:\\NODE", " run");
+    fs::remove(InQueue(name + ".WAI"));
+    if (c.Mark != "-") testing::WriteFile(InQueue(name + ".WAI"), c.Mark);
+    if (c.Old) testing::SetLocalTime(InQueue(name + ".WAI"), 2026, 1, 1, 9, 0);
+    // Taken only now: the request was written whole with no mark beside it.
+    fs::rename(InQueue(name + ".REQ"), InQueue(name + ".TMP"));
+    fs::rename(InQueue(name + ".TMP"), InQueue(name + ".REQ"));
+    const std::string answer = Answer(name);
+    EXPECT_NE(answer.find("REFUSED its caller no longer waits ("), std::string::npos) << c.What << answer;
+    EXPECT_NE(answer.find(c.Reason), std::string::npos) << c.What << answer;
+  }
+  EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/runs"));
+  // And for one who waits, it runs.
+  Ask("C:\\NODE", " run");
+  EXPECT_EQ(Answer(name), Header(name, "END exit 0") + "ran in " + Board("C") + "/NODE:run\n");
+}
+
+TEST_F(BridgeTest, ARequestTakenBackNeverRunsAndTheOneAfterItRunsAsWritten) {
+  // As ORVANEX.COM at the end of its wait: the request deleted, which fails
+  // only when the bridge took it; then the next run's request, by the same
+  // name. Whatever the bridge was doing, the answer is the last request's.
+  AddBoard("C");
+  StartBesideTheTestsDoor();
+  const std::string name = bridge::StemOfFolder("C:\\NODE");
+  int takenBack = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string first = "first" + std::to_string(round);
+    Ask("C:\\NODE", " " + first, "60", "000000A" + std::to_string(round % 10));
+    const bool back = fs::remove(InQueue(name + ".REQ"));
+    takenBack += back ? 1 : 0;
+    if (!back) {  // the bridge took it: its answer comes, for that request
+      const std::string answer = Answer(name);
+      EXPECT_NE(answer.find(":" + first + "\n"), std::string::npos) << answer;
+    }
+    const std::string second = "second" + std::to_string(round);
+    Ask("C:\\NODE", " " + second);
+    EXPECT_EQ(Answer(name), Header(name, "END exit 0") + "ran in " + Board("C") + "/NODE:" + second + "\n");
+  }
+  // Every request taken back never ran.
+  const std::string runs = testing::ReadFile(Board("C") + "/NODE/runs");
+  EXPECT_EQ(static_cast<int>(std::count(runs.begin(), runs.end(), '\n')), 80 - takenBack) << runs;
+}
+
+TEST_F(BridgeTest, TheDoorsErrorsSignalAndLongConsoleAreSaid) {
+  AddBoard("C");
+  StartBesideTheTestsDoor();
+  const std::string name = bridge::StemOfFolder("C:\\NODE");
+  Ask("C:\\NODE", " stderr");
+  EXPECT_EQ(Answer(name), Header(name, "END exit 0") + "ran in " + Board("C") + "/NODE:stderr\n");
+  EXPECT_TRUE(Logged("C:\\NODE: a line for the sysop"));
+  EXPECT_NE(Errors().find("orvanex-bridge: C:\\NODE: a line for the sysop\n"), std::string::npos) << Errors();
+
+  Ask("C:\\NODE", " signal");
+  EXPECT_EQ(Answer(name), Header(name, "END signal 15") + "ran in " + Board("C") +
+                              "/NODE:signal\nOrvanex bridge: the door was stopped (signal 15) before it ended.\r\n");
+  EXPECT_TRUE(Logged(name + ".ANS: exit 143 (stopped by signal 15)"));
+
+  Ask("C:\\NODE", " big");
+  const std::string answer = Answer(name);
+  const std::string head = Header(name, "END exit 0");
+  const std::string cut = "\r\nOrvanex bridge: the door's console was cut at 1048576 bytes.\r\n";
+  ASSERT_EQ(answer.size(), head.size() + bridge::kMaxConsoleBytes + cut.size());
+  EXPECT_EQ(answer.substr(answer.size() - cut.size()), cut);
+  EXPECT_TRUE(Logged("the door's console for C:\\NODE was cut at 1048576 bytes"));
+}
+
+TEST_F(BridgeTest, RunsAtMostItsNumberOfDoorsAndTheRestInTurn) {
+  // One folder more than doors may run; each door waits until its folder's
+  // "paused" is removed.
+  SetVariable("ORVANEX_DRIVE_C", Board("C"));
+  const std::size_t nodes = bridge::kMaxDoors + 1;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < nodes; ++i) {
+    fs::create_directories(Board("C") + "/N" + std::to_string(i));
+    names.push_back(Ask("C:\\N" + std::to_string(i), " pause"));
+  }
+  StartBesideTheTestsDoor();
+  const auto paused = [&] {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < nodes; ++i) count += testing::FileExists(Board("C") + "/N" + std::to_string(i) + "/paused");
+    return count;
+  };
+  for (int i = 0; i < 1000 && paused() < bridge::kMaxDoors; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(paused(), bridge::kMaxDoors);
+  // The one left waits its turn in the queue, and runs once a door ended.
+  std::size_t left = nodes;
+  for (std::size_t i = 0; i < nodes; ++i) {
+    if (!testing::FileExists(Board("C") + "/N" + std::to_string(i) + "/paused")) left = i;
+  }
+  ASSERT_LT(left, nodes);
+  EXPECT_TRUE(testing::FileExists(InQueue(names[left] + ".REQ")));
+  const std::size_t first = left == 0 ? 1 : 0;
+  fs::remove(Board("C") + "/N" + std::to_string(first) + "/paused");
+  EXPECT_FALSE(Answer(names[first]).empty());
+  EXPECT_TRUE(AppearsSoon(Board("C") + "/N" + std::to_string(left) + "/paused"));
+  for (std::size_t i = 0; i < nodes; ++i) fs::remove(Board("C") + "/N" + std::to_string(i) + "/paused");
+  for (std::size_t i = 0; i < nodes; ++i) {
+    if (i != first) {
+      EXPECT_FALSE(Answer(names[i]).empty()) << i;
+    }
+  }
+}
+
+TEST_F(BridgeTest, ADoorLeftByAKilledBridgeStillHoldsItsNode) {
+  AddBoard("C");
+  fs::create_directory_symlink(Board("C"), dir_ / "link");
+  SetVariable("ORVANEX_DRIVE_D", dir_ / "link");
+  StartBesideTheTestsDoor();
+  const std::string name = Ask("C:\\NODE", " pause");
+  ASSERT_TRUE(AppearsSoon(Board("C") + "/NODE/paused"));
+  ::kill(static_cast<pid_t>(bridge_.Handle), SIGKILL);
+  ASSERT_TRUE(Ended());
+  // A bridge started again knows the door still runs: the node's request by
+  // its other name waits, and the request taken is never run again.
+  Start(dir_ / ("fake/" + std::string(kBridgeFile)));
+  ASSERT_TRUE(Logged(InQueue(name + ".RUN") + ": the door an earlier bridge started for C:\\NODE still runs"));
+  const std::string other = Ask("D:\\NODE", " after");
+  testing::WriteFile(InQueue(name + ".WAI"), bridge::WaitingText(name + "-" + kStamp));  // its caller waits on
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(testing::FileExists(InQueue(other + ".REQ")));
+  fs::remove(Board("C") + "/NODE/paused");
+  const std::string answer = Answer(name);
+  EXPECT_NE(answer.find("LOST the door an earlier bridge started for C:\\NODE ended; its console is lost"),
             std::string::npos)
       << answer;
-  EXPECT_EQ(answer.find(testing::kFarewell), std::string::npos) << answer;
-  Stop();
-  const std::vector<std::string> log = BridgeLog();
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-    return line.find("cannot read the door's console " + capture + " (exit 0): ") == 0;
-  })) << testing::ReadFile(Log());
+  EXPECT_NE(Answer(other).find(":after\n"), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(Board("C") + "/NODE/runs"), "pause\nafter\n");
+}
+
+TEST_F(BridgeTest, ARequestTakenBeforeAPowerLossNeverRunsAgain) {
+  AddBoard("C");
+  // What a bridge leaves when the power goes after it took a request.
+  const std::string name = Ask("C:\\NODE", " lost");
+  fs::rename(InQueue(name + ".REQ"), InQueue(name + ".RUN"));
+  StartBesideTheTestsDoor();
+  const std::string answer = Answer(name);
+  EXPECT_NE(answer.find("LOST an earlier bridge took the request for C:\\NODE and ended before it answered; the "
+                        "door may have run, its console is lost"),
+            std::string::npos)
+      << answer;
+  EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/runs"));
+  EXPECT_FALSE(testing::FileExists(InQueue(name + ".RUN")));
+}
+
+TEST_F(BridgeTest, OneBridgeAQueue) {
+  AddBoard("C");
+  Start();
+  ASSERT_TRUE(Logged("serving "));
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  // The second one ends at once, saying which bridge serves the queue.
+  const testing::RunResult second = testing::RunProcess(
+      (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(), {Queue()}, dir_.Path(),
+      {{"ORVANEX_DRIVE_C", Board("C")}});
+  EXPECT_EQ(second.ExitCode, 1);
+  EXPECT_EQ(second.Stderr.rfind("orvanex-bridge: the queue folder " + Queue() +
+                                    " is served by another bridge (process " +
+                                    std::to_string(static_cast<long>(bridge_.Handle)) + ", since ",
+                                0),
+            0u)
+      << second.Stderr;
+  EXPECT_EQ(std::count(second.Stderr.begin(), second.Stderr.end(), '\n'), 1);
+  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
+}
+
+TEST_F(BridgeTest, SaysWhatItServesAndRefusesToStartWhereItCannot) {
+  const std::string bridgeProgram = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
+  const std::vector<std::pair<std::string, std::string>> mapped = {{"ORVANEX_DRIVE_C", dir_.Path()}};
+  testing::WriteFile(dir_ / "a-file", "x");
+  // Beside a door that is no program.
+  fs::create_directories(dir_ / "nodoor");
+  testing::InstallProgram(bridgeProgram, dir_ / ("nodoor/" + std::string(kBridgeFile)));
+  testing::WriteFile(dir_ / "nodoor/orvanex", "not a program");
+  struct Case {
+    std::string Program, Queue;
+    std::vector<std::pair<std::string, std::string>> Environment;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {bridgeProgram, dir_ / "missing", mapped,
+       "orvanex-bridge: the queue folder " + (dir_ / "missing") + " cannot be used: "},
+      {bridgeProgram, dir_ / "a-file", mapped, "orvanex-bridge: the queue folder " + (dir_ / "a-file") + " cannot be used: "},
+      {bridgeProgram, Queue(), {}, "orvanex-bridge: no drive is mapped: set ORVANEX_DRIVE_C"},
+      {dir_ / ("nodoor/" + std::string(kBridgeFile)), Queue(), mapped,
+       "orvanex-bridge: the door is not a program beside this one: " + (dir_ / "nodoor/orvanex")},
+  };
+  for (const Case& c : cases) {
+    const testing::RunResult run = testing::RunProcess(c.Program, {c.Queue}, dir_.Path(), c.Environment);
+    EXPECT_EQ(run.ExitCode, 1) << c.Line;
+    EXPECT_EQ(run.Stderr.rfind(c.Line, 0), 0u) << run.Stderr;
+    EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
+  }
+  EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
+  // Serving, it says what: the queue, the door, the drives.
+  SetVariable("ORVANEX_DRIVE_C", dir_.Path());
+  SetVariable("ORVANEX_DRIVE_D", dir_ / "d");
+  Start();
+  ASSERT_TRUE(Logged("serving "));
+  EXPECT_EQ(Errors(), "orvanex-bridge: serving " + Queue() + " with the door " +
+                          (fs::path(ORVANEX_BINARY).parent_path() / "orvanex").string() + "; drives C: " +
+                          dir_.Path() + ", D: " + (dir_ / "d") + "; at most 32 doors at once\n");
 }
 
 TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
-  fs::create_directory(Queue() + "/00000023.REQ");
+  fs::create_directory(InQueue("00000023.REQ"));
   Start();
   // Each change of the queue has the bridge look at every request again.
   for (int i = 0; i < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    testing::WriteFile(Queue() + "/NOTES.TXT", "x");
+    testing::WriteFile(InQueue("NOTES.TMP"), "x");
+    fs::rename(InQueue("NOTES.TMP"), InQueue("NOTES.TXT"));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Stop(), 0);
   const std::vector<std::string> log = BridgeLog();
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
-              return line.find("cannot read the request " + Queue() + "/00000023.REQ: ") == 0;
+              return line.find("left " + InQueue("00000023.REQ") + " as it is: not a regular file") == 0;
             }),
             1)
       << testing::ReadFile(Log());
@@ -476,14 +847,14 @@ TEST_F(BridgeTest, TheDoorWritesTheBridgesLogThoughItIsNamedRelative) {
   const std::string node = AddBoard("C");
   SetVariable("ORVANEX_LOG", "bridge.log");  // the bridge runs in dir_, the door in its node
   Start();
-  Ask("00000024", node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  const std::string answer = Answer("00000024");
-  EXPECT_EQ(answer.substr(0, Header("00000024", "END exit 0").size()), Header("00000024", "END exit 0"));
+  const std::string name = Ask(node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string answer = Answer(name);
+  EXPECT_EQ(answer.substr(0, Header(name, "END exit 0").size()), Header(name, "END exit 0"));
   EXPECT_EQ(Stop(), 0);
   EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/bridge.log"));
   const std::string log = testing::ReadFile(Log());
-  const std::size_t taken = log.find("orvanex-bridge: 00000024.REQ from");
-  const std::size_t answered = log.find("orvanex-bridge: 00000024.ANS: exit 0");
+  const std::size_t taken = log.find("orvanex-bridge: " + name + ".REQ from");
+  const std::size_t answered = log.find("orvanex-bridge: " + name + ".ANS: exit 0");
   ASSERT_NE(answered, std::string::npos) << log;
   // The door's own lines, written from its node's folder, between the two.
   EXPECT_NE(log.substr(taken, answered - taken).find(" " + Board("C") + "/NODE "), std::string::npos) << log;
@@ -493,31 +864,47 @@ TEST_F(BridgeTest, RefusesALogNamedAsADosName) {
   AddBoard("C");
   SetVariable("ORVANEX_LOG", "C:\\LOG");
   Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 1000 && Errors().find("serving") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(Stop(), 0);
-  EXPECT_EQ(testing::ListFolder(dir_.Path()), (std::vector<std::string>{"C", "bridge.out", "queue"}));
+  EXPECT_EQ(testing::ListFolder(dir_.Path()), (std::vector<std::string>{"C", "queue"}));
 }
 
-TEST_F(BridgeTest, SaysOnceThatTheQueueFolderVanished) {
-  Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  fs::remove(Queue());
-  // Looked at when the watch ends, and again at the next look of every two seconds.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-  EXPECT_EQ(Stop(), 0);
-  const std::vector<std::string> log = BridgeLog();
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
-              return line.find("cannot list the queue folder " + Queue() + ": ") == 0;
-            }),
-            1)
-      << testing::ReadFile(Log());
+TEST_F(BridgeTest, EndsWhenItsQueueFolderIsRemovedOrReplaced) {
+  for (const bool replaced : {false, true}) {
+    Start();
+    ASSERT_TRUE(Logged("serving "));
+    if (replaced) {
+      fs::rename(Queue(), dir_ / "old-queue");
+      fs::create_directory(Queue());
+      WriteRequest("0000AAAA", "garbage");
+    } else {
+      fs::remove_all(Queue());
+    }
+    EXPECT_EQ(Ended(), 1);
+    const std::string said = "the queue folder " + Queue() + (replaced ? " was moved or replaced" : " was removed") +
+                             "; the bridge ends when its doors have ended";
+    EXPECT_TRUE(Logged(said)) << testing::ReadFile(Log());
+    // The new folder is never served.
+    if (replaced) {
+      EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{"0000AAAA.REQ"});
+    }
+    fs::remove_all(Queue());
+    fs::create_directory(Queue());
+    fs::remove(Log());
+  }
 }
 
 TEST_F(BridgeTest, EndsCleanlyOnSigterm) {
+  SetVariable("ORVANEX_DRIVE_C", dir_.Path());
   Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Logged("serving "));
   EXPECT_EQ(Stop(), 0);
-  EXPECT_EQ(BridgeLog(), (std::vector<std::string>{"serving " + Queue(), "stopped"}));
+  const std::vector<std::string> log = BridgeLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].substr(0, 8 + Queue().size()), "serving " + Queue());
+  EXPECT_EQ(log[1], "stopped");
 }
 #endif
 

@@ -146,9 +146,18 @@ TEST(BridgeRequest, SplitsTheTailAtBlanksAndTabs) {
 
 TEST(BridgeAnswer, PairsTheConsoleWithTheRequestBehindAHeader) {
   const std::string console = std::string("Line\r\n\r\n\x1A\0end", 13);
-  EXPECT_EQ(RanAnswer(kId, 0, console),
+  EXPECT_EQ(RanAnswer(kId, DoorEnd{0, 0, false}, console),
             "ORVANEX ANSWER " + kId + "\r\nEND exit 0\r\n\r\n" + console);
-  EXPECT_EQ(RanAnswer(kId, 139, ""), "ORVANEX ANSWER " + kId + "\r\nEND exit 139\r\n\r\n");
+  EXPECT_EQ(RanAnswer(kId, DoorEnd{139, 0, false}, ""), "ORVANEX ANSWER " + kId + "\r\nEND exit 139\r\n\r\n");
+  // A door stopped, or a console cut: a line of the bridge's after it, on a line of its own.
+  EXPECT_EQ(RanAnswer(kId, DoorEnd{143, 15, false}, "half"),
+            "ORVANEX ANSWER " + kId + "\r\nEND signal 15\r\n\r\nhalf\r\n"
+            "Orvanex bridge: the door was stopped (signal 15) before it ended.\r\n");
+  EXPECT_EQ(RanAnswer(kId, DoorEnd{0, 0, true}, "line\r\n"),
+            "ORVANEX ANSWER " + kId + "\r\nEND exit 0\r\n\r\nline\r\n"
+            "Orvanex bridge: the door's console was cut at 1048576 bytes.\r\n");
+  EXPECT_EQ(LostAnswer(kId, "the door ended"),
+            "ORVANEX ANSWER " + kId + "\r\nLOST the door ended\r\n\r\nOrvanex bridge: the door ended.\r\n");
   EXPECT_EQ(UnreadConsoleAnswer(kId, 3, "I/O error"),
             "ORVANEX ANSWER " + kId +
                 "\r\nEND exit 3\r\nCONSOLE unread: I/O error\r\n\r\nOrvanex bridge: the door ran (exit 3)"
@@ -156,6 +165,44 @@ TEST(BridgeAnswer, PairsTheConsoleWithTheRequestBehindAHeader) {
   EXPECT_EQ(RefusedAnswer(kId, "stale: old"),
             "ORVANEX ANSWER " + kId +
                 "\r\nREFUSED stale: old\r\n\r\nOrvanex bridge: stale: old; the door did not run.\r\n");
+}
+
+TEST(BridgeAnswer, AHeaderNeverPassesItsLimitThoughTheReasonIsLong) {
+  // The header ends within kMaxAnswerHeaderBytes, however long the reason;
+  // the console line keeps all of it.
+  const std::string head = "ORVANEX ANSWER " + kId + "\r\nREFUSED ";
+  for (const std::size_t length : {std::size_t{0}, kMaxAnswerHeaderBytes - head.size() - 4,
+                                   kMaxAnswerHeaderBytes - head.size() - 3, std::size_t{2000}}) {
+    const std::string why(length, 'w');
+    const std::string answer = RefusedAnswer(kId, why);
+    const std::size_t end = answer.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end + 4, std::min(head.size() + length + 4, kMaxAnswerHeaderBytes)) << length;
+    EXPECT_EQ(answer.substr(end + 4), "Orvanex bridge: " + why + "; the door did not run.\r\n") << length;
+  }
+}
+
+TEST(BridgeQueue, NamesANodesFilesByItsFolderAsOrvanexComDoes) {
+  // The CRC-32 of the folder's bytes, as zlib and ORVANEX.COM give it.
+  EXPECT_EQ(StemOfFolder("C:\\NODE"), "22236C76");
+  EXPECT_EQ(StemOfFolder("D:\\NODE"), "E78452F8");
+  EXPECT_EQ(StemOfFolder(""), "00000000");
+  EXPECT_EQ(NameRefusal("22236c76", "C:\\NODE"), "");
+  EXPECT_EQ(NameRefusal("22236C77", "C:\\NODE"),
+            "named 22236C77.REQ, not 22236C76.REQ as the requests of node folder C:\\NODE are");
+  EXPECT_EQ(WaitingText(kId), "ORVANEX WAITING " + kId + "\r\n");
+  for (const char* name : {"0123ABCD.REQ", "0123abcd.run", "0123ABCD.LCK", "0123ABCD.WAI", "BRIDGE.LCK",
+                           "bridge.lck", "0123ABCD.ATM", "0123ABCD.ANS", "0123ABCD.TMP", "0123ABCD.OUT"}) {
+    EXPECT_TRUE(IsProtocolName(name)) << name;
+  }
+  for (const char* name : {"NOTES.TXT", "0123ABCG.REQ", "0123ABC.REQ", "BRIDGE.TRY", "0123ABCD.REQX"}) {
+    EXPECT_FALSE(IsProtocolName(name)) << name;
+  }
+}
+
+TEST(BridgeRequest, PassesTheDoorsOwnSwitches) {
+  for (const char* tail : {" /?", " /I", " /i", " --help", " -h"}) EXPECT_EQ(TailRefusal(tail), "") << tail;
+  for (const char* tail : {" /??", " /", " \\", " /1", " //"}) EXPECT_NE(TailRefusal(tail), "") << tail;
 }
 
 }  // namespace

@@ -39,18 +39,20 @@ bridge=$!
 n=0
 for tail in 'C:\WORK\ C:\WORK\FILES.LST' 'C:\WORK\ C:\WORK\FILES.LST /I'; do
   n=$((n + 1))
-  id="0BADCAFE-0000000$n"
+  # Named by the node folder's CRC-32, with the mark that its caller waits.
+  id="22236C76-0000000$n"
+  printf 'ORVANEX WAITING %s\r\n' "$id" >"$queue/22236C76.WAI"
   printf 'ORVANEX REQUEST\r\nID %s\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL %s\r\n' "$id" "$tail" \
-    >"$queue/0BADCAFE.TMP"
-  mv "$queue/0BADCAFE.TMP" "$queue/0BADCAFE.REQ"
-  for _ in $(seq 300); do [ -f "$queue/0BADCAFE.ANS" ] && break; sleep 0.1; done
-  [ -f "$queue/0BADCAFE.ANS" ] || fail "no answer to $tail: $(cat "$scratch/bridge.err")"
+    >"$queue/22236C76.TMP"
+  mv "$queue/22236C76.TMP" "$queue/22236C76.REQ"
+  for _ in $(seq 300); do [ -f "$queue/22236C76.ANS" ] && break; sleep 0.1; done
+  [ -f "$queue/22236C76.ANS" ] || fail "no answer to $tail: $(cat "$scratch/bridge.err")"
   # shellcheck disable=SC2086  # the board's words, as DOS passes them
   (cd "$direct/NODE" && ORVANEX_DRIVE_C="$direct" ORVANEX_CFG="$root/etc/orvanex/orvanex.CFG" \
     "$bin/orvanex" $tail >"$scratch/direct.out" 2>/dev/null)
   printf 'ORVANEX ANSWER %s\r\nEND exit 0\r\n\r\n' "$id" | cat - "$scratch/direct.out" >"$scratch/expected"
-  cmp -s "$queue/0BADCAFE.ANS" "$scratch/expected" || fail "the answer to $tail is not the door's console"
-  rm "$queue/0BADCAFE.ANS"
+  cmp -s "$queue/22236C76.ANS" "$scratch/expected" || fail "the answer to $tail is not the door's console"
+  rm "$queue/22236C76.ANS"
 done
 diff -r "$direct/WORK" "$root/srv/bbs/drive_c/WORK" >/dev/null || fail "the work folders differ"
 [ -n "$log" ] && [ -f "$log" ] || fail "no log named, or none written"
