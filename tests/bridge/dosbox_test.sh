@@ -126,7 +126,8 @@ SET ORVANEX_QUEUE=Q:\
 SET ORVANEX_WAIT=2
 O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST /I > O:\REPLY.OUT'
     took=$(($(date +%s) - start))
-    printf 'Orvanex: the bridge did not answer within 2 seconds; the door did not run.\r\n' >"$scratch/expected"
+    printf 'Orvanex: no answer in Q:\\ within 2 seconds: is the bridge serving that folder? The door did not run.\r\n' \
+      >"$scratch/expected"
     cmp "$scratch/out/REPLY.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/REPLY.OUT")"
     [ "$took" -le 15 ] || fail "DOSBox took $took seconds for a wait of 2"
     [ "$(state "$scratch/dos")" = "$before" ] || fail "the board changed"
