@@ -43,6 +43,7 @@
         org 100h
 
 ; The queue protocol's values (src/bridge/protocol.h's names beside them).
+MAX_REQUEST          equ 512            ; kMaxRequestBytes
 MAX_ANSWER_HEADER    equ 512            ; kMaxAnswerHeaderBytes
 DEFAULT_WAIT_SECONDS equ 60             ; kDefaultWaitSeconds
 ; How much longer the answer is waited for once the bridge has taken the
@@ -59,7 +60,6 @@ HEARTBEAT_TICKS equ HEARTBEAT_SECONDS * 182 / 20
 MAX_QUEUE       equ 64
 MAX_WAIT_VALUE  equ 64
 BUFFER_SIZE     equ 512
-MAX_REQUEST     equ 512
 
 start:
         cld

@@ -163,6 +163,7 @@ TEST_F(OrvanexComSource, StatesTheProtocolsLimitsAndTimes) {
     long Value;
   };
   const std::vector<Case> cases = {
+      {"MAX_REQUEST", static_cast<long>(kMaxRequestBytes)},
       {"MAX_ANSWER_HEADER", static_cast<long>(kMaxAnswerHeaderBytes)},
       {"DEFAULT_WAIT_SECONDS", kDefaultWaitSeconds},
       {"TAKEN_WAIT_SECONDS", kTakenWaitSeconds},
