@@ -92,12 +92,23 @@ dos() {
     fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
 }
 
+# dos_start NAME: starts DOSBox on the configuration dos_conf NAME wrote, in
+# the background (dosbox_pid), for a case that acts while it runs.
+dos_start() {
+  HOME="$scratch/home-$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    dosbox -conf "$scratch/$1.conf" -noconsole >"$scratch/$1.dosbox" 2>&1 &
+  dosbox_pid=$!
+}
+
+# node_mounts: the mount lines of node_run.
+node_mounts() {
+  printf '%s\n' "mount c \"$scratch/dos\"" "$queue_mount" "$out_mount"
+}
+
 # node_run NAME COMMANDS: dos NAME with the board $scratch/dos as C:, the
 # queue as Q: and the output folder as O:, from C:\NODE with ORVANEX_QUEUE=Q:\.
 node_run() {
-  dos "$1" "mount c \"$scratch/dos\"
-$queue_mount
-$out_mount" "C:
+  dos "$1" "$(node_mounts)" "C:
 CD \\NODE
 SET ORVANEX_QUEUE=Q:\\
 $2"
@@ -431,15 +442,11 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\BEAT.OUT'
     board "$scratch/dos"
     mkdir -p "$scratch/queue"
     before=$(state "$scratch/dos")
-    dos_conf dead "mount c \"$scratch/dos\"
-$queue_mount
-$out_mount" 'C:
+    dos_conf dead "$(node_mounts)" 'C:
 CD \NODE
 SET ORVANEX_QUEUE=Q:\
 O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\DEAD.OUT'
-    HOME="$scratch/home-dead" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-      dosbox -conf "$scratch/dead.conf" -noconsole >"$scratch/dead.dosbox" 2>&1 &
-    dosbox_pid=$!
+    dos_start dead
     wait_for "$scratch/queue/*.REQ"
     sleep 3
     kill -KILL "$dosbox_pid"
@@ -464,9 +471,12 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\DEAD.OUT'
     board "$scratch/dos"
     board "$scratch/direct"
     mkdir -p "$scratch/queue"
-    node_run late 'SET ORVANEX_WAIT=30
-O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT' &
-    dosbox_pid=$!
+    dos_conf late "$(node_mounts)" 'C:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+SET ORVANEX_WAIT=30
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
+    dos_start late
     wait_for "$scratch/queue/*.REQ"
     sleep 8
     start_bridge "$scratch/dos"
