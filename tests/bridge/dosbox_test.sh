@@ -450,7 +450,7 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\DEAD.OUT'
     wait_for "$scratch/queue/*.REQ"
     sleep 3
     kill -KILL "$dosbox_pid"
-    wait "$dosbox_pid" || true
+    wait "$dosbox_pid" 2>/dev/null || true
     dosbox_pid=
     compgen -G "$scratch/queue/*.WAI" >/dev/null || fail "no waiting file was left"
     touch -d "@$(($(date +%s) - 15))" "$scratch"/queue/*.WAI
