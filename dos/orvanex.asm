@@ -3,15 +3,25 @@
 ;
 ; The board runs it from the node's folder with the door's command tail. It
 ; writes one request into the folder that ORVANEX_QUEUE names (under a
-; temporary name, then renamed, so the bridge never reads half of it), waits
-; for the answer paired with it by its id, prints the door's console byte for
-; byte, deletes the answer and ends with exit code 0. When no answer comes
-; within ORVANEX_WAIT seconds (60 by default) it takes its request back, says
-; so in one line and ends, so the board goes on without the door. When the
-; bridge has taken the request already, the door may be running: the answer
-; is then waited for up to TAKEN_WAIT_SECONDS more, and a line that says the
-; door may have run ends the wait when none comes.
+; temporary name, read back to see that it reached the disk whole, then
+; renamed, so the bridge never reads half of it), waits for the answer paired
+; with it by its id, prints the door's console byte for byte, deletes the
+; answer and ends with exit code 0. While it waits it writes its waiting file
+; again every second or so: the bridge runs the door only while that file's
+; time says that someone still waits for the answer. When no answer comes
+; within ORVANEX_WAIT seconds (DEFAULT_WAIT_SECONDS by default) it takes its
+; request back, says so in one line and ends, so the board goes on without the
+; door. When the bridge has taken the request already, the door may be
+; running: the answer is then waited for up to TAKEN_WAIT_SECONDS more, and a
+; line that says the door may have run ends the wait when none comes.
 ;
+; The queue protocol's names, texts and limits are those of
+; src/bridge/protocol.h, the host's side of it, which describes the protocol
+; in full; the values below that it states are checked against it by
+; tests/bridge/protocol_test.cc.
+;
+; Waiting file NAME.WAI, written before the request and again while waiting:
+;     ORVANEX WAITING <name>-<stamp>
 ; Request (every line ends with CR LF; the tail is the program segment
 ; prefix's, verbatim, its leading blank included):
 ;     ORVANEX REQUEST
@@ -20,10 +30,11 @@
 ;     FOLDER <drive>:\<current folder>
 ;     TAIL<tail>
 ; <name> is the CRC-32 of the node's folder in 8 hex digits, the name of the
-; node's files in the queue (NAME.TMP, NAME.REQ, NAME.ANS); <stamp> is the
-; date and time of the request in 8 hex digits. Answer: the line
+; node's files in the queue (NAME.WAI, NAME.TMP, NAME.REQ, NAME.ANS); <stamp>
+; is the date and time of the request in 8 hex digits. Answer: the line
 ; "ORVANEX ANSWER <name>-<stamp>" and more header lines, a blank line, then
-; the console bytes.
+; the console bytes; the header, its blank line included, is at most
+; MAX_ANSWER_HEADER bytes.
 ;
 ; Build: nasm -f bin -o ORVANEX.COM orvanex.asm
 
@@ -31,17 +42,29 @@
         bits 16
         org 100h
 
-TICKS_PER_DAY   equ 1800B0h
-MAX_QUEUE       equ 64
-BUFFER_SIZE     equ 512
+; The queue protocol's values (src/bridge/protocol.h's names beside them).
+MAX_REQUEST          equ 512            ; kMaxRequestBytes
+MAX_ANSWER_HEADER    equ 512            ; kMaxAnswerHeaderBytes
+DEFAULT_WAIT_SECONDS equ 60             ; kDefaultWaitSeconds
 ; How much longer the answer is waited for once the bridge has taken the
 ; request: the door's own run, at most (the bridge keeps an answer no one
 ; took as long).
-TAKEN_WAIT_SECONDS equ 600
+TAKEN_WAIT_SECONDS   equ 600            ; kTakenWaitSeconds
+; The waiting file is written again at least this often while waiting.
+HEARTBEAT_SECONDS    equ 2              ; kHeartbeatSeconds
+
+TICKS_PER_DAY   equ 1800B0h
+; The waiting file is written every second or so: half the heartbeat's most,
+; in ticks of the BIOS clock (18.2 a second).
+HEARTBEAT_TICKS equ HEARTBEAT_SECONDS * 182 / 20
+MAX_QUEUE       equ 64
+MAX_WAIT_VALUE  equ 64
+BUFFER_SIZE     equ 512
 
 start:
         cld
         mov byte [taken], 0             ; a .COM's memory past its file is not cleared
+        mov byte [waiting], 0
         ; The tail first, before anything can use the PSP's buffer at 80h.
         xor cx, cx
         mov cl, [80h]
@@ -70,23 +93,40 @@ start:
         mov cx, MAX_QUEUE
         call find_env
         jc no_queue
-        mov [queue_len], ax
-        call trim_queue
-        cmp word [queue_len], 0
-        je no_queue
-        cmp ax, MAX_QUEUE
+        mov bx, ax
+        mov di, queue
+        call trim_blanks
+        mov [queue_len], bx
+        or bx, bx
+        jz no_queue
+        cmp ax, MAX_QUEUE               ; the whole name, not one cut to fit
         jae no_queue
 
-        ; The wait in seconds: ORVANEX_WAIT when it is a number of 1 to 5 digits.
+        ; The wait in seconds: ORVANEX_WAIT, its last blanks dropped, when it
+        ; is set; the default when it is not, or is not a wait (said so).
+        mov dword [wait_seconds], DEFAULT_WAIT_SECONDS
         mov si, env_wait
-        mov di, wait_text
-        mov cx, 6
+        mov di, wait_value
+        mov cx, MAX_WAIT_VALUE
         call find_env
-        jc .default_wait
+        jc .have_wait
+        mov bx, ax
+        mov di, wait_value
+        call trim_blanks
         call parse_wait
         jnc .have_wait
-.default_wait:
-        mov dword [wait_seconds], 60
+        mov di, buffer
+        mov si, text_bad_wait1
+        call put_string
+        mov si, wait_value
+        call put_string
+        mov si, text_bad_wait2
+        call put_string
+        mov eax, DEFAULT_WAIT_SECONDS
+        call put_decimal
+        mov si, text_bad_wait3
+        call put_string
+        call print_buffer
 .have_wait:
         ; ticks = seconds * 182 / 10 (the BIOS clock ticks 18.2 times a second)
         mov eax, [wait_seconds]
@@ -159,12 +199,6 @@ start:
         mov dx, name_req
         mov ah, 41h
         int 21h
-        mov ah, 3Ch
-        xor cx, cx
-        mov dx, name_tmp
-        int 21h
-        jc cannot_write
-        mov [handle], ax
 
         ; The stamp after the name: the day of the month and the time of day
         ; in hundredths, which pairs the answer with this very request.
@@ -193,9 +227,39 @@ start:
         call get_ticks
         mov [last_ticks], eax
 
+        ; The waiting file, before the request: the bridge runs the door only
+        ; while it is there and fresh.
+        mov di, waiting_line
+        mov si, text_waiting
+        call put_string
+        mov si, id_text
+        call put_string
+        mov si, text_crlf
+        call put_string
+        sub di, waiting_line
+        mov [waiting_len], di
+        mov ah, 3Ch
+        mov dx, name_wai
+        mov si, waiting_line
+        mov cx, [waiting_len]
+        call write_file
+        jc .waiting_failed
+        mov byte [waiting], 1
+        jmp .request
+.waiting_failed:
+        mov dx, name_wai                ; created, maybe, but not written
+        mov ah, 41h
+        int 21h
+        jmp cannot_write
+
         ; The request.
+.request:
         mov di, buffer
         mov si, text_request
+        call put_string
+        mov si, text_crlf
+        call put_string
+        mov si, text_id
         call put_string
         mov si, id_text
         call put_string
@@ -205,9 +269,13 @@ start:
         call put_string
         mov si, wait_text
         call put_string
+        mov si, text_crlf
+        call put_string
         mov si, text_folder
         call put_string
         mov si, folder
+        call put_string
+        mov si, text_crlf
         call put_string
         mov si, text_tail
         call put_string
@@ -218,35 +286,61 @@ start:
         call put_string
         mov cx, di
         sub cx, buffer
-        mov bx, [handle]
-        mov dx, buffer
-        mov ah, 40h
-        int 21h
-        jc .write_failed
-        cmp ax, cx
-        jne .write_failed
-        mov ah, 3Eh
-        mov bx, [handle]
-        int 21h
-        jc .rename_failed
+        mov [request_len], cx
+        mov ah, 3Ch
+        mov dx, name_tmp
+        mov si, buffer
+        call write_file
+        jc .not_written
+        call check_request
+        jc .not_written
         mov dx, name_tmp                ; the whole request takes its name
         mov di, name_req
         mov ah, 56h
         int 21h
-        jc .rename_failed
+        jc .not_written
         jmp wait_for_answer
-.write_failed:
-        mov ah, 3Eh
-        mov bx, [handle]
-        int 21h
-.rename_failed:
+.not_written:
         mov dx, name_tmp
         mov ah, 41h
         int 21h
         jmp cannot_write
 
+; Reads the request file back and compares it with the request in the buffer
+; (request_len bytes): CF when it cannot be read or differs. A DOS emulator
+; may say a write on a full host disk was done while the host file stays
+; empty; this is what catches it.
+check_request:
+        mov ax, 3D00h                   ; open for reading
+        mov dx, name_tmp
+        int 21h
+        jc .ret
+        mov bx, ax
+        mov dx, check
+        mov cx, [request_len]
+        inc cx                          ; one more: a longer file differs too
+        call read_full
+        pushf
+        push ax
+        mov ah, 3Eh
+        int 21h
+        pop ax
+        popf
+        jc .ret
+        cmp ax, [request_len]
+        jne .differs
+        mov cx, ax
+        mov si, buffer
+        mov di, check
+        repe cmpsb
+        je .ret                         ; CF clear (the compare's equal)
+.differs:
+        stc
+.ret:
+        ret
+
 ; Waits for the answer, looking for it at each tick of the clock and idling
-; between them.
+; between them, and writes the waiting file again every HEARTBEAT_TICKS.
 wait_for_answer:
         ; The line the answer must begin with.
         mov di, answer_line
@@ -259,11 +353,16 @@ wait_for_answer:
         sub di, answer_line
         mov [answer_line_len], di
         mov dword [elapsed], 0
+        mov dword [last_beat], 0
 .look:
         call take_answer                ; ends the program when it is there
         mov eax, [elapsed]
         cmp eax, [wait_ticks]
         jae timed_out
+        sub eax, [last_beat]
+        cmp eax, HEARTBEAT_TICKS
+        jb .idle
+        call beat
 .idle:
         mov ax, 1680h                   ; give the time slice back (multitaskers)
         int 2Fh
@@ -281,9 +380,22 @@ wait_for_answer:
         mov [last_ticks], ebx
         jmp .look
 
+; Writes the waiting file again, the same bytes from its start, so that its
+; time moves on. A failure is let be: the next beat tries again, and the
+; bridge at worst finds it stale and does not run the door.
+beat:
+        mov eax, [elapsed]
+        mov [last_beat], eax
+        mov ax, 3D01h                   ; open for writing, as it is
+        mov dx, name_wai
+        mov si, waiting_line
+        mov cx, [waiting_len]
+        jmp write_file
+
 ; Opens the answer; when it is there and is this request's, prints its console
 ; bytes, deletes it and ends the program. An answer to an earlier request of
-; this node is deleted, and the wait goes on.
+; this node, or one whose header does not end within MAX_ANSWER_HEADER bytes,
+; is deleted, and the wait goes on.
 take_answer:
         mov ax, 3D40h                   ; open for reading, deny none
         mov dx, name_ans
@@ -293,10 +405,9 @@ take_answer:
 .open:
         mov [handle], ax
         mov bx, ax
-        mov ah, 3Fh
-        mov cx, BUFFER_SIZE
+        mov cx, MAX_ANSWER_HEADER
         mov dx, buffer
-        int 21h
+        call read_full
         jc .foreign
         mov cx, [answer_line_len]
         cmp ax, cx
@@ -349,8 +460,7 @@ take_answer:
         mov dx, name_ans
         mov ah, 41h
         int 21h
-        mov ax, 4C00h
-        int 21h
+        jmp end_run
 .foreign:
         mov ah, 3Eh
         mov bx, [handle]
@@ -374,9 +484,13 @@ timed_out:
         mov di, buffer
         mov si, text_timeout1
         call put_string
-        mov si, wait_text
+        mov si, queue
         call put_string
         mov si, text_timeout2
+        call put_string
+        mov si, wait_text
+        call put_string
+        mov si, text_timeout3
         call put_string
         jmp say_and_end
 .taken:
@@ -409,18 +523,83 @@ cannot_write:
         call put_string
         ; falls through
 
-; Prints the buffer up to DI and ends with exit code 0.
+; Prints the buffer up to DI and ends the run.
 say_and_end:
+        call print_buffer
+        ; falls through
+
+; Ends the run with exit code 0, deleting the waiting file once it is there.
+end_run:
+        cmp byte [waiting], 0
+        je .exit
+        mov dx, name_wai
+        mov ah, 41h
+        int 21h
+.exit:
+        mov ax, 4C00h
+        int 21h
+
+; --- Helpers ----------------------------------------------------------------
+
+; Prints the buffer up to DI on standard output.
+print_buffer:
         mov cx, di
         sub cx, buffer
         mov dx, buffer
         mov bx, 1
         mov ah, 40h
         int 21h
-        mov ax, 4C00h
-        int 21h
+        ret
 
-; --- Helpers ----------------------------------------------------------------
+; write_file: writes CX bytes at SI to the file named at DX from its start,
+; and closes it: AH = 3Ch creates it (or empties it), AX = 3D01h opens it as
+; it is. CF on any failure, a short write's included.
+write_file:
+        push cx
+        xor cx, cx                      ; the attributes of a file created
+        int 21h
+        pop cx
+        jc .ret
+        mov bx, ax
+        mov dx, si
+        mov ah, 40h
+        int 21h
+        jc .failed
+        sub ax, cx
+        jnz .failed
+        mov ah, 3Eh                     ; CF from the close
+        int 21h
+.ret:
+        ret
+.failed:
+        mov ah, 3Eh
+        int 21h
+        stc
+        ret
+
+; read_full: reads from the file BX into DX up to CX bytes, with as many reads
+; as it takes (a read may give fewer bytes than asked); AX is the bytes read,
+; fewer than CX only at the file's end. CF on a failed read.
+read_full:
+        push si
+        mov si, dx
+.more:
+        jcxz .done
+        mov ah, 3Fh
+        int 21h
+        jc .failed
+        or ax, ax
+        jz .done
+        add dx, ax
+        sub cx, ax
+        jmp .more
+.done:
+        mov ax, dx
+        sub ax, si
+        clc
+.failed:
+        pop si
+        ret
 
 ; find_env: looks up the environment string whose name, with its '=', is the
 ; NUL-ended text at SI; copies its value (at most CX bytes) to DI, NUL-ended.
@@ -475,25 +654,24 @@ find_env:
         stc
         ret
 
-; Drops the blanks at the end of the queue's name; AX keeps the length found
-; by find_env (a name as long as the buffer may have been cut).
-trim_queue:
-        mov bx, [queue_len]
-.again:
+; Drops the blanks at the end of the text at DI, BX bytes long, and leaves
+; its new length in BX (a batch file's SET keeps the blanks a line ends with).
+trim_blanks:
         or bx, bx
         jz .done
-        cmp byte [queue + bx - 1], ' '
+        cmp byte [di + bx - 1], ' '
         jne .done
         dec bx
-        mov byte [queue + bx], 0
-        jmp .again
+        mov byte [di + bx], 0
+        jmp trim_blanks
 .done:
-        mov [queue_len], bx
         ret
 
-; Parses wait_text as 1 to 5 decimal digits into wait_seconds; CF on anything else.
+; Parses wait_value as 1 to 5 decimal digits, not all zeros, into
+; wait_seconds; CF on anything else. Leading zeros are taken ("007" is 7):
+; the request carries the number without them.
 parse_wait:
-        mov si, wait_text
+        mov si, wait_value
         xor eax, eax
         xor cx, cx
 .digit:
@@ -511,7 +689,8 @@ parse_wait:
         ja .bad
         jmp .digit
 .end:
-        jcxz .bad
+        or eax, eax                     ; no digits, or a wait of none
+        jz .bad
         mov [wait_seconds], eax
         clc
         ret
@@ -566,8 +745,11 @@ put_string:
 .done:
         ret
 
-; Fills in the queue's three names for the id in id_text (its first 8 bytes).
+; Fills in the queue's four names for the id in id_text (its first 8 bytes).
 make_names:
+        mov di, name_wai
+        mov si, ext_wai
+        call make_name
         mov di, name_tmp
         mov si, ext_tmp
         call make_name
@@ -604,20 +786,29 @@ get_ticks:
 
 env_queue       db 'ORVANEX_QUEUE=', 0
 env_wait        db 'ORVANEX_WAIT=', 0
-ext_tmp         db '.TMP', 0
-ext_req         db '.REQ', 0
-ext_ans         db '.ANS', 0
-text_request    db 'ORVANEX REQUEST', 13, 10, 'ID ', 0
-text_wait       db 'WAIT ', 0
-text_folder     db 13, 10, 'FOLDER ', 0
-text_tail       db 13, 10, 'TAIL', 0
+; The queue protocol's (src/bridge/protocol.h's names beside them).
+ext_wai         db '.WAI', 0                    ; kWaiting
+ext_tmp         db '.TMP', 0                    ; kTemporaryRequest
+ext_req         db '.REQ', 0                    ; kRequest
+ext_ans         db '.ANS', 0                    ; kAnswer
+text_waiting    db 'ORVANEX WAITING ', 0        ; kWaitingLine
+text_request    db 'ORVANEX REQUEST', 0         ; kRequestLine
+text_id         db 'ID ', 0                     ; kIdKeyword
+text_wait       db 'WAIT ', 0                   ; kWaitKeyword
+text_folder     db 'FOLDER ', 0                 ; kFolderKeyword
+text_tail       db 'TAIL', 0                    ; kTailKeyword
+text_answer     db 'ORVANEX ANSWER ', 0         ; kAnswerLine
 text_crlf       db 13, 10, 0
-text_answer     db 'ORVANEX ANSWER ', 0
+; What ORVANEX.COM says on the board's console.
 text_no_queue   db 'Orvanex: ORVANEX_QUEUE is not set to the bridge', 27h, 's folder; the door did not run.', 13, 10, 0
+text_bad_wait1  db 'Orvanex: ORVANEX_WAIT=', 0
+text_bad_wait2  db ' is not a wait in seconds; waiting ', 0
+text_bad_wait3  db ' seconds.', 13, 10, 0
 text_cannot1    db 'Orvanex: cannot write a request in ', 0
 text_cannot2    db '; the door did not run.', 13, 10, 0
-text_timeout1   db 'Orvanex: the bridge did not answer within ', 0
-text_timeout2   db ' seconds; the door did not run.', 13, 10, 0
+text_timeout1   db 'Orvanex: no answer in ', 0
+text_timeout2   db ' within ', 0
+text_timeout3   db ' seconds: is the bridge serving that folder? The door did not run.', 13, 10, 0
 text_taken1     db 'Orvanex: the bridge took the request but did not answer within ', 0
 text_taken2     db ' more seconds; the door may have run.', 13, 10, 0
 
@@ -626,26 +817,34 @@ text_taken2     db ' more seconds; the door may have run.', 13, 10, 0
 section .bss
 tail_len        resw 1
 taken           resb 1
+waiting         resb 1                  ; 1 once the waiting file is there
 tail            resb 128
 queue_len       resw 1
 queue           resb MAX_QUEUE + 2
 clock           resw 2
+wait_value      resb MAX_WAIT_VALUE + 2
 wait_text       resb 12
 wait_seconds    resd 1
 wait_ticks      resd 1
 elapsed         resd 1
 last_ticks      resd 1
+last_beat       resd 1
 id_text         resb 8
 id_dash         resb 1
 stamp_text      resb 10
 folder          resb 72
 prefix          resb MAX_QUEUE + 2
 prefix_end      resw 1
+name_wai        resb MAX_QUEUE + 16
 name_tmp        resb MAX_QUEUE + 16
 name_req        resb MAX_QUEUE + 16
 name_ans        resb MAX_QUEUE + 16
 handle          resw 1
 read_len        resw 1
+request_len     resw 1
+waiting_len     resw 1
+waiting_line    resb 48
 answer_line     resb 48
 answer_line_len resw 1
+check           resb MAX_REQUEST + 2
 buffer          resb BUFFER_SIZE + 256
