@@ -29,9 +29,7 @@ constexpr std::size_t kMaxWaitingBytes = 64;
 std::string Program() { return std::string(host::ProgramName()); }
 
 std::string InQueue(const Bridge& bridge, std::string_view name) {
-  std::string path = bridge.Queue.Path;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + std::string(name);
+  return host::JoinHostPath(bridge.Queue.Path, name);
 }
 
 std::string Named(std::string_view stem, std::string_view extension) {

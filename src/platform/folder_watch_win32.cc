@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/folder_watch.h"
 
@@ -52,8 +53,35 @@ bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why
 
 bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }
 
-void WaitForChange(const FolderWatch&, int milliseconds) {
-  Sleep(milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds));
+void WaitForChange(const FolderWatch&, int milliseconds, const std::vector<std::intptr_t>& ends) {
+  const int wait = milliseconds < 0 ? kPollMilliseconds : std::min(milliseconds, kPollMilliseconds);
+  if (ends.empty()) return Sleep(wait);
+  WaitForEnds(ends, StopRequested() ? 0 : wait);
+}
+
+void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds) {
+  // The children's process handles, as many as one wait takes.
+  std::vector<HANDLE> handles;
+  for (std::intptr_t end : ends) {
+    if (end != -1 && handles.size() < MAXIMUM_WAIT_OBJECTS) handles.push_back(reinterpret_cast<HANDLE>(end));
+  }
+  if (handles.empty()) {
+    ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
+    return;
+  }
+  ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                           static_cast<DWORD>(std::max(milliseconds, 0)));
+}
+
+std::int64_t MonotonicMilliseconds() {
+  // The performance counter, which every Windows from XP on has and which
+  // does not wrap as GetTickCount does after 49 days.
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER count;
+  if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !::QueryPerformanceCounter(&count)) {
+    return static_cast<std::int64_t>(::GetTickCount());
+  }
+  return count.QuadPart / frequency.QuadPart * 1000 + count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
 }
 
 FolderNames ListFolder(const std::string& folder) {

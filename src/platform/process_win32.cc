@@ -1,10 +1,15 @@
 // Child processes on Windows: CreateProcess with the program's exact path
-// and a command line quoted as the C runtime splits it, no command shell.
+// and a command line quoted as the C runtime splits it, no command shell; the
+// child's output goes into files of the temporary folder deleted on close.
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/queue_folder.h"
 
 namespace orvanex::host {
 
@@ -44,21 +49,65 @@ HANDLE Inheritable(HANDLE handle) {
   return copy;
 }
 
+// A file of this process's alone, in the temporary folder, deleted when
+// the last handle of it closes. INVALID_HANDLE_VALUE when it cannot be had.
+HANDLE UnnamedFile() {
+  char folder[MAX_PATH + 1];
+  char path[MAX_PATH + 16];
+  const DWORD length = ::GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH || ::GetTempFileNameA(folder, "orv", 0, path) == 0) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
 }  // namespace
 
-Child StartProgram(const std::string& program, const CommandLine& commandLine,
-                   const std::string& folder, const std::string& outputPath, std::string& why) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE output = ::CreateFileA(outputPath.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) {
-    why = "cannot create " + outputPath + ": " + SystemMessage(::GetLastError());
-    return Child();
+Child::Child(Child&& other) noexcept
+    : Handle(other.Handle), Output(other.Output), Errors(other.Errors), Ended(other.Ended) {
+  other.Handle = other.Output = other.Errors = other.Ended = -1;
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    this->~Child();
+    Handle = other.Handle;
+    Output = other.Output;
+    Errors = other.Errors;
+    Ended = other.Ended;
+    other.Handle = other.Output = other.Errors = other.Ended = -1;
   }
+  return *this;
+}
+
+Child::~Child() {
+  // Ended is the process handle itself, closed with it.
+  for (std::intptr_t handle : {Handle, Output, Errors}) {
+    if (handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+  }
+  Handle = Output = Errors = Ended = -1;
+}
+
+Child StartProgram(const std::string& program, const CommandLine& commandLine, const std::string& folder,
+                   const FileLock* lock, std::string& why) {
+  Child child;
+  HANDLE output = UnnamedFile();
+  HANDLE errors = output == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : UnnamedFile();
+  if (output == INVALID_HANDLE_VALUE || errors == INVALID_HANDLE_VALUE) {
+    why = "cannot create a file for the door's output: " + SystemMessage(::GetLastError());
+    if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
+    return child;
+  }
+  child.Output = reinterpret_cast<std::intptr_t>(output);
+  child.Errors = reinterpret_cast<std::intptr_t>(errors);
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE input = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
-  HANDLE error = Inheritable(::GetStdHandle(STD_ERROR_HANDLE));
+  // The child's copies, inheritable; this process closes them once it started.
+  HANDLE childOutput = Inheritable(output);
+  HANDLE childErrors = Inheritable(errors);
+  HANDLE childLock = lock != nullptr && lock->Held() ? Inheritable(reinterpret_cast<HANDLE>(lock->Handle)) : nullptr;
 
   // The door reads its command line as it stands (as DOS gives a tail), so
   // the tail goes after the program's path untouched.
@@ -72,37 +121,71 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine,
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input == INVALID_HANDLE_VALUE ? nullptr : input;
-  startup.hStdOutput = output;
-  startup.hStdError = error;
+  startup.hStdOutput = childOutput;
+  startup.hStdError = childErrors;
   PROCESS_INFORMATION process{};
-  // A process group of its own: the Ctrl-C that asks this process to stop
-  // does not reach the child, which ends its run and is answered.
-  const BOOL started = ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &startup,
-                                        &process);
+  // No console and a process group of its own: no Ctrl-C, Ctrl-Break or
+  // closing of this process's console reaches the child, which ends its run
+  // and is answered.
+  const BOOL started = childOutput != nullptr && childErrors != nullptr &&
+                       ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(),
+                                        &startup, &process);
   const DWORD startError = ::GetLastError();
   // The child has its own copies now; this process keeps none (so that no
   // later child inherits them).
-  ::CloseHandle(output);
+  for (HANDLE copy : {childOutput, childErrors, childLock}) {
+    if (copy != nullptr) ::CloseHandle(copy);
+  }
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-  if (error != nullptr) ::CloseHandle(error);
   if (!started) {
     why = "cannot run " + program + " in " + folder + ": " + SystemMessage(startError);
-    return Child();
+    return child;
   }
   ::CloseHandle(process.hThread);
-  return Child{reinterpret_cast<std::intptr_t>(process.hProcess)};
+  child.Handle = reinterpret_cast<std::intptr_t>(process.hProcess);
+  child.Ended = child.Handle;
+  return child;
 }
 
-std::optional<int> ChildEnded(Child& child) {
+std::optional<ChildEnd> ChildEnded(Child& child) {
   if (!child.IsRunning()) return std::nullopt;
   HANDLE process = reinterpret_cast<HANDLE>(child.Handle);
   if (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) return std::nullopt;
   DWORD code = 127;
   if (!::GetExitCodeProcess(process, &code)) code = 127;
   ::CloseHandle(process);
-  child.Handle = -1;
-  return static_cast<int>(code);
+  child.Handle = child.Ended = -1;
+  return ChildEnd{static_cast<int>(code), 0};
+}
+
+Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
+  Captured captured;
+  HANDLE handle = reinterpret_cast<HANDLE>(file);
+  std::size_t have = 0;
+  captured.Bytes.resize(std::min<std::size_t>(limit + 1, 64 * 1024));
+  while (true) {
+    if (have == captured.Bytes.size()) {
+      if (have > limit) break;
+      captured.Bytes.resize(std::min(limit + 1, have * 2));
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(have & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(have) >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handle, captured.Bytes.data() + have, static_cast<DWORD>(captured.Bytes.size() - have), &got,
+                    &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      captured.Error = static_cast<int>(::GetLastError());
+      captured.Bytes.clear();
+      return captured;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  captured.Cut = have > limit;
+  captured.Bytes.resize(std::min(have, limit));
+  return captured;
 }
 
 std::string FolderKey(const std::string& hostPath) {
@@ -136,6 +219,13 @@ std::string FolderKey(const std::string& hostPath) {
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
 }
+
+bool IsRunnable(const std::string& hostPath) {
+  const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 std::string ProgramBesideThisOne(const std::string& name) {
   const std::string self = ExecutablePath();

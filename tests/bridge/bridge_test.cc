@@ -203,11 +203,15 @@ class BridgeTest : public ::testing::Test {
     return lines;
   }
 
-  // True once a line of the bridge's log begins with `begin`.
-  bool Logged(const std::string& begin) {
+  // True once a line of the bridge's log begins with `begin` (or, when
+  // `anywhere`, holds it).
+  bool Logged(const std::string& begin, bool anywhere = false) {
     for (int i = 0; i < 1000; ++i) {
       const std::vector<std::string> log = BridgeLog();
-      if (std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(begin) == 0; })) {
+      if (std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            const std::size_t at = line.find(begin);
+            return anywhere ? at != std::string::npos : at == 0;
+          })) {
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -303,8 +307,11 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
   }
   // Nothing of the requests is left, and no lock of a node's but the bridge's own.
   EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{"BRIDGE.LCK"});
+#ifndef _WIN32
+  // Stopped (not killed, as the test does on Windows), the bridge takes its lock along.
   EXPECT_EQ(Stop(), 0);
   EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
+#endif
 }
 
 TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
@@ -354,7 +361,7 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
     const std::string console = answer.substr(answer.find("\r\n\r\n") + 4);
     EXPECT_EQ(console.substr(0, 16), "Orvanex bridge: ") << c.Name;
     EXPECT_EQ(console.find("\r\n"), console.size() - 2) << c.Name;
-    ASSERT_TRUE(Logged("refused " + InQueue(c.Name + ".REQ: "))) << c.Name;
+    ASSERT_TRUE(Logged(c.Name + ".REQ: ", true)) << c.Name;
     const std::vector<std::string> log = BridgeLog();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
       return line.find("refused ") == 0 && line.find(c.Name + ".REQ: ") != std::string::npos &&
@@ -441,6 +448,35 @@ TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   };
   EXPECT_LT(at(first + ".ANS: exit 0"), at(second + ".REQ from " + other + ":"));
   EXPECT_LT(at(second + ".REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
+}
+
+// The process id of a child, as the bridge says its own.
+long ProcessIdOf(const host::Child& child) {
+#ifdef _WIN32
+  return static_cast<long>(::GetProcessId(reinterpret_cast<HANDLE>(child.Handle)));
+#else
+  return static_cast<long>(child.Handle);
+#endif
+}
+
+TEST_F(BridgeTest, OneBridgeAQueue) {
+  AddBoard("C");
+  Start();
+  ASSERT_TRUE(Logged("serving "));
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  // The second one ends at once, saying which bridge serves the queue.
+  const testing::RunResult second = testing::RunProcess(
+      (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(), {Queue()}, dir_.Path(),
+      {{"ORVANEX_DRIVE_C", Board("C")}, {"ORVANEX_CFG", dir_ / "C/BIN/orvanex.CFG"}});
+  EXPECT_EQ(second.ExitCode, 1);
+  EXPECT_EQ(second.Stderr.rfind("orvanex-bridge: the queue folder " + Queue() +
+                                    " is served by another bridge (process " +
+                                    std::to_string(ProcessIdOf(bridge_)) + ", since ",
+                                0),
+            0u)
+      << second.Stderr;
+  EXPECT_EQ(std::count(second.Stderr.begin(), second.Stderr.end(), '\n'), 1);
+  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
 }
 
 #ifndef _WIN32
@@ -765,26 +801,6 @@ TEST_F(BridgeTest, ARequestTakenBeforeAPowerLossNeverRunsAgain) {
       << answer;
   EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/runs"));
   EXPECT_FALSE(testing::FileExists(InQueue(name + ".RUN")));
-}
-
-TEST_F(BridgeTest, OneBridgeAQueue) {
-  AddBoard("C");
-  Start();
-  ASSERT_TRUE(Logged("serving "));
-  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  // The second one ends at once, saying which bridge serves the queue.
-  const testing::RunResult second = testing::RunProcess(
-      (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(), {Queue()}, dir_.Path(),
-      {{"ORVANEX_DRIVE_C", Board("C")}});
-  EXPECT_EQ(second.ExitCode, 1);
-  EXPECT_EQ(second.Stderr.rfind("orvanex-bridge: the queue folder " + Queue() +
-                                    " is served by another bridge (process " +
-                                    std::to_string(static_cast<long>(bridge_.Handle)) + ", since ",
-                                0),
-            0u)
-      << second.Stderr;
-  EXPECT_EQ(std::count(second.Stderr.begin(), second.Stderr.end(), '\n'), 1);
-  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
 }
 
 TEST_F(BridgeTest, SaysWhatItServesAndRefusesToStartWhereItCannot) {
