@@ -110,7 +110,9 @@ class BridgeTest : public ::testing::Test {
     ASSERT_TRUE(bridge_.IsRunning()) << why;
   }
 
-  // Stops the bridge as a service manager does; its exit code.
+  // Stops the bridge as a service manager does; its exit code. One that has
+  // not ended ten seconds after the stop is killed, as the service manager
+  // does when its time is up, so that no test leaves a bridge running.
   std::optional<int> Stop() {
     if (!bridge_.IsRunning()) return std::nullopt;
 #ifdef _WIN32
@@ -122,6 +124,10 @@ class BridgeTest : public ::testing::Test {
       if (const std::optional<int> code = host::ChildEnded(bridge_)) return code;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+#ifndef _WIN32
+    ::kill(static_cast<pid_t>(bridge_.Handle), SIGKILL);
+    while (!host::ChildEnded(bridge_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
     return std::nullopt;
   }
 

@@ -18,8 +18,24 @@ command -v dosbox >/dev/null 2>&1 || { echo "dosbox test: skipped, dosbox is not
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-dosbox-XXXXXX")
 bridge_pid=
+late_pid=
+# Every program the test started ends with it, also when a check fails half
+# way: the bridge, the stand-in bridge of taken-late, and each DOSBox (its
+# timeout, which passes the signal on to DOSBox), whose ids are kept in a
+# file, as the two-nodes case starts them from subshells.
 cleanup() {
-  [ -z "$bridge_pid" ] || kill "$bridge_pid" 2>/dev/null || true
+  local pid pids=()
+  [ -z "$bridge_pid" ] || pids+=("$bridge_pid")
+  [ -z "$late_pid" ] || pids+=("$late_pid")
+  if [ -f "$scratch/dosbox.pids" ]; then
+    while read -r pid; do pids+=("$pid"); done <"$scratch/dosbox.pids"
+  fi
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -71,8 +87,11 @@ dos() {
     printf '%s\n' "$mounts" "$commands" "exit"
   } >"$scratch/$name.conf"
   HOME="$scratch/home-$name" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout 120 dosbox -conf "$scratch/$name.conf" -noconsole >"$scratch/$name.dosbox" 2>&1 ||
-    fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
+    timeout 120 dosbox -conf "$scratch/$name.conf" -noconsole >"$scratch/$name.dosbox" 2>&1 &
+  local pid=$! rc=0
+  echo "$pid" >>"$scratch/dosbox.pids"
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
 }
 
 # direct BOARD OUT ARGS...: the door run directly on the board.
@@ -160,7 +179,10 @@ CD \NODE
 SET ORVANEX_QUEUE=Q:\
 SET ORVANEX_WAIT=2
 O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
-    wait "$late_pid" || fail "the request never came"
+    rc=0
+    wait "$late_pid" || rc=$?
+    late_pid=
+    [ "$rc" -eq 0 ] || fail "the request never came"
     printf 'The door ran late.\r\n' >"$scratch/expected"
     cmp "$scratch/out/LATE.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/LATE.OUT")"
     [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
