@@ -6,6 +6,7 @@
 # (/srv, /etc) are taken inside a scratch folder; orvanex-bridge is the built
 # one, beside the built door. Each answer must be the door's console of the
 # same run made directly, and the log the lines name must hold both runs.
+# Then the README's board of two nodes on the same drive, below.
 # The shell that runs the lines becomes the bridge (its last line is run with
 # exec), so that the bridge itself is what the test stops, and waits for.
 set -euo pipefail
@@ -55,27 +56,76 @@ env -i HOME="$scratch" PATH="$root/bin:/usr/bin:/bin" sh "$scratch/here.sh" \
   >"$scratch/bridge.out" 2>"$scratch/bridge.err" &
 bridge=$!
 
-n=0
-for tail in 'C:\WORK\ C:\WORK\FILES.LST' 'C:\WORK\ C:\WORK\FILES.LST /I'; do
-  n=$((n + 1))
-  id="0BADCAFE-0000000$n"
-  printf 'ORVANEX REQUEST\r\nID %s\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL %s\r\n' "$id" "$tail" \
-    >"$queue/0BADCAFE.TMP"
-  mv "$queue/0BADCAFE.TMP" "$queue/0BADCAFE.REQ"
-  for _ in $(seq 300); do [ -f "$queue/0BADCAFE.ANS" ] && break; sleep 0.1; done
-  [ -f "$queue/0BADCAFE.ANS" ] || fail "no answer to $tail: $(cat "$scratch/bridge.err")"
+# ask NAME FOLDER TAIL: a request as ORVANEX.COM writes it, from the node
+# folder FOLDER (a DOS name), under the queue's name NAME.
+ask() {
+  printf 'ORVANEX REQUEST\r\nID %s-00000001\r\nWAIT 60\r\nFOLDER %s\r\nTAIL %s\r\n' "$1" "$2" "$3" \
+    >"$queue/$1.TMP"
+  mv "$queue/$1.TMP" "$queue/$1.REQ"
+}
+# answered NAME NODE-FOLDER TAIL DRIVE: the answer to NAME, once there, is the
+# console of the door run directly with TAIL in NODE-FOLDER (a host folder)
+# of the board whose drive C: is DRIVE.
+answered() {
+  local name=$1 node=$2 tail=$3 drive=$4
+  for _ in $(seq 300); do [ -f "$queue/$name.ANS" ] && break; sleep 0.1; done
+  [ -f "$queue/$name.ANS" ] || fail "no answer to $tail: $(cat "$scratch/bridge.err")"
   # shellcheck disable=SC2086  # the board's words, as DOS passes them
-  (cd "$direct/NODE" && ORVANEX_DRIVE_C="$direct" ORVANEX_CFG="$root/etc/orvanex/orvanex.CFG" \
+  (cd "$node" && ORVANEX_DRIVE_C="$drive" ORVANEX_CFG="$root/etc/orvanex/orvanex.CFG" \
     "$bin/orvanex" $tail >"$scratch/direct.out" 2>/dev/null)
-  printf 'ORVANEX ANSWER %s\r\nEND exit 0\r\n\r\n' "$id" | cat - "$scratch/direct.out" >"$scratch/expected"
-  cmp -s "$queue/0BADCAFE.ANS" "$scratch/expected" || fail "the answer to $tail is not the door's console"
-  rm "$queue/0BADCAFE.ANS"
+  printf 'ORVANEX ANSWER %s-00000001\r\nEND exit 0\r\n\r\n' "$name" | cat - "$scratch/direct.out" \
+    >"$scratch/expected"
+  cmp -s "$queue/$name.ANS" "$scratch/expected" || fail "the answer to $tail is not the door's console"
+  rm "$queue/$name.ANS"
+}
+
+for tail in 'C:\WORK\ C:\WORK\FILES.LST' 'C:\WORK\ C:\WORK\FILES.LST /I'; do
+  ask 0BADCAFE 'C:\NODE' "$tail"
+  answered 0BADCAFE "$direct/NODE" "$tail" "$direct"
 done
 diff -r "$direct/WORK" "$root/srv/bbs/drive_c/WORK" >/dev/null || fail "the work folders differ"
+
+# The README's board of two nodes, on the same drive: C:\PCB\NODE1 and
+# C:\PCB\NODE2 with their work folders WORK1 and WORK2, the board's one
+# PCBOARD.DAT in C:\PCB, linked into each node's folder by the README's lines
+# (the indented block that begins "cd /srv/bbs/drive_c/PCB"). The one bridge
+# serves both nodes' requests, written at the same time.
+awk '
+  /^    / { block = block substr($0, 5) "\n"; next }
+  { if (block ~ /^cd \/srv\/bbs\/drive_c\/PCB\n/) { printf "%s", block; exit } block = "" }
+' "$source/README.md" >"$scratch/links.sh"
+grep -q '^ln -s ' "$scratch/links.sh" || fail "the README shows no lines that link PCBOARD.DAT"
+for drive in "$root/srv/bbs/drive_c" "$direct"; do
+  cp "$drive/NODE/PCBOARD.DAT" "$drive/PCB/PCBOARD.DAT"
+  for n in 1 2; do
+    mkdir "$drive/PCB/NODE$n"
+    cp "$source/examples/board/NODE/PCBOARD.SYS" "$source/examples/board/NODE/USERS.SYS" "$drive/PCB/NODE$n/"
+    cp -r "$source/examples/board/WORK" "$drive/PCB/WORK$n"
+  done
+  sed "s#/srv/bbs/drive_c#$drive#g" "$scratch/links.sh" | sh || fail "the README's links: $(cat "$scratch/links.sh")"
+  for n in 1 2; do
+    [ -L "$drive/PCB/NODE$n/PCBOARD.DAT" ] && cmp -s "$drive/PCB/NODE$n/PCBOARD.DAT" "$drive/PCB/PCBOARD.DAT" ||
+      fail "the README's lines do not link the board's PCBOARD.DAT into NODE$n"
+  done
+done
+for mode in '' ' /I'; do
+  ask 0000000A 'C:\PCB\NODE1' "C:\\PCB\\WORK1\\ C:\\PCB\\WORK1\\FILES.LST$mode"
+  ask 0000000B 'C:\PCB\NODE2' "C:\\PCB\\WORK2\\ C:\\PCB\\WORK2\\FILES.LST$mode"
+  answered 0000000A "$direct/PCB/NODE1" "C:\\PCB\\WORK1\\ C:\\PCB\\WORK1\\FILES.LST$mode" "$direct"
+  answered 0000000B "$direct/PCB/NODE2" "C:\\PCB\\WORK2\\ C:\\PCB\\WORK2\\FILES.LST$mode" "$direct"
+done
+diff -r "$direct/PCB" "$root/srv/bbs/drive_c/PCB" >/dev/null || fail "the two nodes' folders differ"
+grep -q 'DOOR.ID' "$root/srv/bbs/drive_c/PCB/WORK2/FILES.LST" || fail "node 2's packet lists no DOOR.ID"
 rc=0
 stop_bridge || rc=$?
 [ "$rc" -eq 0 ] || fail "the bridge did not end with 0 on SIGTERM (exit $rc): $(cat "$scratch/bridge.err")"
 [ -n "$log" ] && [ -f "$log" ] || fail "no log named, or none written"
 grep -q ' packet JOHN Q PUBLIC: ' "$log" || fail "no packet line in the log: $(cat "$log")"
 grep -q ' reply JOHN Q PUBLIC: ' "$log" || fail "no reply line in the log: $(cat "$log")"
-echo "readme bridge: the README's bridge served packet and reply mode on the sample board"
+for n in 1 2; do
+  grep -qF "/PCB/NODE$n packet JOHN Q PUBLIC: CONTROL.DAT rewritten with 9 conferences" "$log" ||
+    fail "no packet line of node $n in the log: $(cat "$log")"
+  grep -qF "/PCB/NODE$n reply JOHN Q PUBLIC: C:\\PCB\\WORK$n\\DEMOBBS.MSG: ADD 2 done" "$log" ||
+    fail "no reply line of node $n in the log: $(cat "$log")"
+done
+echo "readme bridge: the README's bridge served packet and reply mode on the sample board, and on its two nodes"
