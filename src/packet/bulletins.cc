@@ -9,9 +9,11 @@ namespace orvanex {
 void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
                    std::string_view mainBulletinList) {
   host::Print("Scanning Bulletins ...");
-  // The board's own reading creates a missing list, empty.
+  // The board's own reading creates a missing list, empty. One that neither
+  // opens nor can be made holds no bulletin for the scan, and is said.
   const std::string name = UpToNul(mainBulletinList);
   const host::File list = host::OpenOrCreate(name);
+  host::ReportCannotOpen(name, list);
   int readError = 0;
   std::vector<CopyAttempt> attempts =
       ListBulletinCopies(context, bulletinFlags, list, readError);

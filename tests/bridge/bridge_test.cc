@@ -147,7 +147,9 @@ class BridgeTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Stops the bridge as a service manager does; its exit code.
+  // Stops the bridge as a service manager does; its exit code. One that has
+  // not ended ten seconds after the stop is killed, as the service manager
+  // does when its time is up, so that no test leaves a bridge running.
   std::optional<int> Stop() {
     if (!bridge_.IsRunning()) return std::nullopt;
 #ifdef _WIN32
@@ -155,7 +157,12 @@ class BridgeTest : public ::testing::Test {
 #else
     ::kill(static_cast<pid_t>(bridge_.Handle), SIGTERM);
 #endif
-    return Ended();
+    if (const std::optional<int> code = Ended()) return code;
+#ifndef _WIN32
+    ::kill(static_cast<pid_t>(bridge_.Handle), SIGKILL);
+    while (!host::ChildEnded(bridge_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
+    return std::nullopt;
   }
 
   // Writes a request as ORVANEX.COM does: NAME.WAI first, then the request

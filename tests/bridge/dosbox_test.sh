@@ -13,6 +13,8 @@
 #       dead-asker    DOSBox killed while it waits, then the bridge: the request is not run
 #       late-bridge   the bridge started while ORVANEX.COM waits: served as directly
 #       full-disk     the queue on a full disk: "cannot write a request", at once (root only)
+#       readme-nodes  the README's board of two nodes, with its batch files: one
+#                  that runs from the node's folder, one that changes to it
 # Exits 77 (skipped) when DOSBox or ORVANEX.COM (nasm) is missing.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -23,12 +25,25 @@ command -v dosbox >/dev/null 2>&1 || { echo "dosbox test: skipped, dosbox is not
 [ -f "$build/ORVANEX.COM" ] || { echo "dosbox test: skipped, ORVANEX.COM was not built (nasm)"; exit 77; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanex-dosbox-XXXXXX")
-bridge_pid='' stand_in_pid='' dosbox_pid='' small_disk=''
+bridge_pid='' stand_in_pid='' dosbox_pid='' late_pid='' small_disk=''
+# Every program the test started ends with it, also when a check fails half
+# way: the bridge, a stand-in bridge, and each DOSBox (its timeout, which
+# passes the signal on to DOSBox), whose ids are kept in a file, as the
+# two-nodes case starts them from subshells.
 cleanup() {
-  local pid
-  for pid in "$bridge_pid" "$stand_in_pid" "$dosbox_pid"; do
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  local pid pids=()
+  for pid in "$bridge_pid" "$stand_in_pid" "$dosbox_pid" "$late_pid"; do
+    [ -z "$pid" ] || pids+=("$pid")
   done
+  if [ -f "$scratch/dosbox.pids" ]; then
+    while read -r pid; do pids+=("$pid"); done <"$scratch/dosbox.pids"
+  fi
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
   [ -z "$small_disk" ] || umount "$small_disk" 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -88,8 +103,11 @@ dos() {
   local name=$1
   dos_conf "$@"
   HOME="$scratch/home-$name" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout 120 dosbox -conf "$scratch/$name.conf" -noconsole >"$scratch/$name.dosbox" 2>&1 ||
-    fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
+    timeout 120 dosbox -conf "$scratch/$name.conf" -noconsole >"$scratch/$name.dosbox" 2>&1 &
+  local pid=$! rc=0
+  echo "$pid" >>"$scratch/dosbox.pids"
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "DOSBox $name did not end by itself: $(cat "$scratch/$name.dosbox")"
 }
 
 # dos_start NAME: starts DOSBox on the configuration dos_conf NAME wrote, in
@@ -282,7 +300,10 @@ CD \NODE
 SET ORVANEX_QUEUE=Q:\
 SET ORVANEX_WAIT=2
 O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
-    wait "$late_pid" || fail "the request never came"
+    rc=0
+    wait "$late_pid" || rc=$?
+    late_pid=
+    [ "$rc" -eq 0 ] || fail "the request never came"
     printf 'The door ran late.\r\n' >"$scratch/expected"
     cmp "$scratch/out/LATE.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/LATE.OUT")"
     [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
@@ -510,6 +531,74 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
     [ "$(ls -A "$scratch/queue")" = FILLER ] || fail "the queue holds $(ls "$scratch/queue")"
     umount "$small_disk"
     small_disk=
+    ;;
+  readme-nodes)
+    # The README's two nodes: C:\PCB\NODE1 and NODE2, work folders WORK1 and
+    # WORK2, the board's PCBOARD.DAT in C:\PCB linked into each node's folder,
+    # ORVANEX.COM and the batch files in C:\PCB\DOORS. Node 1 runs the batch
+    # that stays in the node's folder, node 2 (started in C:\) the one that
+    # changes to the folder of its NODE number; each has the redirect of the
+    # README's "Seeing what a caller saw" on ORVANEX.COM's line.
+    readme_block() {  # the README's indented block that holds the line $1
+      awk -v want="$1" '
+        /^    / { line = $0; sub(/^ +/, "", line); block = block line "\n"; if (line == want) found = 1; next }
+        { if (found) { printf "%s", block; exit } block = ""; found = 0 }
+      ' "$source/README.md"
+    }
+    stays=$(readme_block 'REM PACKET.BAT, for every node: the board runs it from the node'"'"'s folder')
+    changes=$(readme_block "REM PACKET.BAT, for every node: NODE is the node's number")
+    [ -n "$stays" ] && [ -n "$changes" ] || fail "the README lacks the batch files for every node"
+    grep -q '^CD ' <<<"$stays" && fail "the README's batch for every node changes folder"
+    grep -qxF 'CD \PCB\NODE%NODE%' <<<"$changes" || fail "the README's batch by number does not change folder"
+    for b in dos direct; do
+      board "$scratch/$b"
+      pcb="$scratch/$b/PCB"
+      mv "$scratch/$b/NODE/PCBOARD.DAT" "$pcb/PCBOARD.DAT"
+      for n in 1 2; do
+        cp -rp "$scratch/$b/NODE" "$pcb/NODE$n"
+        cp -rp "$scratch/$b/WORK" "$pcb/WORK$n"
+        ln -s ../PCBOARD.DAT "$pcb/NODE$n/PCBOARD.DAT"
+      done
+      rm -r "$scratch/$b/NODE" "$scratch/$b/WORK"
+    done
+    mkdir "$scratch/dos/PCB/DOORS"
+    cp "$build/ORVANEX.COM" "$scratch/dos/PCB/DOORS/"
+    # To DOS lines, CR LF, each console redirected into O:\.
+    dos_batch() { sed -e "s#^\(C:.PCB.DOORS.ORVANEX.COM .*\)\$#\1 > O:\\\\$2#" -e 's/$/\r/' <<<"$1"; }
+    dos_batch "$stays" NODE1.OUT >"$scratch/dos/PCB/DOORS/PACKET.BAT"
+    dos_batch "$changes" NODE2.OUT >"$scratch/dos/PCB/DOORS/BYNUMBER.BAT"
+    grep -q 'ORVANEX.COM %1 %2 > O:.NODE1.OUT' "$scratch/dos/PCB/DOORS/PACKET.BAT" ||
+      fail "no ORVANEX.COM line in the README's batch: $stays"
+    start_bridge "$scratch/dos"
+    pids=()
+    dos node1 "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" 'SET NODE=1
+C:
+CD \PCB\NODE1
+CALL C:\PCB\DOORS\PACKET.BAT C:\PCB\WORK1\ C:\PCB\WORK1\FILES.LST' &
+    pids+=($!)
+    dos node2 "mount c \"$scratch/dos\"
+$queue_mount
+$out_mount" 'SET NODE=2
+C:
+CD \
+CALL C:\PCB\DOORS\BYNUMBER.BAT C:\PCB\WORK2\ C:\PCB\WORK2\FILES.LST' &
+    pids+=($!)
+    wait "${pids[0]}" || fail "node 1's DOSBox failed"
+    wait "${pids[1]}" || fail "node 2's DOSBox failed"
+    stop_bridge
+    for n in 1 2; do
+      (cd "$scratch/direct/PCB/NODE$n" && ORVANEX_DRIVE_C="$scratch/direct" \
+        ORVANEX_CFG="$scratch/direct/BIN/orvanex.CFG" \
+        "$build/orvanex" "C:\\PCB\\WORK$n\\" "C:\\PCB\\WORK$n\\FILES.LST" >"$scratch/node$n.direct")
+      grep -q 'Thank-you for using Orvanex!' "$scratch/node$n.direct" || fail "no farewell on node $n"
+      [ -f "$scratch/out/NODE$n.OUT" ] || fail "node $n's batch ran no door: $(cat "$scratch/node$n.dosbox")"
+      cmp "$scratch/out/NODE$n.OUT" "$scratch/node$n.direct" || fail "node $n's console differs"
+    done
+    rm -r "$scratch/dos/PCB/DOORS"
+    diff -r "$scratch/dos" "$scratch/direct" || fail "the boards differ"
+    [ "$(grep -c 'REQ from C:\\PCB\\NODE[12]:' "$scratch/bridge.log")" -eq 2 ] || fail "not both nodes were served"
     ;;
   *) echo "dosbox test: unknown case $case" >&2; exit 2 ;;
 esac

@@ -30,10 +30,27 @@ for f in bin/orvanex bin/orvanex-inspect bin/orvanex-bridge share/man/man1/orvan
          share/doc/orvanex/examples/orvanex.CFG share/doc/orvanex/copyright; do
   [ -e "$scratch/prefix/$f" ] || fail "$f not installed"
 done
-# What only the Debian package needs stays out of a plain install.
-for f in share/lintian share/doc/orvanex/changelog.Debian.gz; do
+# What only the Debian package needs stays out of a plain install: the
+# bridge's service and its environment among them, as the README says.
+for f in share/lintian share/doc/orvanex/changelog.Debian.gz lib/systemd etc; do
   [ ! -e "$scratch/prefix/$f" ] || fail "a plain install holds $f, which belongs to the package only"
 done
+grep -q 'a plain install ships neither' "$source/README.md" || fail "the README does not say a plain install has no unit"
+# The README's line that puts the unit in place after a plain install gives a
+# unit that starts the installed bridge (checked with systemd-analyze, where
+# it is, on a copy that names this install's prefix).
+unit_line=$(grep -E "^ +sed 's#/usr/bin/orvanex-bridge#/usr/local/bin/orvanex-bridge#' " "$source/README.md" |
+  sed -e 's/^ *//' -e 's/ | sudo tee .*//') || fail "the README has no line that puts the unit in place"
+(cd "$source" && bash -c "$unit_line") >"$scratch/unit" || fail "the README's unit line: $unit_line"
+grep -qx 'ExecStart=/usr/local/bin/orvanex-bridge ${ORVANEX_QUEUE}' "$scratch/unit" ||
+  fail "the README's unit does not start /usr/local/bin/orvanex-bridge: $(grep ExecStart "$scratch/unit")"
+if command -v systemd-analyze >/dev/null 2>&1; then
+  mkdir "$scratch/units"
+  sed "s#/usr/local/bin/#$scratch/prefix/bin/#" "$scratch/unit" >"$scratch/units/orvanex-bridge@.service"
+  systemd-analyze verify --man=no "$scratch/units/orvanex-bridge@.service" >"$scratch/verify" 2>&1 ||
+    { cat "$scratch/verify" >&2; fail "systemd-analyze rejects the unit"; }
+  [ ! -s "$scratch/verify" ] || { cat "$scratch/verify" >&2; fail "systemd-analyze warns on the unit"; }
+fi
 [ "$("$scratch/prefix/bin/orvanex" --version)" = 'Orvanex Ver 1.00' ] || fail "installed --version"
 [ "$("$scratch/prefix/bin/orvanex-bridge" --version)" = 'orvanex-bridge (Orvanex Ver 1.00)' ] ||
   fail "installed bridge --version"

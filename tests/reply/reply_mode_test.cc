@@ -208,6 +208,10 @@ TEST(ReplyMode, AUserFileThatDoesNotFitItsHeaderIsNotWritten) {
       {UserFields{.Selected = {1}}, 257,
        "the file holds 257 bytes, fewer than the 258 of its header and the caller's record; "
        "its selection ends at byte 433, past the end of the 257-byte file"},
+      // Exactly the header and the caller's record: the record is whole, and
+      // only the selection is missing.
+      {UserFields{.Selected = {1}}, 258,
+       "its selection ends at byte 433, past the end of the 258-byte file"},
   };
   for (const auto& c : cases) {
     Board board;

@@ -28,10 +28,12 @@ using testing::UserFields;
 
 const std::string kEnd = testing::kErrorLineEnd;
 #ifdef _WIN32
-constexpr int kReadFault = 30;  // ERROR_READ_FAULT, what the test build's failed reads give
+constexpr int kReadFault = 30;    // ERROR_READ_FAULT, what the test build's failed reads give
+constexpr int kCreateFault = 29;  // ERROR_WRITE_FAULT, what its failed creates give
 constexpr const char* kLogLineEnd = "\r\n";
 #else
 constexpr int kReadFault = EIO;
+constexpr int kCreateFault = EIO;
 constexpr const char* kLogLineEnd = "\n";
 #endif
 
@@ -153,6 +155,12 @@ std::string CannotRead(const std::string& dosName, const std::string& hostPath) 
   return "orvanex: cannot read " + dosName + " (" + hostPath + "): " + host::ErrorText(kReadFault);
 }
 
+// A file the test build could not open or create.
+std::string CannotOpen(const std::string& dosName, const std::string& hostPath) {
+  return "orvanex: cannot open " + dosName + " (" + hostPath + "): " +
+         host::ErrorText(kCreateFault);
+}
+
 // A stopped run's summary, as for a file that is there but cannot be read.
 std::string AsUnreadable(std::string summary) {
   const std::string missing = " not found";
@@ -191,6 +199,7 @@ struct AsWithoutCase {
   std::string HostFile;                   // its host file, in the node folder
   std::function<void(Board&)> Reference;  // makes the board the ruling compares with
   std::string Replaces;                   // the reference's line the cannot-read line replaces
+  bool Opens = false;                     // the file's open fails: "cannot open", not "read"
 };
 
 void Remove(Board& board, const std::string& name) { std::filesystem::remove(board.Node(name)); }
@@ -252,6 +261,9 @@ TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
        [](Board& board) { board.Put("GEN/BLTLIST", ""); }, ""},
       {"failsize:BLTLIST", false, "GEN\\BLTLIST", "GEN/BLTLIST",
        [](Board& board) { board.Put("GEN/BLTLIST", ""); }, ""},
+      // Its open, for reading and writing (a missing list is created), fails.
+      {"failcreate:BLTLIST", false, "GEN\\BLTLIST", "GEN/BLTLIST",
+       [](Board& board) { board.Put("GEN/BLTLIST", ""); }, "", true},
   };
   Board board(ORVANEX_FAULTY_BINARY);
   for (const AsWithoutCase& c : cases) {
@@ -274,9 +286,10 @@ TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
     if (expected.count(c.HostFile) != 0) expected[c.HostFile] = before.at(c.HostFile);
     EXPECT_EQ(Differences(faulted.Left, expected), "") << what;
 
-    const std::string line = c.DosName.empty()
-                                 ? CannotRead(board.Bin("orvanex.CFG"), board.Bin("orvanex.CFG"))
-                                 : CannotRead(c.DosName, board.Node(c.HostFile));
+    const std::string line =
+        c.DosName.empty() ? CannotRead(board.Bin("orvanex.CFG"), board.Bin("orvanex.CFG"))
+        : c.Opens         ? CannotOpen(c.DosName, board.Node(c.HostFile))
+                          : CannotRead(c.DosName, board.Node(c.HostFile));
     std::vector<std::string> said = Lines(reference.Run.Stderr);
     bool replaced = false;
     for (std::string& text : said) {
@@ -395,6 +408,32 @@ TEST(ReadFaults, AFileListWhoseEndCannotBeReadGetsItsEntriesAtItsEnd) {
   const Outcome run = RunOn(board, false, "failread:FILES.LST");
   EXPECT_EQ(run.Left.at("WORK/FILES.LST"), before + healthy.Left.at("WORK/FILES.LST"));
   EXPECT_EQ(run.Run.Stderr, CannotRead("WORK\\FILES.LST", board.Node("WORK/FILES.LST")) + kEnd);
+}
+
+// A bulletin list that cannot be opened for reading and writing (a folder of
+// its name, which no user may open so) copies no bulletin, and is said once,
+// with the system's reason, as a file there but not readable is.
+TEST(ReadFaults, ABulletinListThatDoesNotOpenIsSaid) {
+  Board board(ORVANEX_FAULTY_BINARY);
+  FillBoard(board);
+  board.Put("GEN/BLTLIST", "");
+  const Outcome empty = RunOn(board, false);
+  FillBoard(board);
+  std::filesystem::remove(board.Node("GEN/BLTLIST"));
+  std::filesystem::create_directory(board.Node("GEN/BLTLIST"));
+  const Outcome run = RunOn(board, false);
+  EXPECT_EQ(run.Run.Stdout, empty.Run.Stdout);
+  EXPECT_EQ(Differences(run.Left, empty.Left), "");
+  EXPECT_EQ(run.Left.at("WORK/BLT-0.1"), "(none)");
+  const std::string opening =
+      "orvanex: cannot open GEN\\BLTLIST (" + board.Node("GEN/BLTLIST") + "): ";
+  const std::vector<std::string> said = Lines(run.Run.Stderr);
+  ASSERT_EQ(said.size(), 1u) << run.Run.Stderr;
+  EXPECT_EQ(said[0].rfind(opening, 0), 0u) << said[0];
+  EXPECT_GT(said[0].size(), opening.size()) << "no reason given";
+  ASSERT_EQ(run.Log.size(), 2u);
+  EXPECT_EQ(run.Log[0], said[0]);
+  EXPECT_EQ(run.Log[1], empty.Log.back());
 }
 
 // A USERS.SYS the host says is read-only is not written, whoever runs the
