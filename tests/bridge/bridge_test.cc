@@ -467,10 +467,11 @@ long ProcessIdOf(const host::Child& child) {
 }
 
 TEST_F(BridgeTest, OneBridgeAQueue) {
-  AddBoard("C");
+  const std::string node = AddBoard("C");
+  const std::string work = WorkFolder(Board("C"));
   Start();
   ASSERT_TRUE(Logged("serving "));
-  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string name = Ask(node, " " + work + " " + work + "FILES.LST");
   // The second one ends at once, saying which bridge serves the queue.
   const testing::RunResult second = testing::RunProcess(
       (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(), {Queue()}, dir_.Path(),
