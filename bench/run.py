@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 TARGETS = {
     "reply, no control, 4 MiB": 1.5,
@@ -53,6 +54,14 @@ MEMORY_LIMIT_KIB = 2048
 BRIDGE_ADDED_SECONDS = 0.5
 BRIDGE_IDLE_SECONDS = 2.0
 BRIDGE_IDLE_CPU_SECONDS = 0.02
+# A flood: this many requests wait while the bridge runs all the doors it
+# may (each of which waits), for this long; the bridge may use this many
+# processor seconds in that time, and at most this much memory whatever the
+# queue holds.
+BRIDGE_FLOOD_REQUESTS = 2000
+BRIDGE_FLOOD_SECONDS = float(os.environ.get("ORVANEX_BENCH_FLOOD_SECONDS", "60"))
+BRIDGE_FLOOD_CPU_SECONDS = 1.0
+BRIDGE_MEMORY_LIMIT_KIB = 4096
 # ORVANEX.COM looks for its answer at each tick of the DOS clock.
 DOS_TICK_SECONDS = 0.055
 # Reply mode's peak memory does not grow with the file: 4 MiB and 64 MiB
@@ -166,16 +175,31 @@ def process_cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def queue_name(folder):
+    """The name of a node folder's files in the queue, as ORVANEX.COM gives
+    it: the CRC-32 of the folder's DOS name, in 8 hex digits."""
+    return "%08X" % zlib.crc32(folder.encode("latin-1"))
+
+
+def ask(queue, folder, tail, stamp):
+    """Writes a request as ORVANEX.COM does: the mark that its caller waits,
+    then the request under a temporary name, renamed. Gives its name."""
+    name = queue_name(folder)
+    ident = "%s-%08X" % (name, stamp)
+    write(os.path.join(queue, name + ".WAI"), ("ORVANEX WAITING %s\r\n" % ident).encode("latin-1"))
+    request = ("ORVANEX REQUEST\r\nID %s\r\nWAIT 60\r\nFOLDER %s\r\nTAIL %s\r\n"
+               % (ident, folder, tail)).encode("latin-1")
+    write(os.path.join(queue, name + ".TMP"), request)
+    os.rename(os.path.join(queue, name + ".TMP"), os.path.join(queue, name + ".REQ"))
+    return name
+
+
 def bridge_round_trip(bridge, queue, folder, tail, serial):
     """Wall seconds of one request served by the bridge, written and waited
     for as ORVANEX.COM does it: under a temporary name and renamed, then the
     answer looked for at each tick of the DOS clock."""
-    name = "%08X" % serial
-    request = ("ORVANEX REQUEST\r\nID %s-00000001\r\nWAIT 60\r\nFOLDER %s\r\nTAIL %s\r\n"
-               % (name, folder, tail)).encode("latin-1")
     start = time.perf_counter()
-    write(os.path.join(queue, name + ".TMP"), request)
-    os.rename(os.path.join(queue, name + ".TMP"), os.path.join(queue, name + ".REQ"))
+    name = ask(queue, folder, tail, serial)
     answer = os.path.join(queue, name + ".ANS")
     while not os.path.exists(answer):
         if bridge.poll() is not None or time.perf_counter() - start > 60:
@@ -185,7 +209,69 @@ def bridge_round_trip(bridge, queue, folder, tail, serial):
         if b"\r\nEND exit 0\r\n" not in taken.read():
             sys.exit("the bridge's answer is not a run of the door")
     os.remove(answer)
+    os.remove(os.path.join(queue, name + ".WAI"))
     return time.perf_counter() - start
+
+
+def peak_kib(pid):
+    """A running process's peak resident memory so far, in KiB."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+# The door of the flood: it waits until its folder's "paused" is removed.
+FLOOD_DOOR = """#!/bin/sh
+: >paused
+while [ -e paused ]; do sleep 0.5; done
+echo done
+"""
+
+
+def measure_flood(build, scratch):
+    """The bridge's processor time and peak memory while it runs as many
+    doors as it may, each of which waits, with BRIDGE_FLOOD_REQUESTS more
+    requests waiting their turn; then every request answered in turn."""
+    board = os.path.join(scratch, "flood-board")
+    queue = os.path.join(scratch, "flood-queue")
+    bin_folder = os.path.join(scratch, "flood-bin")
+    for folder in (queue, bin_folder):
+        os.makedirs(folder)
+    shutil.copy(os.path.join(build, "orvanex-bridge"), bin_folder)
+    door = os.path.join(bin_folder, "orvanex")
+    write(door, FLOOD_DOOR.encode())
+    os.chmod(door, 0o755)
+    nodes = ["N%d" % n for n in range(BRIDGE_FLOOD_REQUESTS + 32)]
+    for node in nodes:
+        os.makedirs(os.path.join(board, node))
+    for serial, node in enumerate(nodes):
+        ask(queue, "C:\\" + node, "", serial)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "ORVANEX_DRIVE_C": board}
+    bridge = subprocess.Popen([os.path.join(bin_folder, "orvanex-bridge"), queue], env=env,
+                              stderr=subprocess.DEVNULL)
+    try:
+        paused = lambda: sum(os.path.exists(os.path.join(board, node, "paused")) for node in nodes)
+        deadline = time.perf_counter() + 60
+        while paused() < 32:
+            if bridge.poll() is not None or time.perf_counter() > deadline:
+                sys.exit("the flood's doors did not start")
+            time.sleep(0.1)
+        before = process_cpu_seconds(bridge.pid)
+        time.sleep(BRIDGE_FLOOD_SECONDS)
+        cpu = process_cpu_seconds(bridge.pid) - before
+        memory = peak_kib(bridge.pid)
+        waiting = len([name for name in os.listdir(queue) if name.endswith(".REQ")])
+    finally:
+        bridge.terminate()
+        for node in nodes:
+            try:
+                os.remove(os.path.join(board, node, "paused"))
+            except FileNotFoundError:
+                pass
+        bridge.wait()
+    return {"cpu": cpu, "memory": memory, "waiting": waiting}
 
 
 def measure_bridge(build, scratch, runs):
@@ -322,6 +408,7 @@ def main():
                                ["cat", "CNAMES.@@@"], lambda: None, node, env, args.runs))
 
         bridge = measure_bridge(os.path.abspath(args.build), scratch, args.runs)
+        flood = measure_flood(os.path.abspath(args.build), scratch)
     finally:
         if args.keep:
             print("inputs kept in", scratch)
@@ -356,6 +443,14 @@ def main():
     failed |= not ok
     print("bridge idle: %.3f processor seconds in %.0f s of waiting (at most %.2f) %s" % (
         bridge["idle"], BRIDGE_IDLE_SECONDS, BRIDGE_IDLE_CPU_SECONDS, "" if ok else "OVER"))
+    ok = flood["cpu"] <= BRIDGE_FLOOD_CPU_SECONDS * BRIDGE_FLOOD_SECONDS / 60 and \
+        flood["memory"] < BRIDGE_MEMORY_LIMIT_KIB
+    failed |= not ok
+    print("bridge flood: %d requests waiting behind 32 running doors, %.3f processor seconds in %.0f s "
+          "(at most %.2f), peak memory %d KiB (under %d) %s" % (
+              flood["waiting"], flood["cpu"], BRIDGE_FLOOD_SECONDS,
+              BRIDGE_FLOOD_CPU_SECONDS * BRIDGE_FLOOD_SECONDS / 60, flood["memory"], BRIDGE_MEMORY_LIMIT_KIB,
+              "" if ok else "OVER"))
     print("(median of %d runs each, run alternately; floors: cat > /dev/null for a reply without control "
           "messages, cp + sync + mv + sync otherwise, cp -p and CONTROL.DAT replaced so for packet mode, "
           "cat for the table; peak memory limit %d KiB)"
