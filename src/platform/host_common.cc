@@ -25,13 +25,13 @@ Diagnostics* current_diagnostics = nullptr;
 // A drive that no folder is mapped to is said once a run, whatever call
 // named it first.
 void NoteDrive(std::string_view dosName) {
+  const std::string reason = UnmappedDriveReason(dosName);
+  if (reason.empty()) return;
   const char letter = CurrentHost().UnmappedDrive(dosName);
-  if (letter == 0) return;
-  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
   Diagnostics& diagnostics = CurrentDiagnostics();
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
-                  ": is not mapped; set " + variable + " to its host folder");
+                  ": is not mapped; " + reason);
 }
 
 }  // namespace
@@ -260,6 +260,16 @@ std::string AbsoluteHostPath(std::string_view hostPath) {
   return CurrentHost().AbsoluteHostPath(hostPath);
 }
 
+std::string UnmappedDriveReason(std::string_view dosName) {
+  Host& host = CurrentHost();
+  const char letter = host.UnmappedDrive(dosName);
+  if (letter == 0) return {};
+  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  const auto folder = host.EnvironmentValue(variable);
+  if (!folder || folder->empty()) return "set " + variable + " to its host folder";
+  return variable + " (" + *folder + ") is not an absolute folder";
+}
+
 // --- What the hosts share -----------------------------------------------------
 
 std::string DropPadding(std::string_view part) {
@@ -283,6 +293,34 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
     result += name[end];
     start = end + 1;
   }
+}
+
+char DriveLetter(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return 0;
+  const char c = name[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? AsciiUpper(c) : 0;
+}
+
+std::string WithinDrive(std::string_view rest, char separator) {
+  std::vector<std::string_view> kept;
+  for (std::size_t start = 0;;) {
+    std::size_t end = rest.find(separator, start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    if (DropPadding(part) == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else {
+      kept.push_back(part);
+    }
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+  std::string within;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) within += separator;
+    within += kept[i];
+  }
+  return within;
 }
 
 CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {
