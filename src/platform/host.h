@@ -169,6 +169,17 @@ File OpenForReading(std::string_view dosName);
 /// mapping, no case or padding rule): a name the sysop gave as a host path.
 File OpenHostPathForReading(std::string_view hostPath);
 
+/// Opens an existing file for reading by a name made from a path the system
+/// gave, such as the running program's own: a host name, not a DOS one.
+/// Where the host maps drives (POSIX, where such a name has no drive letter)
+/// the case and padding rules of DOS names apply to it; where the host has
+/// drives of its own (Windows) it is the Windows name as it stands, which no
+/// drive variable maps.
+File OpenHostNameForReading(std::string_view hostName);
+
+/// The absolute host path that OpenHostNameForReading looks `hostName` up as.
+std::string HostPathOfHostName(std::string_view hostName);
+
 /// The system-wide configuration file's host path, where the system has one
 /// (POSIX: /etc/orvanex/orvanex.CFG).
 std::optional<std::string> SystemConfigurationFile();

@@ -170,6 +170,11 @@ File OpenHostPathForReading(std::string_view hostPath) {
   return CurrentHost().OpenHostPathForReading(hostPath);
 }
 
+File OpenHostNameForReading(std::string_view hostName) {
+  Host& host = CurrentHost();
+  return host.MapsDrives() ? host.Open(hostName, OpenMode::Read) : host.OpenHostPathForReading(hostName);
+}
+
 File OpenForReadWrite(std::string_view dosName) {
   NoteDrive(dosName);
   return CurrentHost().Open(dosName, OpenMode::ReadWrite);
@@ -258,6 +263,13 @@ std::string HostPathOf(std::string_view dosName) {
 
 std::string AbsoluteHostPath(std::string_view hostPath) {
   return CurrentHost().AbsoluteHostPath(hostPath);
+}
+
+std::string HostPathOfHostName(std::string_view hostName) {
+  Host& host = CurrentHost();
+  if (!host.MapsDrives()) return host.AbsoluteHostPath(hostName);
+  const auto name = host.HostName(hostName);
+  return name ? host.AbsoluteHostPath(*name) : std::string();
 }
 
 std::string UnmappedDriveReason(std::string_view dosName) {
