@@ -10,6 +10,7 @@
 #include "support/board_runner.h"
 #include "support/temp_files.h"
 #include "util/dates.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -468,6 +469,17 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
 }
 
 #ifdef _WIN32
+// The program's own path is the system's name for it: the variable of its
+// drive, set for a board, does not move the configuration file beside it.
+TEST(Program, TheConfigurationBesideTheProgramIsFoundWithItsDriveMapped) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  const std::string variable = std::string("ORVANEX_DRIVE_") + AsciiUpper(board.Program()[0]);
+  const auto run = board.Run({"WORK", "LIST"}, {{variable, board.Node("ELSEWHERE")}});
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_NE(run.Stdout.find(testing::kFarewell), std::string::npos) << run.Stdout;
+}
+
 // A drive whose variable is unset or empty is the Windows drive of that
 // letter, as for a board under NTVDM: a Windows name is the file it names.
 TEST(Program, AWindowsDriveIsItselfWithoutItsVariable) {
