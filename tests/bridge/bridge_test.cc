@@ -87,6 +87,15 @@ class BridgeTest : public ::testing::Test {
   }
 
   std::string Queue() const { return dir_ / "queue"; }
+  // The queue folder as the bridge is given it. The bridge takes its queue
+  // files' names for DOS names, whose drive letter a drive variable maps; on
+  // Windows the test's folder is on a drive the test maps (C: under wine), so
+  // the bridge gets it by the name that begins with no drive letter.
+#ifdef _WIN32
+  std::string BridgeQueue() const { return "\\\\?\\" + Queue(); }
+#else
+  std::string BridgeQueue() const { return Queue(); }
+#endif
   std::string Log() const { return dir_ / "bridge.log"; }
   std::string Board(const std::string& drive) const { return dir_ / drive; }
 
@@ -94,19 +103,15 @@ class BridgeTest : public ::testing::Test {
   // of its node folder.
   std::string AddBoard(const std::string& drive) {
     CopySampleBoard(Board(drive));
-#ifdef _WIN32
-    return fs::path(Board(drive) + "\\NODE").string();
-#else
     SetVariable("ORVANEX_DRIVE_" + drive, Board(drive));
     return drive + ":\\NODE";
-#endif
   }
 
   // Starts the bridge of the build, or `program` (a copy beside another door).
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
-    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), dir_ / "bridge.out", why);
+    bridge_ = host::StartProgram(program, host::CommandLine{{BridgeQueue()}, {}}, dir_.Path(), dir_ / "bridge.out", why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
   }
 
@@ -173,16 +178,8 @@ std::string Header(const std::string& name, const std::string& end) {
   return "ORVANEX ANSWER " + name + "-0000ABCD\r\n" + end + "\r\n\r\n";
 }
 
-// The DOS name of a board's work folder. Windows has no drive variables: there
-// it is the folder's own Windows name.
-std::string WorkFolder(const std::string& board) {
-#ifdef _WIN32
-  return board + "\\WORK\\";
-#else
-  (void)board;
-  return "C:\\WORK\\";
-#endif
-}
+// The DOS name of the sample board's work folder on its drive C:.
+const std::string kWork = "C:\\WORK\\";
 
 // `text` with the board's folder, as given or in upper case (as the file
 // list has it), written as BOARD, so that what two boards print about their
@@ -207,13 +204,13 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
   const std::vector<std::pair<std::string, std::string>> directEnvironment = {
       {"ORVANEX_DRIVE_C", direct.Path()}, {"ORVANEX_CFG", direct / "BIN/orvanex.CFG"}};
   for (const std::string mode : {"packet", "reply"}) {
-    std::vector<std::string> args = {WorkFolder(direct.Path()), WorkFolder(direct.Path()) + "FILES.LST"};
+    std::vector<std::string> args = {kWork, kWork + "FILES.LST"};
     if (mode == "reply") args.push_back("/I");
     const testing::RunResult run =
         testing::RunProcess(ORVANEX_BINARY, args, direct / "NODE", directEnvironment);
     const std::string name = mode == "packet" ? "0000000A" : "0000000B";
     // The tail as DOS gives it: a leading blank, the board's words.
-    const std::string work = WorkFolder(Board("C"));
+    const std::string work = kWork;
     Ask(name, node, " " + work + (mode == "packet" ? " " : "  ") + work + "FILES.LST" + (mode == "packet" ? "" : " /I"));
     EXPECT_EQ(WithoutBoard(Answer(name), Board("C")),
               Header(name, "END exit 0") + WithoutBoard(run.Stdout, direct.Path()))
@@ -242,12 +239,14 @@ TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
   struct Case {
     std::string Name, Id, Reason;
   };
-#ifdef _WIN32
-  const std::string outside = Board("C") + "\\NOWHERE";
-  const std::string outsideReason = "node folder " + outside + " (";
-  const std::string nowhere = Board("C") + "\\PCB\\CNAMES.@@@";
-#else
   const std::string nowhere = "C:\\PCB\\CNAMES.@@@";  // a file, not a folder
+#ifdef _WIN32
+  // Without its variable, D: is the Windows drive; a folder missing on a
+  // mapped drive is not a folder either.
+  const std::string outside = "C:\\NOWHERE";
+  const std::string outsideReason =
+      "node folder C:\\NOWHERE (" + Board("C") + "\\NOWHERE) is not a folder: ";
+#else
   const std::string outside = "D:\\NODE";
   const std::string outsideReason =
       "node folder D:\\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)";
@@ -312,7 +311,7 @@ TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
   // A quote in a word, which a command line quoted for the C runtime would
   // have changed on its way to the door (that reads its command line raw).
   const std::string node = AddBoard("C");
-  const std::string work = WorkFolder(Board("C"));
+  const std::string work = kWork;
   const std::string quoted = work + "\"\\";  // short: a DOS name has at most 64 bytes
   Ask("00000043", node, " " + quoted + "  " + work + "FILES.LST");
   Start();
@@ -325,15 +324,17 @@ TEST_F(BridgeTest, TheDoorGetsTheTailAsDosGaveIt) {
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   const std::string node = AddBoard("C");
 #ifdef _WIN32
-  // The same folder in another case, with the dot Windows drops at the end.
-  const std::string other = Board("C") + "\\node.";
+  // The same folder as drive D:, in another case, with the dot Windows drops
+  // at the end.
+  SetVariable("ORVANEX_DRIVE_D", Board("C") + "\\");
+  const std::string other = "D:\\node.";
 #else
   // The same folder through a link, as drive D:.
   fs::create_directory_symlink(Board("C"), dir_ / "link");
   SetVariable("ORVANEX_DRIVE_D", dir_ / "link");
   const std::string other = "D:\\NODE";
 #endif
-  const std::string work = WorkFolder(Board("C"));
+  const std::string work = kWork;
   Ask("00000041", node, " " + work + " " + work + "FILES.LST");
   Ask("00000042", other, " " + work + " " + work + "FILES.LST");
   Start();
@@ -350,7 +351,6 @@ TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   EXPECT_LT(at("00000042.REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
 }
 
-#ifndef _WIN32
 TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   const std::string nodeC = AddBoard("C");
   const std::string nodeD = AddBoard("D");
@@ -384,6 +384,8 @@ TEST_F(BridgeTest, ServesTwoNodesAtOnceAndEachNodeOneRequestAtATime) {
   EXPECT_LT(at("00000002.REQ from"), at("00000002.ANS: exit 0"));
   EXPECT_EQ(log.size(), 7u);
 }
+
+#ifndef _WIN32
 
 // The bridge started beside the test build of the door, which stops before
 // it opens USERS.SYS until the test removes the marker this gives.
