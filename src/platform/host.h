@@ -332,8 +332,8 @@ std::optional<std::string> HostName(std::string_view dosName);
 /// the current folder. Empty when it refers to no file.
 std::string HostPathOf(std::string_view dosName);
 
-/// Why `dosName`'s drive has no host folder, naming its variable: "set
-/// ORVANEX_DRIVE_C to its host folder" (unset or empty, on POSIX) or
+/// Why `dosName`'s drive has no host folder, naming its variable:
+/// "ORVANEX_DRIVE_C is not set" (unset or empty, on POSIX) or
 /// "ORVANEX_DRIVE_C (PCB) is not an absolute folder" (Windows, which takes
 /// only an absolute one). Empty when the name is on no such drive.
 std::string UnmappedDriveReason(std::string_view dosName);

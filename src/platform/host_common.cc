@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -22,16 +24,30 @@ namespace {
 Host* current_host = nullptr;
 Diagnostics* current_diagnostics = nullptr;
 
+// The drive variable of `dosName`'s drive when no folder is mapped to that
+// drive, and the variable's value (empty when it is unset); none when the
+// name is on no such drive.
+std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(std::string_view dosName) {
+  Host& host = CurrentHost();
+  const char letter = host.UnmappedDrive(dosName);
+  if (letter == 0) return std::nullopt;
+  std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  std::string value = host.EnvironmentValue(variable).value_or(std::string());
+  return std::pair{std::move(variable), std::move(value)};
+}
+
 // A drive that no folder is mapped to is said once a run, whatever call
 // named it first.
 void NoteDrive(std::string_view dosName) {
-  const std::string reason = UnmappedDriveReason(dosName);
-  if (reason.empty()) return;
-  const char letter = CurrentHost().UnmappedDrive(dosName);
+  const auto drive = UnmappedDriveVariable(dosName);
+  if (!drive) return;
+  const char letter = DriveLetter(dosName);
   Diagnostics& diagnostics = CurrentDiagnostics();
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
+  const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
+                                                 : UnmappedDriveReason(dosName);
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
-                  ": is not mapped; " + reason);
+                  ": is not mapped; " + what);
 }
 
 }  // namespace
@@ -172,7 +188,8 @@ File OpenHostPathForReading(std::string_view hostPath) {
 
 File OpenHostNameForReading(std::string_view hostName) {
   Host& host = CurrentHost();
-  return host.MapsDrives() ? host.Open(hostName, OpenMode::Read) : host.OpenHostPathForReading(hostName);
+  if (!host.MapsDrives()) return host.OpenHostPathForReading(hostName);
+  return host.Open(hostName, OpenMode::Read);
 }
 
 File OpenForReadWrite(std::string_view dosName) {
@@ -273,13 +290,10 @@ std::string HostPathOfHostName(std::string_view hostName) {
 }
 
 std::string UnmappedDriveReason(std::string_view dosName) {
-  Host& host = CurrentHost();
-  const char letter = host.UnmappedDrive(dosName);
-  if (letter == 0) return {};
-  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
-  const auto folder = host.EnvironmentValue(variable);
-  if (!folder || folder->empty()) return "set " + variable + " to its host folder";
-  return variable + " (" + *folder + ") is not an absolute folder";
+  const auto drive = UnmappedDriveVariable(dosName);
+  if (!drive) return {};
+  if (drive->second.empty()) return drive->first + " is not set";
+  return drive->first + " (" + drive->second + ") is not an absolute folder";
 }
 
 // --- What the hosts share -----------------------------------------------------
