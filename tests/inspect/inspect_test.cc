@@ -293,10 +293,12 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
 
 TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
   const RunResult run =
-      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard, {{"ORVANEX_DRIVE_C", kDriveC}});
+      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard,
+                          {{"ORVANEX_DRIVE_C", kDriveC}});
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
 #ifdef _WIN32
-  const std::string namesFile = std::filesystem::path(kBoard + "/PCB/CNAMES.@@@").make_preferred().string();
+  const std::string namesFile =
+      std::filesystem::path(kBoard + "/PCB/CNAMES.@@@").make_preferred().string();
 #else
   const std::string namesFile = "../PCB/CNAMES.@@@";
 #endif

@@ -566,7 +566,8 @@ TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
 #else
   const std::string said = "orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q";
 #endif
-  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""), environment);
+  const RunResult run =
+      testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""), environment);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Stderr.find(said), 0u) << run.Stderr;
 }

@@ -19,8 +19,10 @@ TEST(WindowsName, MapsADriveToTheFolderItsVariableNames) {
   const Case cases[] = {
       {"a folder that is not a drive's root", "C:\\PCB\\CNAMES.@@@", "D:\\DOSBOX\\PCB",
        "D:\\DOSBOX\\PCB\\PCB\\CNAMES.@@@"},
-      {"a trailing backslash", "C:\\PCB\\CNAMES.@@@", "D:\\DOSBOX\\PCB\\", "D:\\DOSBOX\\PCB\\PCB\\CNAMES.@@@"},
-      {"forward slashes", "C:\\PCB\\CNAMES.@@@", "D:/DOSBOX/PCB/", "D:\\DOSBOX\\PCB\\PCB\\CNAMES.@@@"},
+      {"a trailing backslash", "C:\\PCB\\CNAMES.@@@", "D:\\DOSBOX\\PCB\\",
+       "D:\\DOSBOX\\PCB\\PCB\\CNAMES.@@@"},
+      {"forward slashes", "C:\\PCB\\CNAMES.@@@", "D:/DOSBOX/PCB/",
+       "D:\\DOSBOX\\PCB\\PCB\\CNAMES.@@@"},
       {"two trailing backslashes", "C:\\X", "D:\\DOSBOX\\\\", "D:\\DOSBOX\\X"},
       {"a lower-case letter, no root: no folder per drive", "c:PCB\\X", "D:\\DOSBOX\\PCB",
        "D:\\DOSBOX\\PCB\\PCB\\X"},

@@ -450,7 +450,8 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
        "orvanex: drive C: is not mapped; ORVANEX_DRIVE_C (Z:DRIVE-C" + notAbsolute},
   };
 #else
-  const std::string said = "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n";
+  const std::string said =
+      "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n";
   const Case cases[] = {{{}, said}, {{{"ORVANEX_DRIVE_C", ""}}, said}};
 #endif
   for (const Case& c : cases) {
