@@ -126,9 +126,63 @@ for target in "${targets[@]}"; do
   diff -r "$drive_c/WORK" "$scratch/WORK"
   diff -r "$drive_c/NODE" "$scratch/NODE"
 
+  # The board's drive C: in a folder below others, as DOSBox on Windows mounts
+  # one (the README's D:\DOSBOX\PCB): wine's C:\DOSBOX\PCB, mapped by
+  # ORVANEX_DRIVE_C for the door and for the bridge, whose queue is on a drive
+  # with no variable (wine's Z:, the Linux root). The door run directly stays
+  # in C:\BIN, beside its configuration, on the mapped drive's letter; the
+  # bridge and its door are on Z: too, as the README has them on a drive of
+  # their own (the bridge takes its own names as it takes the board's).
+  echo "== Windows build $target: the board's drive C: in a folder, through ORVANEX_DRIVE_C"
+  mapped="$drive_c/DOSBOX/PCB"
+  rm -rf "$drive_c/DOSBOX" "$drive_c/WORK" "$drive_c/NODE" && mkdir -p "$mapped"
+  cp -r examples/board/PCB "$mapped/"
+  touch -d "2026-12-21 09:00" "$mapped/PCB/GEN/NEWS" "$mapped/PCB/GEN/BLT2"
+  touch -d "2026-12-01 09:00" "$mapped/PCB/GEN/BLT4"
+  for board in "$mapped" "$scratch"; do
+    rm -rf "$board/WORK" "$board/NODE"
+    cp -r examples/board/WORK examples/board/NODE "$board/"
+  done
+  for mode in packet reply; do
+    extra=()
+    [ "$mode" = reply ] && extra=(/I)
+    (cd "$mapped/NODE" && ORVANEX_DRIVE_C='C:\DOSBOX\PCB\' "$wine" 'C:\BIN\orvanex.exe' 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/mapped-$mode.out")
+    (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' "${extra[@]}" >"$scratch/linux-$mode.out")
+    cmp "$scratch/mapped-$mode.out" "$scratch/linux-$mode.out"
+  done
+  [ ! -e "$drive_c/WORK" ] && [ ! -e "$drive_c/NODE" ] ||
+    { echo "test-windows: the mapped door wrote to the Windows drive C: itself" >&2; exit 1; }
+  diff -r "$mapped/WORK" "$scratch/WORK"
+  diff -r "$mapped/NODE" "$scratch/NODE"
+  for board in "$mapped" "$scratch"; do
+    rm -rf "$board/WORK" "$board/NODE"
+    cp -r examples/board/WORK examples/board/NODE "$board/"
+  done
+  queue="$scratch/QUEUE" doors="$scratch/PROGRAMS"
+  mkdir "$queue" "$doors"
+  cp "$dir/orvanex.exe" "$dir/orvanex-bridge.exe" examples/board/BIN/orvanex.CFG "$doors/"
+  ORVANEX_DRIVE_C='C:/DOSBOX/PCB' "$wine" "Z:${doors//\//\\}\\orvanex-bridge.exe" "Z:${queue//\//\\}" \
+    </dev/null >/dev/null 2>"$scratch/bridge.err" &
+  bridge=$!
+  printf 'ORVANEX REQUEST\r\nID 0BADCAFE-00000002\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
+    >"$queue/0BADCAFE.TMP"
+  mv "$queue/0BADCAFE.TMP" "$queue/0BADCAFE.REQ"
+  for _ in $(seq 600); do [ -f "$queue/0BADCAFE.ANS" ] && break; sleep 0.1; done
+  kill "$bridge" 2>/dev/null || true
+  wait "$bridge" 2>/dev/null || true
+  [ -f "$queue/0BADCAFE.ANS" ] ||
+    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
+  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
+  printf 'ORVANEX ANSWER 0BADCAFE-00000002\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$queue/0BADCAFE.ANS" "$scratch/expected.ans"
+  diff -r "$mapped/WORK" "$scratch/WORK"
+  diff -r "$mapped/NODE" "$scratch/NODE"
+  rm -rf "$drive_c/DOSBOX"
+
   rm -rf "$scratch"
   "$wineserver" -k >/dev/null 2>&1 || true
   trap - EXIT
+  echo "windows $target: a board's drive C: in a folder serves alike, the door run directly and through the bridge"
   echo "windows $target: the test suite passes under wine, the zip holds its files, and the sample board runs alike on both builds"
   echo "windows $target: the bridge serves a request under wine"
 done

@@ -164,8 +164,8 @@ NodePlace PlaceOf(const Request& request) {
   NodePlace place;
   place.Folder = host::HostPathOf(request.Folder);
   if (place.Folder.empty()) {
-    place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (ORVANEX_DRIVE_" +
-                    std::string(1, AsciiUpper(request.Folder[0])) + " is not set)";
+    place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (" +
+                    host::UnmappedDriveReason(request.Folder) + ")";
     return place;
   }
   if (const host::Status folder = host::IsHostFolder(place.Folder); !folder) {

@@ -22,38 +22,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The drive letter of a name that begins with one and a colon, else 0.
-char DriveLetter(std::string_view name) {
-  if (name.size() < 2 || name[1] != ':') return 0;
-  const char c = name[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? AsciiUpper(c) : 0;
-}
-
-// The parts of a name below a drive's top folder with each ".." taken as DOS
-// takes it: the folder above, and at the top the top itself ("C:\..\X" is
-// "C:\X"), so that no name of a drive reaches outside its folder.
-std::string WithinDrive(std::string_view rest) {
-  std::vector<std::string_view> kept;
-  for (std::size_t start = 0;;) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view part = rest.substr(start, end - start);
-    if (DropPadding(part) == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else {
-      kept.push_back(part);
-    }
-    if (end == rest.size()) break;
-    start = end + 1;
-  }
-  std::string within;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) within += '/';
-    within += kept[i];
-  }
-  return within;
-}
-
 }  // namespace
 
 std::pair<std::string, std::string> SplitFolder(const std::string& path) {
@@ -164,7 +132,7 @@ std::optional<std::string> DosNames::Map(std::string_view dosName) {
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   std::string base = *folder;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string within = WithinDrive(rest);
+  const std::string within = WithinDrive(rest, '/');
   if (within.empty()) return base;
   return ResolveParts(base, within);
 }

@@ -59,8 +59,10 @@ void PrintHostLine(std::string_view text = {});
 /// The host's line end, as PrintHostLine ends lines.
 std::string_view HostLineEnd();
 
-/// True when DOS drive letters are mapped to host folders by ORVANEX_DRIVE_X
-/// variables (POSIX); a system with drives of its own (Windows) has none.
+/// True when every DOS drive letter is a host folder named by an
+/// ORVANEX_DRIVE_X variable (POSIX), so that a DOS name is never a host path.
+/// False on a system with drives of its own (Windows), where a DOS name is a
+/// host name and a drive variable, where one is set, maps its drive alone.
 bool MapsDrives();
 
 /// Writes whatever the console holds back to standard output.
@@ -166,6 +168,17 @@ File OpenForReading(std::string_view dosName);
 /// Opens an existing file by its host name, used as it stands (no drive
 /// mapping, no case or padding rule): a name the sysop gave as a host path.
 File OpenHostPathForReading(std::string_view hostPath);
+
+/// Opens an existing file for reading by a name made from a path the system
+/// gave, such as the running program's own: a host name, not a DOS one.
+/// Where the host maps drives (POSIX, where such a name has no drive letter)
+/// the case and padding rules of DOS names apply to it; where the host has
+/// drives of its own (Windows) it is the Windows name as it stands, which no
+/// drive variable maps.
+File OpenHostNameForReading(std::string_view hostName);
+
+/// The absolute host path that OpenHostNameForReading looks `hostName` up as.
+std::string HostPathOfHostName(std::string_view hostName);
 
 /// The system-wide configuration file's host path, where the system has one
 /// (POSIX: /etc/orvanex/orvanex.CFG).
@@ -310,12 +323,20 @@ std::string ErrorText(int error);
 /// the end of each part of the name and at the end of the part before its last
 /// dot are dropped; and a part that does not exist as written matches the
 /// entry of its folder that is equal to it ignoring ASCII case (the first in
-/// byte order). On Windows the name is the DOS name without its blanks.
+/// byte order). On Windows the name is the DOS name without its blanks, its
+/// drive letter the Windows drive or, where ORVANEX_DRIVE_X is set and not
+/// empty, the Windows folder it names (which must be an absolute one).
 std::optional<std::string> HostName(std::string_view dosName);
 
 /// The absolute host path that `dosName` refers to: a relative name joined to
 /// the current folder. Empty when it refers to no file.
 std::string HostPathOf(std::string_view dosName);
+
+/// Why `dosName`'s drive has no host folder, naming its variable:
+/// "ORVANEX_DRIVE_C is not set" (unset or empty, on POSIX) or
+/// "ORVANEX_DRIVE_C (PCB) is not an absolute folder" (Windows, which takes
+/// only an absolute one). Empty when the name is on no such drive.
+std::string UnmappedDriveReason(std::string_view dosName);
 
 /// `hostPath` made absolute: joined to the current folder when relative.
 std::string AbsoluteHostPath(std::string_view hostPath);
@@ -381,7 +402,8 @@ class Host {
   /// unmapped drive.
   virtual std::optional<std::string> HostName(std::string_view dosName) = 0;
   /// The drive letter of `dosName` when it is a drive that no folder is
-  /// mapped to (POSIX), else 0.
+  /// mapped to (POSIX: its variable unset or empty; Windows: its variable
+  /// naming no absolute folder), else 0.
   virtual char UnmappedDrive(std::string_view dosName) = 0;
   virtual std::string AbsoluteHostPath(std::string_view hostPath) = 0;
 

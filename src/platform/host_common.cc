@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -22,16 +24,30 @@ namespace {
 Host* current_host = nullptr;
 Diagnostics* current_diagnostics = nullptr;
 
+// The drive variable of `dosName`'s drive when no folder is mapped to that
+// drive, and the variable's value (empty when it is unset); none when the
+// name is on no such drive.
+std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(std::string_view dosName) {
+  Host& host = CurrentHost();
+  const char letter = host.UnmappedDrive(dosName);
+  if (letter == 0) return std::nullopt;
+  std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  std::string value = host.EnvironmentValue(variable).value_or(std::string());
+  return std::pair{std::move(variable), std::move(value)};
+}
+
 // A drive that no folder is mapped to is said once a run, whatever call
 // named it first.
 void NoteDrive(std::string_view dosName) {
-  const char letter = CurrentHost().UnmappedDrive(dosName);
-  if (letter == 0) return;
-  const std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  const auto drive = UnmappedDriveVariable(dosName);
+  if (!drive) return;
+  const char letter = DriveLetter(dosName);
   Diagnostics& diagnostics = CurrentDiagnostics();
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
+  const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
+                                                 : UnmappedDriveReason(dosName);
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
-                  ": is not mapped; set " + variable + " to its host folder");
+                  ": is not mapped; " + what);
 }
 
 }  // namespace
@@ -170,6 +186,12 @@ File OpenHostPathForReading(std::string_view hostPath) {
   return CurrentHost().OpenHostPathForReading(hostPath);
 }
 
+File OpenHostNameForReading(std::string_view hostName) {
+  Host& host = CurrentHost();
+  if (!host.MapsDrives()) return host.OpenHostPathForReading(hostName);
+  return host.Open(hostName, OpenMode::Read);
+}
+
 File OpenForReadWrite(std::string_view dosName) {
   NoteDrive(dosName);
   return CurrentHost().Open(dosName, OpenMode::ReadWrite);
@@ -260,6 +282,20 @@ std::string AbsoluteHostPath(std::string_view hostPath) {
   return CurrentHost().AbsoluteHostPath(hostPath);
 }
 
+std::string HostPathOfHostName(std::string_view hostName) {
+  Host& host = CurrentHost();
+  if (!host.MapsDrives()) return host.AbsoluteHostPath(hostName);
+  const auto name = host.HostName(hostName);
+  return name ? host.AbsoluteHostPath(*name) : std::string();
+}
+
+std::string UnmappedDriveReason(std::string_view dosName) {
+  const auto drive = UnmappedDriveVariable(dosName);
+  if (!drive) return {};
+  if (drive->second.empty()) return drive->first + " is not set";
+  return drive->first + " (" + drive->second + ") is not an absolute folder";
+}
+
 // --- What the hosts share -----------------------------------------------------
 
 std::string DropPadding(std::string_view part) {
@@ -283,6 +319,34 @@ std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separ
     result += name[end];
     start = end + 1;
   }
+}
+
+char DriveLetter(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return 0;
+  const char c = name[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? AsciiUpper(c) : 0;
+}
+
+std::string WithinDrive(std::string_view rest, char separator) {
+  std::vector<std::string_view> kept;
+  for (std::size_t start = 0;;) {
+    std::size_t end = rest.find(separator, start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    if (DropPadding(part) == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else {
+      kept.push_back(part);
+    }
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+  std::string within;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) within += separator;
+    within += kept[i];
+  }
+  return within;
 }
 
 CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {

@@ -1,5 +1,7 @@
-// The host layer on Windows. DOS names go to the ANSI file calls unchanged:
-// drive letters, "\", case and padding blanks are Windows' own.
+// The host layer on Windows. DOS names go to the ANSI file calls as Windows
+// takes them ("\" and case are Windows' own), without the blanks DOS pads
+// names with; a drive letter is the Windows drive, or the Windows folder its
+// ORVANEX_DRIVE_X variable names.
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_names_win32.h"
 #include "platform/host.h"
 #include "platform/padding.h"
 
@@ -21,10 +24,6 @@ namespace orvanex::host {
 namespace {
 
 HANDLE Native(const File& file) { return reinterpret_cast<HANDLE>(file.Handle); }
-
-// The name Windows is given: the DOS name without the blanks DOS pads its
-// parts with, which Windows would keep as part of the name.
-std::string HostNameOf(std::string_view dosName) { return DropPaddingOfEveryPart(dosName, "\\/"); }
 
 // A file that could not be opened, and why.
 File Failed(std::string name, DWORD error) {
@@ -105,6 +104,7 @@ class Win32Host final : public Host {
 
   std::string_view LineEnd() override { return "\r\n"; }
 
+  // DOS names are Windows names, a drive variable or not.
   bool MapsDrives() override { return false; }
 
   // Windows keeps no configuration in a fixed place of the system's.
@@ -140,11 +140,12 @@ class Win32Host final : public Host {
   }
 
   std::optional<std::string> HostName(std::string_view dosName) override {
-    if (dosName.empty()) return std::nullopt;
-    return HostNameOf(dosName);
+    return WindowsName(dosName, DriveFolder(dosName));
   }
 
-  char UnmappedDrive(std::string_view) override { return 0; }
+  char UnmappedDrive(std::string_view dosName) override {
+    return IsUnmappedWindowsDrive(DriveFolder(dosName)) ? DriveLetter(dosName) : 0;
+  }
 
   std::string AbsoluteHostPath(std::string_view hostPath) override {
     if (hostPath.empty()) return {};
@@ -160,21 +161,22 @@ class Win32Host final : public Host {
   }
 
   File Open(std::string_view dosName, OpenMode mode) override {
-    if (dosName.empty()) return File();
+    const auto name = HostName(dosName);
+    if (!name) return File();
     switch (mode) {
       case OpenMode::Read:
-        return OpenHost(HostNameOf(dosName), GENERIC_READ, OPEN_EXISTING);
+        return OpenHost(*name, GENERIC_READ, OPEN_EXISTING);
       case OpenMode::ReadWrite:
-        return OpenHost(HostNameOf(dosName), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+        return OpenHost(*name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
       case OpenMode::OpenOrMake:
-        return OpenHost(HostNameOf(dosName), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+        return OpenHost(*name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
       case OpenMode::Create:
         break;
     }
     // A read-only file of that name makes the create fail, as on DOS (the
     // check is made here too, for systems that let a privileged user write it).
-    if (IsReadOnlyFile(dosName)) return Failed(HostNameOf(dosName), ERROR_ACCESS_DENIED);
-    return OpenHost(HostNameOf(dosName), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    if (IsReadOnlyFile(dosName)) return Failed(*name, ERROR_ACCESS_DENIED);
+    return OpenHost(*name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   }
 
   File OpenHostPathForReading(std::string_view hostPath) override {
@@ -190,15 +192,17 @@ class Win32Host final : public Host {
   }
 
   bool IsReadOnlyFile(std::string_view dosName) override {
-    if (dosName.empty()) return false;
-    const DWORD attributes = ::GetFileAttributesA(HostNameOf(dosName).c_str());
+    const auto name = HostName(dosName);
+    if (!name) return false;
+    const DWORD attributes = ::GetFileAttributesA(name->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            (attributes & FILE_ATTRIBUTE_READONLY);
   }
 
   bool IsSameFile(const File& file, std::string_view dosName) override {
-    if (dosName.empty() || !file.IsOpen()) return false;
-    HANDLE other = ::CreateFileA(HostNameOf(dosName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const auto name = HostName(dosName);
+    if (!name || !file.IsOpen()) return false;
+    HANDLE other = ::CreateFileA(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a;
@@ -212,8 +216,9 @@ class Win32Host final : public Host {
   }
 
   bool IsFolder(std::string_view dosName) override {
-    if (dosName.empty()) return false;
-    const DWORD attributes = ::GetFileAttributesA(HostNameOf(dosName).c_str());
+    const auto name = HostName(dosName);
+    if (!name) return false;
+    const DWORD attributes = ::GetFileAttributesA(name->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
@@ -336,18 +341,29 @@ class Win32Host final : public Host {
   Status SyncFolderOf(std::string_view) override { return Status{}; }
 
   Status DeleteFile(std::string_view dosName) override {
-    if (dosName.empty()) return Status::Failed(ERROR_FILE_NOT_FOUND);
-    return ::DeleteFileA(HostNameOf(dosName).c_str()) ? Status{} : LastFailure();
+    const auto name = HostName(dosName);
+    if (!name) return Status::Failed(ERROR_FILE_NOT_FOUND);
+    return ::DeleteFileA(name->c_str()) ? Status{} : LastFailure();
   }
 
   Status ReplaceFile(std::string_view from, std::string_view to) override {
-    if (from.empty() || to.empty()) return Status::Failed(ERROR_FILE_NOT_FOUND);
-    const bool moved = ::MoveFileExA(HostNameOf(from).c_str(), HostNameOf(to).c_str(),
+    const auto source = HostName(from);
+    const auto target = HostName(to);
+    if (!source || !target) return Status::Failed(ERROR_FILE_NOT_FOUND);
+    const bool moved = ::MoveFileExA(source->c_str(), target->c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     return moved ? Status{} : LastFailure();
   }
 
  private:
+  // The value of the drive variable of `dosName`'s drive letter; none when
+  // it has no letter or the variable is unset.
+  std::optional<std::string> DriveFolder(std::string_view dosName) {
+    const char letter = DriveLetter(dosName);
+    if (letter == 0) return std::nullopt;
+    return EnvironmentValue(std::string("ORVANEX_DRIVE_") + letter);
+  }
+
   File OpenHost(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
     HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | share, nullptr,
                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

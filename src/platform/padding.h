@@ -1,5 +1,6 @@
 // What the two host layers share besides the interface: the blanks DOS pads
-// names with, and the plain way of copying a file.
+// names with, the drive letter of a name and the parts below it, and the
+// plain way of copying a file.
 #pragma once
 
 #include <string>
@@ -17,6 +18,16 @@ std::string DropPadding(std::string_view part);
 /// DropPadding on every part of `name`, the parts divided by any byte of
 /// `separators`.
 std::string DropPaddingOfEveryPart(std::string_view name, std::string_view separators);
+
+/// The drive letter of a name that begins with one and a colon, in upper
+/// case; else 0.
+char DriveLetter(std::string_view name);
+
+/// The parts of `rest`, a name below a drive's top folder with its parts
+/// divided by `separator`, with each ".." taken as DOS takes it: the folder
+/// above, and at the top the top itself ("C:\..\X" is "C:\X"), so that no
+/// name of a drive reaches outside its folder.
+std::string WithinDrive(std::string_view rest, char separator);
 
 /// Copies `from` to `to` from `offset` on (the same offset in both) through a
 /// buffer, a piece at a time, with `host`'s reads and writes: a failed read

@@ -133,11 +133,19 @@ constexpr std::string_view kLogUsage[] = {
     "standard-error lines and a line of what it did.",
 };
 
-// Only where the host maps DOS drives to its own folders.
+// Where the host maps every DOS drive to a folder of its own.
 constexpr std::string_view kDriveUsage[] = {
     "",
     "Drives: a DOS name C:\\... is looked up in the folder that the environment",
     "variable ORVANEX_DRIVE_C names; likewise for every drive letter.",
+};
+
+// Where the host has drives of its own, which a variable may map to a folder.
+constexpr std::string_view kOwnDriveUsage[] = {
+    "",
+    "Drives: a DOS name C:\\... is on the drive C: itself, unless the environment",
+    "variable ORVANEX_DRIVE_C names a folder (an absolute one, D:\\DOSBOX\\PCB) to",
+    "look it up in, as for a board in DOSBox; likewise for every drive letter.",
 };
 
 constexpr std::string_view kMoreUsage[] = {
@@ -177,6 +185,8 @@ int Run(std::string_view commandTail, std::string_view executablePath) {
       for (std::string_view line : kLogUsage) host::PrintHostLine(line);
       if (host::MapsDrives()) {
         for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
+      } else {
+        for (std::string_view line : kOwnDriveUsage) host::PrintHostLine(line);
       }
       for (std::string_view line : kMoreUsage) host::PrintHostLine(line);
       return 0;

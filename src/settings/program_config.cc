@@ -36,7 +36,7 @@ std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location)
     add(host::AbsoluteHostPath(location.ConfigFileName));
     return tried;
   }
-  add(host::HostPathOf(location.ConfigFileName));
+  add(host::HostPathOfHostName(location.ConfigFileName));
   // Without the "*.CFG" string this is the first name again.
   add(host::HostPathOf(location.ConfigDirectory + location.ConfigFileName));
   if (location.LastResort) add(host::AbsoluteHostPath(*location.LastResort));
@@ -45,7 +45,9 @@ std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location)
 
 host::File OpenProgramConfiguration(const ConfigLocation& location) {
   if (location.ExactHostPath) return host::OpenHostPathForReading(location.ConfigFileName);
-  host::File file = host::OpenForReading(location.ConfigFileName);
+  // The program's own path is the system's name for it, which no drive
+  // variable maps.
+  host::File file = host::OpenHostNameForReading(location.ConfigFileName);
   // The two names are simply joined, also when the file name is a full path.
   if (!file.IsOpen())
     file = host::OpenForReading(location.ConfigDirectory + location.ConfigFileName);

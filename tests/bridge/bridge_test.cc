@@ -119,12 +119,8 @@ class BridgeTest : public ::testing::Test {
   // of its node folder.
   std::string AddBoard(const std::string& drive) {
     CopySampleBoard(Board(drive));
-#ifdef _WIN32
-    return fs::path(Board(drive) + "\\NODE").string();
-#else
     SetVariable("ORVANEX_DRIVE_" + drive, Board(drive));
     return drive + ":\\NODE";
-#endif
   }
 
   // Starts the bridge of the build, or `program` (a copy beside another door).
@@ -252,16 +248,8 @@ std::string Header(const std::string& name, const std::string& end) {
   return "ORVANEX ANSWER " + name + "-" + kStamp + "\r\n" + end + "\r\n\r\n";
 }
 
-// The DOS name of a board's work folder. Windows has no drive variables: there
-// it is the folder's own Windows name.
-std::string WorkFolder(const std::string& board) {
-#ifdef _WIN32
-  return board + "\\WORK\\";
-#else
-  (void)board;
-  return "C:\\WORK\\";
-#endif
-}
+// The DOS name of a board's work folder on its drive C:.
+std::string WorkFolder(const std::string&) { return "C:\\WORK\\"; }
 
 // `text` with the board's folder, as given or in upper case (as the file
 // list has it), written as BOARD, so that what two boards print about their
@@ -324,12 +312,13 @@ TEST_F(BridgeTest, PacketThenReplyModeLeaveWhatTheDoorRunDirectlyLeaves) {
 TEST_F(BridgeTest, RefusesWhatItCannotServeAndSaysWhy) {
   AddBoard("C");
   const auto before = Snapshot(Board("C"));
-#ifdef _WIN32
-  const std::string outside = Board("C") + "\\NOWHERE";
-  const std::string outsideReason = "node folder " + outside + " (";
-  const std::string nowhere = Board("C") + "\\PCB\\CNAMES.@@@";
-#else
   const std::string nowhere = "C:\\PCB\\CNAMES.@@@";  // a file, not a folder
+#ifdef _WIN32
+  // Without its variable, D: is the Windows drive; a folder missing on a
+  // mapped drive is not a folder either.
+  const std::string outside = "C:\\NOWHERE";
+  const std::string outsideReason = "node folder C:\\NOWHERE (" + Board("C") + "\\NOWHERE) is not a folder: ";
+#else
   const std::string outside = "D:\\NODE";
   const std::string outsideReason =
       "node folder D:\\NODE is outside the mapped drives (ORVANEX_DRIVE_D is not set)";
@@ -431,8 +420,10 @@ TEST_F(BridgeTest, TheDoorsOwnHelpSwitchPasses) {
 TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   const std::string node = AddBoard("C");
 #ifdef _WIN32
-  // The same folder in another case, with the dot Windows drops at the end.
-  const std::string other = Board("C") + "\\node.";
+  // The same folder as drive D:, in another case, with the dot Windows drops
+  // at the end.
+  SetVariable("ORVANEX_DRIVE_D", Board("C") + "\\");
+  const std::string other = "D:\\node.";
 #else
   // The same folder through a link, as drive D:.
   fs::create_directory_symlink(Board("C"), dir_ / "link");

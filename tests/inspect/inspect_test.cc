@@ -18,6 +18,15 @@ using testing::RunResult;
 
 const std::string kBoard = ORVANEX_SAMPLE_BOARD;
 
+// The sample board's drive C: as the tool run in its folder NODE is given
+// it: the folder above, or on Windows, which takes only an absolute folder
+// for a drive, the board's own.
+#ifdef _WIN32
+const std::string kDriveC = kBoard;
+#else
+const std::string kDriveC = "..";
+#endif
+
 // The tool's output is its own text: lines end as the host ends them.
 #ifdef _WIN32
 const std::string kEnd = "\r\n";
@@ -155,11 +164,10 @@ TEST(Inspect, ReplySaysWhatReplyModeWouldDo) {
       << json.Stdout;
   EXPECT_NE(json.Stdout.find("\"kind\": \"control\", \"request\": \"DROP\""), std::string::npos);
   EXPECT_NE(json.Stdout.find("\"kind\": \"ordinary\", \"request\": null"), std::string::npos);
-#ifndef _WIN32  // the sample board's drive C: is mapped the POSIX way
   // With the node's folder: whether reply mode would act on each request.
   const RunResult node =
       testing::RunProcess(ORVANEX_INSPECT, {"--json", "reply", "WORK/DEMOBBS.MSG", "NODE"}, kBoard,
-                          {{"ORVANEX_DRIVE_C", ".."}});
+                          {{"ORVANEX_DRIVE_C", kDriveC}});
   EXPECT_NE(node.Stdout.find("\"conference\": 7, \"to\": \"ORVANEX\", \"subject\": \"DROP\", "
                              "\"blocks\": 2, \"kind\": \"control\", \"request\": \"DROP\", "
                              "\"applies\": true, \"whyNot\": null"),
@@ -173,7 +181,6 @@ TEST(Inspect, ReplySaysWhatReplyModeWouldDo) {
   EXPECT_NE(
       node.Stdout.find("\"applies\": null, \"whyNot\": null, \"action\": \"kept as message 1\""),
       std::string::npos);
-#endif
 }
 
 TEST(Inspect, DoorShowsTheCallersFigures) {
@@ -285,19 +292,24 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
 }
 
 TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
-#ifndef _WIN32  // the sample board's drive C: is mapped the POSIX way
   const RunResult run =
-      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard, {{"ORVANEX_DRIVE_C", ".."}});
+      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard,
+                          {{"ORVANEX_DRIVE_C", kDriveC}});
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
-  for (const char* line :
-       {"line 31 names file           C:\\PCB\\CNAMES.@@@ -> ../PCB/CNAMES.@@@ (opens)\n",
-        "line 81 subscription mode    true\n", "line 108 highest conference  12\n",
-        "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10\n"}) {  // POSIX: LF
+#ifdef _WIN32
+  const std::string namesFile =
+      std::filesystem::path(kBoard + "/PCB/CNAMES.@@@").make_preferred().string();
+#else
+  const std::string namesFile = "../PCB/CNAMES.@@@";
+#endif
+  for (const std::string& line :
+       {"line 31 names file           C:\\PCB\\CNAMES.@@@ -> " + namesFile + " (opens)" + kEnd,
+        "line 81 subscription mode    true" + kEnd, "line 108 highest conference  12" + kEnd,
+        "listed in CONTROL.DAT        0 1 2 3 4 6 7 8 10" + kEnd}) {
     EXPECT_NE(run.Stdout.find(line), std::string::npos) << line << run.Stdout;
   }
   EXPECT_NE(run.Stdout.find("barred: the board's lockout (expired bit set without registration)"),
             std::string::npos);
-#endif
   // Without the door record or the user file there is no caller to show.
   testing::TempDir empty;
   for (const char* file : {"PCBOARD.SYS", "USERS.SYS"}) {
@@ -312,16 +324,16 @@ TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
   }
 }
 
-#ifndef _WIN32  // its drive C: is mapped the POSIX way
 // The sample board, run as the demo runs it: packet mode, then reply mode.
 TEST(SampleBoard, PacketThenReplyMode) {
   testing::TempDir dir;
   std::filesystem::copy(kBoard, dir.Path(), std::filesystem::copy_options::recursive);
-  testing::InstallProgram(ORVANEX_BINARY, dir / "BIN/orvanex");
+  const std::string program = dir / (std::string("BIN/") + testing::kProgramFile);
+  testing::InstallProgram(ORVANEX_BINARY, program);
   const std::vector<std::pair<std::string, std::string>> drive = {{"ORVANEX_DRIVE_C", dir.Path()}};
 
   const RunResult packet = testing::RunProcess(
-      dir / "BIN/orvanex", {"C:\\WORK\\", "C:\\WORK\\FILES.LST"}, dir / "NODE", drive);
+      program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST"}, dir / "NODE", drive);
   EXPECT_EQ(packet.ExitCode, 0);
   EXPECT_EQ(packet.Stderr, "");
   EXPECT_NE(packet.Stdout.find("Copying Files ... WELCOME ... NEWS ... GOODBYE ... \r\n"),
@@ -331,17 +343,15 @@ TEST(SampleBoard, PacketThenReplyMode) {
             std::string::npos);
 
   const RunResult reply = testing::RunProcess(
-      dir / "BIN/orvanex", {"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/I"}, dir / "NODE", drive);
+      program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/I"}, dir / "NODE", drive);
   EXPECT_NE(reply.Stdout.find("Writing USERS.SYS\r\n"), std::string::npos);
   EXPECT_EQ(testing::ReadFile(dir / "NODE/ORVANEX.TXT"),
             "Added Conference 2 \r\nAdded Conference 3 \r\nDropped Conference 7 \r\n");
   const RunResult users =
       testing::RunProcess(ORVANEX_INSPECT, {"users", "USERS.SYS"}, dir / "NODE");
-  EXPECT_NE(users.Stdout.find("selected                0 1 2 3\n"), std::string::npos)
+  EXPECT_NE(users.Stdout.find("selected                0 1 2 3" + kEnd), std::string::npos)
       << users.Stdout;
 }
-
-#endif
 
 }  // namespace
 }  // namespace orvanex

@@ -553,18 +553,24 @@ TEST(InspectViews, ACommandGivenTheWrongNumberOfFilesIsAUsageError) {
   }
 }
 
-#ifndef _WIN32  // drives are mapped the POSIX way
 TEST(InspectViews, TheHostLayersLinesNameTheInspectTool) {
   testing::Board board;
   FillSmallNode(board, "4", kSmallCaller);
   board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "Q:\\CNAMES"}, {108, "4"}, {251, "MYBBS"}}));
-  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""),
-                                            {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stderr.find("orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q"), 0u)
-      << run.Stderr;
-}
+  std::vector<std::pair<std::string, std::string>> environment = {
+      {"ORVANEX_CFG", board.Bin("orvanex.CFG")}};
+#ifdef _WIN32
+  // Windows has a drive Q: of its own; a relative folder leaves it unmapped.
+  environment.push_back({"ORVANEX_DRIVE_Q", "Q"});
+  const std::string said = "orvanex-inspect: drive Q: is not mapped; ORVANEX_DRIVE_Q (Q) is not";
+#else
+  const std::string said = "orvanex-inspect: drive Q: is not mapped; set ORVANEX_DRIVE_Q";
 #endif
+  const RunResult run =
+      testing::RunProcess(ORVANEX_INSPECT, {"board", "."}, board.Node(""), environment);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Stderr.find(said), 0u) << run.Stderr;
+}
 
 }  // namespace
 }  // namespace orvanex

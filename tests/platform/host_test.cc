@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// The system's names for its ANSI calls would rename the layer's own.
+#undef CreateFile
+#undef DeleteFile
+#undef ReplaceFile
+#endif
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +24,52 @@ namespace {
 using orvanex::testing::ReadFile;
 using orvanex::testing::TempDir;
 using orvanex::testing::WriteFile;
+
+// Sets an environment variable for the length of a test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+#ifdef _WIN32
+    ::SetEnvironmentVariableA(name, value.c_str());
+#else
+    ::setenv(name, value.c_str(), 1);
+#endif
+  }
+  ~ScopedVariable() {
+#ifdef _WIN32
+    ::SetEnvironmentVariableA(name_, nullptr);
+#else
+    ::unsetenv(name_);
+#endif
+  }
+
+ private:
+  const char* name_;
+};
+
+// Why a drive has no folder, naming its variable, as a refusal of the
+// bridge says it; nothing for a name on a drive that has one.
+TEST(Drives, AnUnmappedDrivesReasonNamesItsVariable) {
+  const ScopedVariable empty("ORVANEX_DRIVE_Q", "");
+#ifdef _WIN32
+  const ScopedVariable mapped("ORVANEX_DRIVE_S", "D:\\BBS");
+#else
+  const ScopedVariable mapped("ORVANEX_DRIVE_S", "/srv/bbs");
+#endif
+  EXPECT_EQ(UnmappedDriveReason("WORK\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason("S:\\X"), "");
+#ifdef _WIN32
+  // A drive of Windows' own, unless its variable names a relative folder.
+  EXPECT_EQ(UnmappedDriveReason("Q:\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason("P:\\X"), "");
+  const ScopedVariable relative("ORVANEX_DRIVE_R", "BBS");
+  EXPECT_EQ(UnmappedDriveReason("r:\\X"), "ORVANEX_DRIVE_R (BBS) is not an absolute folder");
+#else
+  EXPECT_EQ(UnmappedDriveReason("q:\\X"), "ORVANEX_DRIVE_Q is not set");
+  ::unsetenv("ORVANEX_DRIVE_P");
+  EXPECT_EQ(UnmappedDriveReason("P:\\X"), "ORVANEX_DRIVE_P is not set");
+#endif
+}
 
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
   TempDir dir;

@@ -10,6 +10,7 @@
 #include "support/board_runner.h"
 #include "support/temp_files.h"
 #include "util/dates.h"
+#include "util/text.h"
 
 namespace orvanex {
 namespace {
@@ -178,6 +179,48 @@ TEST(Program, ARelativeDriveFolderIsTakenFromTheCurrentFolder) {
   EXPECT_TRUE(testing::FileExists(board.Node("DRIVE-C/WORK/FILES.LST")));
 }
 #endif
+
+// A board whose drive C: is a folder below others, as an emulator mounts one:
+// the door's DOS names of drive C: are its files, the folder written as it
+// stands or with a trailing separator (on Windows, "/" for "\" too).
+TEST(Program, ADriveVariableMapsItsDriveToAFolderThatIsNotADrivesRoot) {
+  const std::vector<std::string> endings = {"", "separator", "forward"};
+  for (const std::string& ending : endings) {
+    Board board;
+    testing::FillStandardBoard(board, "CD");
+    board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}, {108, "2"}}));
+    board.Put("DRIVE-C/PCB/CNAMES.@@@", board.Get("CNAMES.@@@"));
+    board.Put("DRIVE-C/WORK/CONTROL.DAT", "");
+    std::string folder = board.Node("DRIVE-C");
+    if (ending == "separator") folder += std::filesystem::path::preferred_separator;
+    if (ending == "forward") folder = std::filesystem::path(folder).generic_string() + "/";
+    const auto run = board.Run({"C:\\WORK", "C:\\WORK\\FILES.LST"}, {{"ORVANEX_DRIVE_C", folder}});
+    EXPECT_EQ(run.Stderr, "") << folder;
+    // The console and the file list name the files by their DOS names.
+    EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... C:\\WORK\\CONTROL.DAT ... \r\n"),
+              std::string::npos)
+        << folder << run.Stdout;
+    EXPECT_NE(board.Get("DRIVE-C/WORK/CONTROL.DAT").find("\r\n1\r\nPUBLIC        \r\n"),
+              std::string::npos)
+        << folder;
+    EXPECT_EQ(board.Get("DRIVE-C/WORK/FILES.LST"), "C:\\WORK\\DOOR.ID\r\n") << folder;
+    EXPECT_TRUE(testing::FileExists(board.Node("DRIVE-C/WORK/DOOR.ID"))) << folder;
+  }
+}
+
+// A drive mapped to a folder that is not there: its files are missing files,
+// each said with the host name it was looked for as.
+TEST(Program, ADriveMappedToAMissingFolderHasNoFiles) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}}));
+  const std::string missing = board.Node("MISSING");
+  const auto run = board.Run({"WORK", "LIST"}, {{"ORVANEX_DRIVE_C", missing}});
+  EXPECT_EQ(run.ExitCode, 0);
+  ExpectCannotOpen(run.Stderr, "C:\\PCB\\CNAMES.@@@", board.Node("MISSING/PCB/CNAMES.@@@"));
+  EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos) << run.Stdout;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
 
 TEST(Program, OrvanexCfgNamesTheConfigurationFile) {
   Board board;
@@ -387,17 +430,76 @@ TEST(Program, ARunWithNoOptionsReachesTheFarewell) {
                 testing::kErrorLineEnd);
 }
 
-#ifndef _WIN32
-// Windows has drives of its own.
+// A drive without a folder: on POSIX, one whose variable is unset or empty;
+// on Windows, which has drives of its own, one whose variable names a folder
+// that depends on a current folder or drive (a node's door and the bridge do
+// not share theirs). Its names act as missing files, and it is said once.
 TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> Environment;
+    std::string Said;
+  };
+#ifdef _WIN32
+  const std::string notAbsolute = ") is not an absolute folder\r\n";
+  const Case cases[] = {
+      {{{"ORVANEX_DRIVE_C", "DRIVE-C"}},
+       "orvanex: drive C: is not mapped; ORVANEX_DRIVE_C (DRIVE-C" + notAbsolute},
+      {{{"ORVANEX_DRIVE_C", "\\DRIVE-C"}},
+       "orvanex: drive C: is not mapped; ORVANEX_DRIVE_C (\\DRIVE-C" + notAbsolute},
+      {{{"ORVANEX_DRIVE_C", "Z:DRIVE-C"}},
+       "orvanex: drive C: is not mapped; ORVANEX_DRIVE_C (Z:DRIVE-C" + notAbsolute},
+  };
+#else
+  const std::string said =
+      "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n";
+  const Case cases[] = {{{}, said}, {{{"ORVANEX_DRIVE_C", ""}}, said}};
+#endif
+  for (const Case& c : cases) {
+    Board board;
+    testing::FillStandardBoard(board, "");
+    board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}}));
+    // Where a folder taken from the node's would find a names file.
+    board.Put("DRIVE-C/PCB/CNAMES.@@@", board.Get("CNAMES.@@@"));
+    const auto run = board.Run({"C:\\WORK", "C:\\WORK\\LIST"}, c.Environment);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Stderr, c.Said);
+    EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos);
+    EXPECT_EQ(run.Stdout.find("PUBLIC"), std::string::npos) << run.Stdout;
+    EXPECT_EQ(testing::ListFolder(board.Node("DRIVE-C")), std::vector<std::string>{"PCB"});
+  }
+}
+
+#ifdef _WIN32
+// The program's own path is the system's name for it: the variable of its
+// drive, set for a board, does not move the configuration file beside it.
+TEST(Program, TheConfigurationBesideTheProgramIsFoundWithItsDriveMapped) {
   Board board;
   testing::FillStandardBoard(board, "");
-  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"}}));
-  const auto run = board.Run({"C:\\WORK", "C:\\WORK\\LIST"});
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Stderr,
-            "orvanex: drive C: is not mapped; set ORVANEX_DRIVE_C to its host folder\n");
-  EXPECT_NE(run.Stdout.find("Reading C:\\PCB\\CNAMES.@@@ ... "), std::string::npos);
+  const std::string variable = std::string("ORVANEX_DRIVE_") + AsciiUpper(board.Program()[0]);
+  const auto run = board.Run({"WORK", "LIST"}, {{variable, board.Node("ELSEWHERE")}});
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_NE(run.Stdout.find(testing::kFarewell), std::string::npos) << run.Stdout;
+}
+
+// A drive whose variable is unset or empty is the Windows drive of that
+// letter, as for a board under NTVDM: a Windows name is the file it names.
+TEST(Program, AWindowsDriveIsItselfWithoutItsVariable) {
+  for (const bool empty : {false, true}) {
+    Board board;
+    testing::FillStandardBoard(board, "CD");
+    const std::string names = board.Node("CNAMES");
+    board.Put("PCBOARD.DAT", testing::PcboardDat({{31, names}, {108, "2"}}));
+    board.Put("WORK/CONTROL.DAT", "");
+    const std::string variable = std::string("ORVANEX_DRIVE_") + names[0];
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (empty) environment.push_back({variable, ""});
+    const std::string work = board.Node("WORK\\");
+    const auto run = board.Run({work, work + "FILES.LST"}, environment);
+    EXPECT_EQ(run.Stderr, "") << variable << (empty ? " empty" : " unset");
+    EXPECT_NE(board.Get("WORK/CONTROL.DAT").find("\r\n1\r\nPUBLIC        \r\n"), std::string::npos)
+        << run.Stdout;
+    EXPECT_TRUE(testing::FileExists(board.Node("WORK/DOOR.ID")));
+  }
 }
 #endif
 
@@ -416,8 +518,8 @@ TEST(Program, HelpAndVersionTouchNoFile) {
     const auto run = board.Run(args);
     EXPECT_EQ(run.ExitCode, 0);
     // The program's own text, not the door's console: lines end as the host
-    // ends them, and Windows, with drives of its own, hears nothing of drive
-    // variables.
+    // ends them, and Windows, with drives of its own, hears that a drive
+    // variable maps one drive.
 #ifdef _WIN32
     const std::string end = "\r\n";
     const bool drives = false;
@@ -430,7 +532,8 @@ TEST(Program, HelpAndVersionTouchNoFile) {
     } else {
       const std::string banner = kBanner.substr(0, kBanner.size() - 2) + end;
       EXPECT_EQ(run.Stdout.substr(0, banner.size()), banner);
-      EXPECT_EQ(run.Stdout.find("ORVANEX_DRIVE_C") != std::string::npos, drives);
+      EXPECT_NE(run.Stdout.find("ORVANEX_DRIVE_C names"), std::string::npos);
+      EXPECT_EQ(run.Stdout.find("is on the drive C: itself, unless") != std::string::npos, !drives);
       EXPECT_NE(run.Stdout.find("ORVANEX_CFG"), std::string::npos);
       // Where to read on: the inspect tool and the manual pages.
       EXPECT_NE(run.Stdout.find("(orvanex-inspect --help)"), std::string::npos);
