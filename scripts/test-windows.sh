@@ -112,17 +112,20 @@ for target in "${targets[@]}"; do
   rm -rf "$drive_c/QUEUE" && mkdir "$drive_c/QUEUE"
   "$wine" 'C:\BIN\orvanex-bridge.exe' 'C:\QUEUE' </dev/null >/dev/null 2>"$scratch/bridge.err" &
   bridge=$!
-  printf 'ORVANEX REQUEST\r\nID 0BADCAFE-00000001\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
-    >"$drive_c/QUEUE/0BADCAFE.TMP"
-  mv "$drive_c/QUEUE/0BADCAFE.TMP" "$drive_c/QUEUE/0BADCAFE.REQ"
-  for _ in $(seq 600); do [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] && break; sleep 0.1; done
+  # Named by the CRC-32 of its node folder C:\NODE, beside the mark that its
+  # caller waits.
+  printf 'ORVANEX WAITING 22236C76-00000001\r\n' >"$drive_c/QUEUE/22236C76.WAI"
+  printf 'ORVANEX REQUEST\r\nID 22236C76-00000001\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
+    >"$drive_c/QUEUE/22236C76.TMP"
+  mv "$drive_c/QUEUE/22236C76.TMP" "$drive_c/QUEUE/22236C76.REQ"
+  for _ in $(seq 600); do [ -f "$drive_c/QUEUE/22236C76.ANS" ] && break; sleep 0.1; done
   kill "$bridge" 2>/dev/null || true
   wait "$bridge" 2>/dev/null || true
-  [ -f "$drive_c/QUEUE/0BADCAFE.ANS" ] ||
+  [ -f "$drive_c/QUEUE/22236C76.ANS" ] ||
     { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
   (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
-  printf 'ORVANEX ANSWER 0BADCAFE-00000001\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
-  cmp "$drive_c/QUEUE/0BADCAFE.ANS" "$scratch/expected.ans"
+  printf 'ORVANEX ANSWER 22236C76-00000001\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$drive_c/QUEUE/22236C76.ANS" "$scratch/expected.ans"
   diff -r "$drive_c/WORK" "$scratch/WORK"
   diff -r "$drive_c/NODE" "$scratch/NODE"
 
@@ -164,17 +167,18 @@ for target in "${targets[@]}"; do
   ORVANEX_DRIVE_C='C:/DOSBOX/PCB' "$wine" "Z:${doors//\//\\}\\orvanex-bridge.exe" "Z:${queue//\//\\}" \
     </dev/null >/dev/null 2>"$scratch/bridge.err" &
   bridge=$!
-  printf 'ORVANEX REQUEST\r\nID 0BADCAFE-00000002\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
-    >"$queue/0BADCAFE.TMP"
-  mv "$queue/0BADCAFE.TMP" "$queue/0BADCAFE.REQ"
-  for _ in $(seq 600); do [ -f "$queue/0BADCAFE.ANS" ] && break; sleep 0.1; done
+  printf 'ORVANEX WAITING 22236C76-00000002\r\n' >"$queue/22236C76.WAI"
+  printf 'ORVANEX REQUEST\r\nID 22236C76-00000002\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
+    >"$queue/22236C76.TMP"
+  mv "$queue/22236C76.TMP" "$queue/22236C76.REQ"
+  for _ in $(seq 600); do [ -f "$queue/22236C76.ANS" ] && break; sleep 0.1; done
   kill "$bridge" 2>/dev/null || true
   wait "$bridge" 2>/dev/null || true
-  [ -f "$queue/0BADCAFE.ANS" ] ||
+  [ -f "$queue/22236C76.ANS" ] ||
     { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
   (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
-  printf 'ORVANEX ANSWER 0BADCAFE-00000002\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
-  cmp "$queue/0BADCAFE.ANS" "$scratch/expected.ans"
+  printf 'ORVANEX ANSWER 22236C76-00000002\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$queue/22236C76.ANS" "$scratch/expected.ans"
   diff -r "$mapped/WORK" "$scratch/WORK"
   diff -r "$mapped/NODE" "$scratch/NODE"
   rm -rf "$drive_c/DOSBOX"
