@@ -9,6 +9,9 @@
 #else
 #include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "bridge/serve.h"
 #include "platform/process.h"
 #include "support/board_runner.h"
+#include "util/version.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -838,6 +842,87 @@ TEST_F(BridgeTest, SaysWhatItServesAndRefusesToStartWhereItCannot) {
   EXPECT_EQ(Errors(), "orvanex-bridge: serving " + Queue() + " with the door " +
                           (fs::path(ORVANEX_BINARY).parent_path() / "orvanex").string() + "; drives C: " +
                           dir_.Path() + ", D: " + (dir_ / "d") + "; at most 32 doors at once\n");
+}
+
+TEST_F(BridgeTest, AnswersItsOwnSwitchesAndRefusesAWrongCommandLine) {
+  const std::string program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
+  for (const std::string help : {"--help", "-h", "/?"}) {
+    const testing::RunResult run = testing::RunProcess(program, {help}, dir_.Path());
+    EXPECT_EQ(run.ExitCode, 0) << help;
+    EXPECT_EQ(run.Stdout.rfind("usage: orvanex-bridge QUEUE-FOLDER\n", 0), 0u) << run.Stdout;
+    EXPECT_EQ(run.Stderr, "") << help;
+  }
+  const testing::RunResult version = testing::RunProcess(program, {"--version"}, dir_.Path());
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Stdout, "orvanex-bridge (" + std::string(kVersion) + ")\n");
+  const std::vector<std::vector<std::string>> wrong = {{}, {Queue(), Queue()}, {"-x"}, {""}, {"--help", "x"}};
+  for (const std::vector<std::string>& args : wrong) {
+    const testing::RunResult run = testing::RunProcess(program, args, dir_.Path());
+    EXPECT_EQ(run.ExitCode, 2) << args.size();
+    EXPECT_EQ(run.Stdout, "");
+    EXPECT_EQ(run.Stderr, "usage: orvanex-bridge QUEUE-FOLDER\n") << args.size();
+  }
+  EXPECT_EQ(testing::ListFolder(Queue()), std::vector<std::string>{});
+}
+
+TEST_F(BridgeTest, ReadsARequestUpToItsLimitAndNoFurther) {
+  // A request of exactly the limit is read whole (and refused for what is
+  // after its tail); one byte more is too long.
+  AddBoard("C");
+  const std::string start = "ORVANEX REQUEST\r\nID 22236C76-" + std::string(kStamp) +
+                            "\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL A\r\n";
+  testing::WriteFile(InQueue("22236C76.WAI"), bridge::WaitingText("22236C76-" + std::string(kStamp)));
+  WriteRequest("22236C76", start + std::string(bridge::kMaxRequestBytes - start.size(), 'x'));
+  Start();
+  EXPECT_NE(Answer("22236C76").find("REFUSED bytes after the command tail"), std::string::npos);
+  testing::WriteFile(InQueue("22236C76.WAI"), bridge::WaitingText("22236C76-" + std::string(kStamp)));
+  WriteRequest("22236C76", start + std::string(bridge::kMaxRequestBytes + 1 - start.size(), 'x'));
+  EXPECT_NE(Answer("22236C76").find("REFUSED too long: more than 512 bytes"), std::string::npos);
+}
+
+TEST_F(BridgeTest, SaysOnceThatItCannotTakeARequestOfAnothersAndStopsAtOnce) {
+  // A queue anyone may write, with the sticky bit: the bridge, as another
+  // user, cannot take (rename) a request the test wrote as root.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the bridge as another user";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(dir_.Path(), fs::perms::all);
+  fs::permissions(Queue(), fs::perms::all | fs::perms::sticky_bit);
+  testing::WriteFile(Log(), "");
+  fs::permissions(Log(), fs::perms::all);
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  const std::string program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet < 0 || ::dup2(quiet, 2) < 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), Queue().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string cannot = "cannot take the request " + InQueue(name + ".REQ") + ": ";
+  const bool said = Logged(cannot);
+  // Each change of the queue has the bridge look again; it says it no more.
+  for (int i = 0; i < 3; ++i) {
+    testing::WriteFile(InQueue("NOTES.TMP"), "x");
+    fs::rename(InQueue("NOTES.TMP"), InQueue("NOTES.TXT"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool ended = ::waitpid(pid, &status, WNOHANG) != 0 || WIFEXITED(status);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(said) << testing::ReadFile(Log());
+  EXPECT_TRUE(ended) << "the bridge did not stop within three seconds";
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(cannot) == 0; }), 1)
+      << testing::ReadFile(Log());
+  EXPECT_TRUE(testing::FileExists(InQueue(name + ".REQ")));
 }
 
 TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {

@@ -108,6 +108,34 @@ TEST(BridgeRequest, RefusesWhatItCannotServeAndSaysWhy) {
   }
 }
 
+TEST(BridgeRequest, TakesAnIdOfItsNameADashAndEightHexDigitsAndNothingElse) {
+  // Each check of the id on its own, and the edges of the hex digits.
+  for (const char* stamp : {"9999FFFF", "aaaaffff", "00000000", "A0F9a0f9"}) {
+    const ParsedRequest parsed = ParseRequest(RequestText("191DC3EC-" + std::string(stamp), "60", "C:\\N", ""),
+                                              "191DC3EC");
+    EXPECT_TRUE(parsed.Value) << stamp << ": " << parsed.Refusal;
+  }
+  for (const std::string id : {"191DC3EC-0000000:", "191DC3EC-0000000/", "191DC3EC-0000000G", "191DC3EC-0000000@",
+                               "191DC3EC-0000000g", "191DC3EC-0000000`", "191DC3EC-00056B520", "191DC3EC-00056B5",
+                               "191DC3EC+00056B52", "191DC3EC-", "191DC3EC 00056B52"}) {
+    const ParsedRequest parsed = ParseRequest(RequestText(id, "60", "C:\\N", ""), "191DC3EC");
+    EXPECT_EQ(parsed.Refusal, "no id that pairs it with its name") << id;
+  }
+  // A name that is no hex number is no request's, even when the id repeats it.
+  EXPECT_EQ(ParseRequest(RequestText("191DC3EG-00056B52", "60", "C:\\N", ""), "191DC3EG").Refusal,
+            "no id that pairs it with its name");
+}
+
+TEST(BridgeRequest, TakesADriveOfALetterFromAToZ) {
+  for (const char drive : {'A', 'Z', 'a', 'z', 'M'}) {
+    EXPECT_EQ(FolderRefusal(std::string(1, drive) + ":\\NODE"), "") << drive;
+  }
+  for (const char drive : {'@', '[', '`', '{', '0', '9'}) {
+    EXPECT_NE(FolderRefusal(std::string(1, drive) + ":\\NODE").find("is not a drive's folder"), std::string::npos)
+        << drive;
+  }
+}
+
 TEST(BridgeRequest, KnowsARequestByItsName) {
   EXPECT_TRUE(IsRequestName("191DC3EC.REQ"));
   EXPECT_TRUE(IsRequestName("0123abcd.req"));
