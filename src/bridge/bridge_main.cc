@@ -99,13 +99,14 @@ int main(int argc, char* argv[]) {
     host::PrintDiagnostic(std::string(kUsage[0]));
     return 2;
   }
+  // Stops are caught, and a standard error gone away ends nothing, from
+  // before the first line it may say.
+  host::CatchStopRequests();
   // The doors run in their nodes' folders: they get the log's absolute path,
   // so that they write the one log the bridge writes.
   if (const std::string log = OpenLogNamedByEnvironment(); !log.empty()) {
     host::SetEnvironmentValue("ORVANEX_LOG", log);
   }
-  // Stops are caught from here on; the checks below take no time.
-  host::CatchStopRequests();
   bridge::Bridge bridge;
   const std::string queue = host::AbsoluteHostPath(args[0]);
   if (const host::Status held = host::HoldFolder(queue, bridge.Queue); !held) {

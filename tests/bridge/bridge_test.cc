@@ -925,6 +925,38 @@ TEST_F(BridgeTest, SaysOnceThatItCannotTakeARequestOfAnothersAndStopsAtOnce) {
   EXPECT_TRUE(testing::FileExists(InQueue(name + ".REQ")));
 }
 
+TEST_F(BridgeTest, AStandardErrorThatWentAwayEndsNeitherTheBridgeNorItsDoor) {
+  // As "orvanex-bridge QUEUE 2>&1 | tee FILE" after Ctrl-C ended tee: the
+  // bridge's standard error is a pipe no one reads any more.
+  AddBoard("C");
+  const fs::path bin = dir_ / "fake";
+  fs::create_directories(bin);
+  testing::InstallProgram((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(), (bin / kBridgeFile).string());
+  testing::WriteFile((bin / "orvanex").string(), kFakeDoor);
+  fs::permissions(bin / "orvanex", fs::perms::owner_all);
+  int errors[2];
+  ASSERT_EQ(::pipe(errors), 0);
+  const std::string program = (bin / kBridgeFile).string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::dup2(errors[1], 2) < 0) ::_exit(126);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    ::execl(program.c_str(), program.c_str(), Queue().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  ::close(errors[0]);
+  ::close(errors[1]);
+  const std::string name = Ask("C:\\NODE", " stderr");
+  EXPECT_EQ(Answer(name), Header(name, "END exit 0") + "ran in " + Board("C") + "/NODE:stderr\n");
+  EXPECT_TRUE(Logged("C:\\NODE: a line for the sysop"));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
   fs::create_directory(InQueue("00000023.REQ"));
   Start();
