@@ -78,11 +78,13 @@ bool WriteAnswer(Bridge& bridge, const std::string& stem, const std::string& ans
   if (done) done = host::RenameHeld(bridge.Queue, temporary, final, true);
   if (!done) {
     host::DeleteHeld(bridge.Queue, temporary);
-    SayOnce(bridge, "answer", final, 0,
+    // Said once while the request stays taken (its NAME.RUN is there), as
+    // the answer is written again.
+    SayOnce(bridge, "answer", Named(stem, kTaken), 0,
             "cannot write the answer " + InQueue(bridge, final) + ": " + host::ErrorText(done.Error));
     return false;
   }
-  bridge.Said.erase("answer:" + final);
+  bridge.Said.erase("answer:" + Named(stem, kTaken));
   host::SyncHeld(bridge.Queue);
   return true;
 }

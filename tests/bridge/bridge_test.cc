@@ -957,6 +957,34 @@ TEST_F(BridgeTest, AStandardErrorThatWentAwayEndsNeitherTheBridgeNorItsDoor) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(BridgeTest, AnAnswerThatCannotBeWrittenLeavesTheRequestAsItsCallerMustSeeIt) {
+  // A folder where the answer is written first: it cannot be made.
+  AddBoard("C");
+  StartBesideTheTestsDoor();
+  const std::string refused = bridge::StemOfFolder("C:\\NOWHERE");
+  fs::create_directory(InQueue(refused + ".ATM"));
+  Ask("C:\\NOWHERE", " run");
+  // Refused, and no answer to say so: the request is put back, so that its
+  // caller takes it back and says, rightly, that the door did not run.
+  ASSERT_TRUE(Logged("cannot write the answer " + InQueue(refused + ".ANS") + ": "));
+  EXPECT_TRUE(testing::FileExists(InQueue(refused + ".REQ")));
+  EXPECT_FALSE(testing::FileExists(InQueue(refused + ".RUN")));
+  // A door that ran: the request stays taken, and the answer is written again
+  // while its caller waits, once it can be.
+  const std::string ran = bridge::StemOfFolder("C:\\NODE");
+  fs::create_directory(InQueue(ran + ".ATM"));
+  Ask("C:\\NODE", " run");
+  ASSERT_TRUE(Logged("cannot write the answer " + InQueue(ran + ".ANS") + ": "));
+  EXPECT_TRUE(testing::FileExists(InQueue(ran + ".RUN")));
+  fs::remove(InQueue(ran + ".ATM"));
+  EXPECT_EQ(Answer(ran), Header(ran, "END exit 0") + "ran in " + Board("C") + "/NODE:run\n");
+  EXPECT_FALSE(testing::FileExists(InQueue(ran + ".RUN")));
+  const std::vector<std::string> log = BridgeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [&](const std::string& line) { return line.find("cannot write the answer " + InQueue(ran)) == 0; }),
+            1);
+}
+
 TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
   fs::create_directory(InQueue("00000023.REQ"));
   Start();
