@@ -44,7 +44,7 @@ std::vector<std::string> MappedDrives() {
   std::vector<std::string> drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::optional<std::string> folder =
-        orvanex::host::EnvironmentValue(std::string("ORVANEX_DRIVE_") + letter);
+        orvanex::host::EnvironmentValue(orvanex::host::DriveVariable(letter));
     if (folder && !folder->empty()) drives.push_back(std::string(1, letter) + ": " + *folder);
   }
   return drives;

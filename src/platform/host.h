@@ -338,6 +338,10 @@ std::string HostPathOf(std::string_view dosName);
 /// only an absolute one). Empty when the name is on no such drive.
 std::string UnmappedDriveReason(std::string_view dosName);
 
+/// The name of the environment variable that maps drive `letter` (an upper
+/// case letter) to a host folder: "ORVANEX_DRIVE_C".
+std::string DriveVariable(char letter);
+
 /// `hostPath` made absolute: joined to the current folder when relative.
 std::string AbsoluteHostPath(std::string_view hostPath);
 

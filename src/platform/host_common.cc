@@ -31,7 +31,7 @@ std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(std::st
   Host& host = CurrentHost();
   const char letter = host.UnmappedDrive(dosName);
   if (letter == 0) return std::nullopt;
-  std::string variable = std::string("ORVANEX_DRIVE_") + letter;
+  std::string variable = DriveVariable(letter);
   std::string value = host.EnvironmentValue(variable).value_or(std::string());
   return std::pair{std::move(variable), std::move(value)};
 }
@@ -288,6 +288,8 @@ std::string HostPathOfHostName(std::string_view hostName) {
   const auto name = host.HostName(hostName);
   return name ? host.AbsoluteHostPath(*name) : std::string();
 }
+
+std::string DriveVariable(char letter) { return std::string("ORVANEX_DRIVE_") + letter; }
 
 std::string UnmappedDriveReason(std::string_view dosName) {
   const auto drive = UnmappedDriveVariable(dosName);

@@ -55,7 +55,7 @@ bool Writable(const struct stat& info) {
 class PosixHost final : public Host {
  public:
   PosixHost()
-      : names_([](char letter) { return Environment(std::string("ORVANEX_DRIVE_") + letter); }) {}
+      : names_([](char letter) { return Environment(DriveVariable(letter)); }) {}
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(4096);

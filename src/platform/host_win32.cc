@@ -361,7 +361,7 @@ class Win32Host final : public Host {
   std::optional<std::string> DriveFolder(std::string_view dosName) {
     const char letter = DriveLetter(dosName);
     if (letter == 0) return std::nullopt;
-    return EnvironmentValue(std::string("ORVANEX_DRIVE_") + letter);
+    return EnvironmentValue(DriveVariable(letter));
   }
 
   File OpenHost(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
