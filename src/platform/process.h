@@ -26,6 +26,8 @@ class Child {
   ~Child();
 
   bool IsRunning() const { return Handle != -1; }
+  /// Lets go of its files (and on Windows of its process handle).
+  void Close();
 
   /// POSIX: its process id; Windows: its process handle.
   std::intptr_t Handle = -1;

@@ -45,24 +45,8 @@ int UnnamedFile() {
 
 }  // namespace
 
-Child::Child(Child&& other) noexcept
-    : Handle(other.Handle), Output(other.Output), Errors(other.Errors), Ended(other.Ended) {
-  other.Handle = other.Output = other.Errors = other.Ended = -1;
-}
 
-Child& Child::operator=(Child&& other) noexcept {
-  if (this != &other) {
-    this->~Child();
-    Handle = other.Handle;
-    Output = other.Output;
-    Errors = other.Errors;
-    Ended = other.Ended;
-    other.Handle = other.Output = other.Errors = other.Ended = -1;
-  }
-  return *this;
-}
-
-Child::~Child() {
+void Child::Close() {
   for (std::intptr_t fd : {Output, Errors, Ended}) {
     if (fd != -1) ::close(static_cast<int>(fd));
   }

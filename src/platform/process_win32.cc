@@ -64,24 +64,8 @@ HANDLE UnnamedFile() {
 
 }  // namespace
 
-Child::Child(Child&& other) noexcept
-    : Handle(other.Handle), Output(other.Output), Errors(other.Errors), Ended(other.Ended) {
-  other.Handle = other.Output = other.Errors = other.Ended = -1;
-}
 
-Child& Child::operator=(Child&& other) noexcept {
-  if (this != &other) {
-    this->~Child();
-    Handle = other.Handle;
-    Output = other.Output;
-    Errors = other.Errors;
-    Ended = other.Ended;
-    other.Handle = other.Output = other.Errors = other.Ended = -1;
-  }
-  return *this;
-}
-
-Child::~Child() {
+void Child::Close() {
   // Ended is the process handle itself, closed with it.
   for (std::intptr_t handle : {Handle, Output, Errors}) {
     if (handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle));

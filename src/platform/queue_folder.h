@@ -26,6 +26,7 @@ class HeldFolder {
   ~HeldFolder();
 
   bool IsOpen() const { return Handle != -1; }
+  void Close();
 
   /// The host path it was held by, for what the bridge says.
   std::string Path;

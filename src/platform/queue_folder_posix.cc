@@ -46,25 +46,9 @@ int ErrorOr(int error) { return error != 0 ? error : -1; }
 
 }  // namespace
 
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : Path(std::move(other.Path)), Handle(other.Handle), Device(other.Device), Index(other.Index) {
-  other.Handle = -1;
-}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-  if (this != &other) {
-    if (Handle != -1) ::close(static_cast<int>(Handle));
-    Path = std::move(other.Path);
-    Handle = other.Handle;
-    Device = other.Device;
-    Index = other.Index;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-HeldFolder::~HeldFolder() {
+void HeldFolder::Close() {
   if (Handle != -1) ::close(static_cast<int>(Handle));
+  Handle = -1;
 }
 
 Status HoldFolder(const std::string& path, HeldFolder& folder) {
@@ -233,19 +217,6 @@ Status WriteNewFile(const HeldFolder& folder, std::string_view name, std::string
   }
   return Status();
 }
-
-FileLock::FileLock(FileLock&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() {
   // Closing this descriptor lets the lock go, unless a door given it still runs.

@@ -56,25 +56,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : Path(std::move(other.Path)), Handle(other.Handle), Device(other.Device), Index(other.Index) {
-  other.Handle = -1;
-}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-  if (this != &other) {
-    if (Handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
-    Path = std::move(other.Path);
-    Handle = other.Handle;
-    Device = other.Device;
-    Index = other.Index;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-HeldFolder::~HeldFolder() {
+void HeldFolder::Close() {
   if (Handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
+  Handle = -1;
 }
 
 Status HoldFolder(const std::string& path, HeldFolder& folder) {
@@ -226,19 +210,6 @@ Status WriteNewFile(const HeldFolder& folder, std::string_view name, std::string
   }
   return Status();
 }
-
-FileLock::FileLock(FileLock&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() {
   // Closing this handle lets the lock go, unless a door given it still runs.
