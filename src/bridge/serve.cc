@@ -23,6 +23,9 @@ constexpr int kRescanMilliseconds = 2000;
 constexpr std::size_t kMaxListed = 8192;
 // The most bytes of a door's standard error passed on.
 constexpr std::size_t kMaxErrorBytes = 64 * 1024;
+// Passes over the queue are at least this far apart, however often it
+// changes, so that no writer of the queue can keep the bridge busy.
+constexpr int kMinPassMilliseconds = 100;
 // NAME.WAI holds one short line.
 constexpr std::size_t kMaxWaitingBytes = 64;
 
@@ -62,6 +65,15 @@ void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
   }
   for (auto waiting = bridge.Waits.begin(); waiting != bridge.Waits.end();) {
     waiting = present.count(waiting->first) != 0 ? std::next(waiting) : bridge.Waits.erase(waiting);
+  }
+}
+
+// Deletes `name`, a file of the bridge's own; a failure other than its
+// absence is said once.
+void Remove(Bridge& bridge, const std::string& name) {
+  const host::Status removed = host::DeleteHeld(bridge.Queue, name);
+  if (!removed && !host::IsAbsence(removed.Error)) {
+    SayOnce(bridge, "remove", name, 0, "cannot remove " + InQueue(bridge, name) + ": " + host::ErrorText(removed.Error));
   }
 }
 
@@ -111,7 +123,7 @@ std::string GoneRefusal(const Bridge& bridge, const std::string& stem, const std
 // that cannot be written is kept and written again while its caller waits.
 void Deliver(Bridge& bridge, const std::string& stem, const std::string& id, std::string answer) {
   if (WriteAnswer(bridge, stem, answer)) {
-    host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+    Remove(bridge, Named(stem, kTaken));
     host::SyncHeld(bridge.Queue);
     return;
   }
@@ -135,6 +147,24 @@ bool NodeBusy(const Bridge& bridge, const std::string& nodeKey) {
 // The node's lock file: one per host folder, whatever names reach it.
 std::string LockNameOf(const std::string& nodeKey) { return Named(StemOfFolder(nodeKey), kNodeLock); }
 
+// Takes the lock of the node in the host folder `nodeFolder`, which its door
+// holds while it runs.
+host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder, const std::string& nodeKey,
+                          host::FileLock& lock) {
+  return host::TakeNodeLock(bridge.Queue, nodeFolder, LockNameOf(nodeKey), lock);
+}
+
+// Puts a request taken back as it was, so that its caller can take it back
+// and rightly say that the door did not run. False when it cannot be.
+bool PutBack(Bridge& bridge, const std::string& stem) {
+  const std::string request = Named(stem, kRequest);
+  if (!host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
+  host::SyncHeld(bridge.Queue);
+  // Not looked at again until it changes: its asker takes it back.
+  bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
+  return true;
+}
+
 // Answers a request taken but not run, says why, and lets it go. When the
 // answer cannot be written the request is put back, so that ORVANEX.COM
 // takes it back and rightly says that the door did not run.
@@ -142,16 +172,11 @@ void RefuseTaken(Bridge& bridge, const std::string& stem, const std::string& id,
   const std::string request = Named(stem, kRequest);
   host::PrintDiagnostic(Program() + ": refused " + InQueue(bridge, request) + ": " + why);
   if (WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why))) {
-    host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+    Remove(bridge, Named(stem, kTaken));
     host::SyncHeld(bridge.Queue);
     return;
   }
-  if (host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) {
-    host::SyncHeld(bridge.Queue);
-    // Not looked at again until it changes: its asker takes it back.
-    bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
-    return;
-  }
+  if (PutBack(bridge, stem)) return;
   bridge.Unanswered.push_back(Unsent{stem, id.empty() ? stem : id, RefusedAnswer(id.empty() ? stem : id, why)});
 }
 
@@ -180,14 +205,18 @@ NodePlace PlaceOf(const Request& request) {
 }
 
 // Starts the door for a request taken, or refuses it.
-void Run(Bridge& bridge, const std::string& stem, const std::string& peeked) {
+// The bytes taken are the request's: what was looked at before it was taken
+// only told whether its node was free, and that is asked again here.
+void Run(Bridge& bridge, const std::string& stem) {
   const std::string taken = Named(stem, kTaken);
   const host::SmallFile read = host::ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
   if (!read.Read()) {
-    return RefuseTaken(bridge, stem, "",
-                       "cannot read it: " + (read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal));
+    // With no id to pair an answer with, the request goes back to its asker.
+    const std::string why = read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal;
+    host::PrintDiagnostic(Program() + ": cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
+    if (!PutBack(bridge, stem)) RefuseTaken(bridge, stem, "", "cannot read it: " + why);
+    return;
   }
-  if (read.Bytes != peeked) return RefuseTaken(bridge, stem, "", "it changed while it was taken");
   const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
   if (!parsed.Value) return RefuseTaken(bridge, stem, parsed.Id, parsed.Refusal);
   const Request& request = *parsed.Value;
@@ -204,7 +233,7 @@ void Run(Bridge& bridge, const std::string& stem, const std::string& peeked) {
   if (!place.Refusal.empty()) return RefuseTaken(bridge, stem, request.Id, place.Refusal);
   if (NodeBusy(bridge, place.Key)) return RefuseTaken(bridge, stem, request.Id, "its node has a door running");
   host::FileLock lock;
-  const host::LockResult locked = host::TakeLock(bridge.Queue, LockNameOf(place.Key), lock);
+  const host::LockResult locked = LockNode(bridge, place.Folder, place.Key, lock);
   if (!locked.Taken()) {
     const std::string why = locked.HeldByOther ? "held by a door still running"
                             : locked.Refusal.empty() ? host::ErrorText(locked.Error)
@@ -222,7 +251,7 @@ void Run(Bridge& bridge, const std::string& stem, const std::string& peeked) {
   }
   lock.Release();  // the door holds it now, until it ends
   host::Log(Program() + ": " + Named(stem, kRequest) + " from " + request.Folder + ": orvanex" + request.Tail);
-  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Key, std::move(child)});
+  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key, std::move(child)});
 }
 
 // Looks at one request; takes it and starts its door, refuses it, or leaves
@@ -267,7 +296,7 @@ void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry)
     if (!place.Key.empty()) {
       host::FileLock lock;
       if (NodeBusy(bridge, place.Key) ||
-          host::TakeLock(bridge.Queue, LockNameOf(place.Key), lock).HeldByOther) {
+          LockNode(bridge, place.Folder, place.Key, lock).HeldByOther) {
         bridge.Waits[name] = Waiting{entry.Version, place.Key};
         return;
       }
@@ -289,7 +318,7 @@ void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry)
     host::PrintDiagnostic(Program() + ": cannot sync the queue folder " + bridge.Queue.Path + ": " +
                           host::ErrorText(synced.Error));
   }
-  Run(bridge, stem, peek.Bytes);
+  Run(bridge, stem);
 }
 
 // Removes, once they are old, the answers no one took, the requests a DOS
@@ -311,8 +340,16 @@ void SettleOrphan(Bridge& bridge, const std::string& stem, const std::string& id
   host::PrintDiagnostic(Program() + ": " + InQueue(bridge, Named(stem, kTaken)) + ": " + what +
                         (gone.empty() ? "" : "; " + gone));
   if (gone.empty()) return Deliver(bridge, stem, id, LostAnswer(id, what));
-  host::DeleteHeld(bridge.Queue, Named(stem, kTaken));
+  Remove(bridge, Named(stem, kTaken));
   host::SyncHeld(bridge.Queue);
+}
+
+// True when NAME.ANS is the answer to request `id` already: a bridge ended
+// between writing it and letting the request go.
+bool Answered(const Bridge& bridge, const std::string& stem, const std::string& id) {
+  const host::SmallFile answer = host::ReadSmallFile(bridge.Queue, Named(stem, kAnswer), kMaxAnswerHeaderBytes);
+  const std::string first = std::string(kAnswerLine) + id + "\r\n";
+  return answer.Read() && answer.Bytes.compare(0, first.size(), first) == 0;
 }
 
 // Takes up NAME.RUN, a request an earlier bridge took and did not answer.
@@ -332,13 +369,18 @@ void AdoptTaken(Bridge& bridge, const std::string& name) {
   if (!parsed.Value || place.Key.empty()) {
     host::PrintDiagnostic(Program() + ": removed " + InQueue(bridge, name) + ", which no bridge could run: " +
                           (parsed.Value ? place.Refusal : parsed.Refusal));
-    host::DeleteHeld(bridge.Queue, name);
+    Remove(bridge, name);
     return;
   }
   const Request& request = *parsed.Value;
-  Orphan orphan{stem, request.Id, request.Folder, place.Key, LockNameOf(place.Key)};
+  if (Answered(bridge, stem, request.Id)) {
+    host::Log(Program() + ": " + InQueue(bridge, name) + ": answered already by an earlier bridge");
+    Remove(bridge, name);
+    return;
+  }
+  Orphan orphan{stem, request.Id, request.Folder, place.Folder, place.Key, LockNameOf(place.Key)};
   host::FileLock lock;
-  if (host::TakeLock(bridge.Queue, orphan.LockName, lock).HeldByOther) {
+  if (LockNode(bridge, orphan.NodeFolder, orphan.NodeKey, lock).HeldByOther) {
     host::PrintDiagnostic(Program() + ": " + InQueue(bridge, name) + ": the door an earlier bridge started for " +
                           request.Folder + " still runs; no other door starts for that node until it ends");
     bridge.Orphans.push_back(std::move(orphan));
@@ -354,7 +396,7 @@ void AdoptTaken(Bridge& bridge, const std::string& name) {
 void CheckOrphans(Bridge& bridge) {
   for (auto orphan = bridge.Orphans.begin(); orphan != bridge.Orphans.end();) {
     host::FileLock lock;
-    if (host::TakeLock(bridge.Queue, orphan->LockName, lock).HeldByOther) {
+    if (LockNode(bridge, orphan->NodeFolder, orphan->NodeKey, lock).HeldByOther) {
       ++orphan;
       continue;
     }
@@ -374,7 +416,7 @@ void RetryUnanswered(Bridge& bridge) {
     if (const std::string gone = GoneRefusal(bridge, unsent.Stem, unsent.Id); !gone.empty()) {
       host::PrintDiagnostic(Program() + ": the answer to " + InQueue(bridge, Named(unsent.Stem, kRequest)) +
                             " is lost: " + gone);
-      host::DeleteHeld(bridge.Queue, Named(unsent.Stem, kTaken));
+      Remove(bridge, Named(unsent.Stem, kTaken));
       continue;
     }
     Deliver(bridge, unsent.Stem, unsent.Id, std::move(unsent.Answer));
@@ -424,7 +466,10 @@ void PassOnErrors(const Job& job) {
 void TakeRequests(Bridge& bridge, bool sweep) {
   CheckStanding(bridge);
   if (bridge.Ending) return;
-  const host::HeldNames listed = host::ListHeld(bridge.Queue, IsProtocolName, kMaxListed);
+  // The requests and the requests taken are listed alone, so that no number
+  // of other names can keep one out of the list.
+  const host::HeldNames listed = host::ListHeld(
+      bridge.Queue, [](std::string_view name) { return IsRequestName(name) || IsQueueName(name, kTaken); }, kMaxListed);
   // A queue folder that cannot be listed (a share gone) is said once, and
   // once more when it can be listed again.
   if (listed.Failed() != bridge.QueueLost) {
@@ -438,11 +483,10 @@ void TakeRequests(Bridge& bridge, bool sweep) {
   ForgetGone(bridge, listed.Names);
   if (sweep) {
     for (const std::string& name : listed.Names) {
-      if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8))) {
-        AdoptTaken(bridge, name);
-      } else if (IsLeftoverName(name)) {
-        RemoveLeftover(bridge, name);
-      }
+      if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8))) AdoptTaken(bridge, name);
+    }
+    for (const std::string& name : host::ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
+      RemoveLeftover(bridge, name);
     }
     CheckOrphans(bridge);
     RetryUnanswered(bridge);
@@ -488,7 +532,7 @@ bool FinishJobs(Bridge& bridge) {
     Deliver(bridge, job->Stem, job->Id, std::move(answer));
     // The node's lock file goes with its door.
     host::FileLock lock;
-    if (host::TakeLock(bridge.Queue, LockNameOf(job->NodeKey), lock).Taken()) {
+    if (LockNode(bridge, job->NodeFolder, job->NodeKey, lock).Taken()) {
       host::DeleteLockFile(bridge.Queue, LockNameOf(job->NodeKey), lock);
     }
     job = bridge.Running.erase(job);
@@ -508,8 +552,16 @@ int Serve(Bridge& bridge) {
               std::to_string(kRescanMilliseconds) + " ms");
   }
   std::int64_t lastSweep = host::MonotonicMilliseconds() - kRescanMilliseconds;
+  std::int64_t lastPass = lastSweep;
   while (!host::StopRequested() && !bridge.Ending) {
+    if (const std::int64_t since = host::MonotonicMilliseconds() - lastPass; since < kMinPassMilliseconds) {
+      std::vector<std::intptr_t> ends;
+      for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
+      host::WaitForEnds(ends, static_cast<int>(kMinPassMilliseconds - since));
+      FinishJobs(bridge);
+    }
     const std::int64_t now = host::MonotonicMilliseconds();
+    lastPass = now;
     const bool sweep = now - lastSweep >= kRescanMilliseconds;
     if (sweep) lastSweep = now;
     TakeRequests(bridge, sweep);

@@ -24,6 +24,7 @@ struct Job {
   std::string Stem;        // the request's file name without ".REQ"
   std::string Id;          // the id its answer is paired by
   std::string Folder;      // the node's folder, as the request gave it
+  std::string NodeFolder;  // its host folder
   std::string NodeKey;     // the same for every name of that folder
   host::Child Child;
 };
@@ -40,8 +41,9 @@ struct Orphan {
   std::string Stem;
   std::string Id;
   std::string Folder;
+  std::string NodeFolder;
   std::string NodeKey;
-  std::string LockName;  // the node's lock file, which its door holds while it runs
+  std::string LockName;  // the node's lock file, where its lock is one
 };
 
 /// A request looked at that waits for its node to be free, by its file's version.

@@ -28,12 +28,13 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
 
 HeldFolder::~HeldFolder() { Close(); }
 
-FileLock::FileLock(FileLock&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
+FileLock::FileLock(FileLock&& other) noexcept : Handle(other.Handle), Named(other.Named) { other.Handle = -1; }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     Handle = other.Handle;
+    Named = other.Named;
     other.Handle = -1;
   }
   return *this;

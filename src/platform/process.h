@@ -78,9 +78,10 @@ struct Captured {
 Captured ReadCaptured(std::intptr_t file, std::size_t limit);
 
 /// A key for the host folder `hostPath` that is the same for every name of
-/// one folder that the system would take as the same: absolute, through its
-/// links (POSIX); absolute, without the dots and blanks Windows drops at the
-/// end of a name, in one case (Windows). The path itself when it cannot be had.
+/// one folder: its device and inode (POSIX), its volume and file index
+/// (Windows). When the folder cannot be looked at, its path made absolute,
+/// through its links (POSIX), or without the dots and blanks Windows drops at
+/// the end of a name, in one case (Windows).
 std::string FolderKey(const std::string& hostPath);
 
 /// Sets the environment string `name` to `value` for this process and the

@@ -184,6 +184,13 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
 }
 
 std::string FolderKey(const std::string& hostPath) {
+  // The folder's device and inode: one folder, whatever path reaches it
+  // (a link, a mount of it elsewhere).
+  struct stat info;
+  if (::stat(hostPath.c_str(), &info) == 0) {
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
+  }
   char* real = ::realpath(hostPath.c_str(), nullptr);
   if (real == nullptr) return hostPath;
   std::string key = real;

@@ -173,6 +173,20 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
 }
 
 std::string FolderKey(const std::string& hostPath) {
+  // The folder's volume and file index: one folder, whatever name reaches it
+  // (its short name, a junction, a share of it).
+  HANDLE folder = ::CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(folder, &info) != 0;
+    ::CloseHandle(folder);
+    if (known) {
+      return std::to_string(info.dwVolumeSerialNumber) + ":" +
+             std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    }
+  }
   char full[MAX_PATH * 4];
   const DWORD size = ::GetFullPathNameA(hostPath.c_str(), sizeof full, full, nullptr);
   std::string path = size > 0 && size < sizeof full ? std::string(full, size) : hostPath;

@@ -63,14 +63,16 @@ struct Entry {
 };
 Entry LookAt(const HeldFolder& folder, std::string_view name);
 
-/// The names of the folder that `keep` accepts, at most `limit` of them, in
-/// byte order; the system's error, and no names, when it cannot be listed.
+/// The names of the folder that `keep` accepts, at most `limit` of them
+/// (sorted in byte order); the system's error, and no names, when it cannot be listed.
 /// Names it does not accept take no memory, however many the folder holds.
 struct HeldNames {
   std::vector<std::string> Names;
   int Error = 0;
   bool Failed() const { return Error != 0; }
 };
+/// The first `limit` names found are kept: a caller that must not miss some
+/// names lists those alone.
 HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name), std::size_t limit);
 
 /// A file's bytes, read through the held folder: opened without following a
@@ -116,6 +118,9 @@ class FileLock {
   void Release();
 
   std::intptr_t Handle = -1;
+  /// True when the lock is a file of the queue folder (which DeleteLockFile
+  /// removes), false when it is held on a node's folder itself.
+  bool Named = false;
 };
 
 /// How taking a lock went.
@@ -129,8 +134,16 @@ struct LockResult {
 /// Takes the lock of the file `name`, created when missing, without waiting.
 LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& lock);
 
-/// Deletes the locked file `name` and lets the lock go, so that no lock file
-/// is left behind.
+/// Takes the lock of a node, without waiting: on the node's host folder
+/// `nodeFolder` itself where the system can lock a folder (POSIX), so that
+/// no writer of the queue can take it away; else the lock file `name` of the
+/// queue folder, which no one can delete or rename while it is held
+/// (Windows).
+LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder, std::string_view name,
+                        FileLock& lock);
+
+/// Deletes the locked file `name` (when the lock is a file of the queue) and
+/// lets the lock go, so that no lock file is left behind.
 void DeleteLockFile(const HeldFolder& folder, std::string_view name, FileLock& lock);
 
 /// Replaces what the locked file holds with `text` (who holds it).

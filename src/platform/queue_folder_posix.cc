@@ -259,6 +259,7 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
     } else {
       lock.Release();
       lock.Handle = fd;
+      lock.Named = true;
       return result;
     }
     ::close(fd);
@@ -268,8 +269,33 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
   return result;
 }
 
+LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder, std::string_view name,
+                        FileLock& lock) {
+  LockResult result;
+  const int fd = ::open(nodeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    result.Error = ErrorOr(errno);
+    return result;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock.Release();
+    lock.Handle = fd;
+    lock.Named = false;
+    return result;
+  }
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) {
+    result.HeldByOther = true;
+    return result;
+  }
+  // A file system that cannot lock a folder (some network shares): the
+  // queue's lock file instead.
+  return TakeLock(folder, name, lock);
+}
+
 void DeleteLockFile(const HeldFolder& folder, std::string_view name, FileLock& lock) {
-  if (lock.Held()) ::unlinkat(Fd(folder), NameText(name).c_str(), 0);
+  if (lock.Held() && lock.Named) ::unlinkat(Fd(folder), NameText(name).c_str(), 0);
   lock.Release();
 }
 

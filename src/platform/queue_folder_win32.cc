@@ -219,10 +219,12 @@ void FileLock::Release() {
 
 LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& lock) {
   LockResult result;
-  // Open for writing, shared for reading and deleting only: while this
-  // handle (or a door's copy of it) is open, no one else opens it to write.
-  HANDLE file = OpenName(InFolder(folder, name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         OPEN_ALWAYS);
+  // Open for writing, shared for reading only: while this handle (or a
+  // door's copy of it) is open, no one else opens it to write, delete or
+  // rename it; the file goes when the last of them closes.
+  HANDLE file = ::CreateFileA(InFolder(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
@@ -240,14 +242,16 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
   }
   lock.Release();
   lock.Handle = reinterpret_cast<std::intptr_t>(file);
+  lock.Named = true;
   return result;
 }
 
-void DeleteLockFile(const HeldFolder& folder, std::string_view name, FileLock& lock) {
-  // Deleted while held: the name goes when the last handle of it closes.
-  if (lock.Held()) ::DeleteFileA(InFolder(folder, name).c_str());
-  lock.Release();
+LockResult TakeNodeLock(const HeldFolder& folder, const std::string&, std::string_view name, FileLock& lock) {
+  return TakeLock(folder, name, lock);
 }
+
+// The lock file goes by itself when its last handle closes.
+void DeleteLockFile(const HeldFolder&, std::string_view, FileLock& lock) { lock.Release(); }
 
 Status WriteLockNote(const FileLock& lock, std::string_view text) {
   HANDLE file = reinterpret_cast<HANDLE>(lock.Handle);

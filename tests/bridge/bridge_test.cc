@@ -569,13 +569,9 @@ TEST_F(BridgeTest, TheDoorsConsoleAndErrorsPassThroughNoNameOfTheQueue) {
   const std::string name = Ask(node, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   ASSERT_TRUE(AppearsSoon(marker)) << "the door never ran";
   // While the door runs the queue holds the request taken, its caller's
-  // mark, the node's lock and the bridge's: nothing a queue writer could
-  // swap for the console.
-  const std::vector<std::string> names = testing::ListFolder(Queue());
-  std::vector<std::string> expected = {name + ".RUN", name + ".WAI", "BRIDGE.LCK",
-                                       bridge::StemOfFolder(fs::canonical(Board("C") + "/NODE").string()) + ".LCK"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(names, expected);
+  // mark and the bridge's lock (the node's lock is on its folder itself):
+  // nothing a queue writer could swap for the console.
+  EXPECT_EQ(testing::ListFolder(Queue()), (std::vector<std::string>{name + ".RUN", name + ".WAI", "BRIDGE.LCK"}));
   // A link put where an older bridge kept the console is never read.
   testing::WriteFile(dir_ / "secret", "secret");
   fs::create_symlink(dir_ / "secret", InQueue(name + ".OUT"));
@@ -613,12 +609,15 @@ TEST_F(BridgeTest, MakesNoFileThroughANameItFindsInItsWay) {
       fs::remove(target);
     }
   }
-  // A link at a node's lock is not locked through: the request is refused.
-  const std::string node = bridge::StemOfFolder(fs::canonical(Board("C") + "/NODE").string());
+  // A link at a name of a node's lock file is not used: the node's lock is
+  // held on its folder itself, and the request is served.
+  struct stat folder;
+  ASSERT_EQ(::stat((Board("C") + "/NODE").c_str(), &folder), 0);
+  const std::string node = bridge::StemOfFolder(std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino));
   testing::WriteFile(target, "the host's own");
   fs::create_symlink(target, InQueue(node + ".LCK"));
   const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  EXPECT_NE(Answer(name).find("REFUSED the node's lock file " + node + ".LCK: a link"), std::string::npos);
+  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
   EXPECT_EQ(testing::ReadFile(target), "the host's own");
 }
 
@@ -774,6 +773,11 @@ TEST_F(BridgeTest, ADoorLeftByAKilledBridgeStillHoldsItsNode) {
   ASSERT_TRUE(AppearsSoon(Board("C") + "/NODE/paused"));
   ::kill(static_cast<pid_t>(bridge_.Handle), SIGKILL);
   ASSERT_TRUE(Ended());
+  // A writer of the queue removes every lock file there: the node's lock is
+  // not one of them.
+  for (const std::string& file : testing::ListFolder(Queue())) {
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".LCK") fs::remove(InQueue(file));
+  }
   // A bridge started again knows the door still runs: the node's request by
   // its other name waits, and the request taken is never run again.
   Start(dir_ / ("fake/" + std::string(kBridgeFile)));
@@ -804,6 +808,19 @@ TEST_F(BridgeTest, ARequestTakenBeforeAPowerLossNeverRunsAgain) {
       << answer;
   EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/runs"));
   EXPECT_FALSE(testing::FileExists(InQueue(name + ".RUN")));
+}
+
+TEST_F(BridgeTest, ARequestAnsweredByABridgeEndedBeforeItLetItGoIsLeftAnswered) {
+  AddBoard("C");
+  const std::string name = Ask("C:\\NODE", " lost");
+  fs::rename(InQueue(name + ".REQ"), InQueue(name + ".RUN"));
+  const std::string answer = Header(name, "END exit 0") + "ran\r\n";
+  testing::WriteFile(InQueue(name + ".ANS"), answer);
+  StartBesideTheTestsDoor();
+  ASSERT_TRUE(Logged(InQueue(name + ".RUN") + ": answered already by an earlier bridge"));
+  EXPECT_EQ(Answer(name), answer);
+  EXPECT_FALSE(testing::FileExists(InQueue(name + ".RUN")));
+  EXPECT_FALSE(testing::FileExists(Board("C") + "/NODE/runs"));
 }
 
 TEST_F(BridgeTest, SaysWhatItServesAndRefusesToStartWhereItCannot) {
