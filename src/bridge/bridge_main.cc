@@ -154,5 +154,6 @@ int main(int argc, char* argv[]) {
                         std::to_string(bridge.MaxDoors) + " doors at once");
   const int code = bridge::Serve(bridge);
   host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
+  host::StopDone();
   return code;
 }

@@ -89,4 +89,9 @@ void CatchStopRequests();
 /// True once a stop was asked for.
 bool StopRequested();
 
+/// Says that the stop asked for is done: on Windows, a closing console or a
+/// shutdown waits for it (as long as the system allows) before the process
+/// is ended.
+void StopDone();
+
 }  // namespace orvanex::host

@@ -173,4 +173,7 @@ void CatchStopRequests() {
 
 bool StopRequested() { return stop_requested != 0; }
 
+// The process ends on its own once a stop is done.
+void StopDone() {}
+
 }  // namespace orvanex::host
