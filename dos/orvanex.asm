@@ -503,7 +503,9 @@ take_answer:
 ; The wait is over: the request is taken back, so that the bridge does not
 ; run it later. When it cannot be, the bridge has taken it (or holds it open)
 ; and the door may be running: its answer is waited for a while longer, for
-; a door is never left half run unsaid.
+; a door is never left half run unsaid. At the end of that longer wait the
+; request is taken back once more: the bridge puts it back when it refused
+; it and could not write its answer, and then the door did not run.
 timed_out:
         cmp byte [taken], 0
         jne .gave_up
@@ -511,6 +513,7 @@ timed_out:
         mov ah, 41h
         int 21h
         jc .taken
+.not_run:
         mov di, buffer
         mov si, text_timeout1
         call put_string
@@ -528,6 +531,10 @@ timed_out:
         add dword [wait_ticks], TAKEN_WAIT_SECONDS * 182 / 10
         jmp wait_for_answer.idle
 .gave_up:
+        mov dx, name_req
+        mov ah, 41h
+        int 21h
+        jnc .not_run
         mov di, buffer
         mov si, text_taken1
         call put_string
