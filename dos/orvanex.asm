@@ -15,6 +15,11 @@
 ; running: the answer is then waited for up to TAKEN_WAIT_SECONDS more, and a
 ; line that says the door may have run ends the wait when none comes.
 ;
+; Others may write in the queue folder too, and the emulator follows the
+; host's links: ORVANEX.COM makes each file it writes there new, after
+; deleting whatever had its name, and writes its waiting file again through
+; the handle it made it with, never opening a name it did not make.
+;
 ; The queue protocol's names, texts and limits are those of
 ; src/bridge/protocol.h, the host's side of it, which describes the protocol
 ; in full; the values below that it states are checked against it by
@@ -238,19 +243,15 @@ start:
         call put_string
         sub di, waiting_line
         mov [waiting_len], di
-        mov ah, 3Ch
+        ; It is kept open until the end: each beat writes through its handle,
+        ; never through the name again.
         mov dx, name_wai
-        mov si, waiting_line
-        mov cx, [waiting_len]
-        call write_file
-        jc .waiting_failed
-        mov byte [waiting], 1
-        jmp .request
-.waiting_failed:
-        mov dx, name_wai                ; created, maybe, but not written
-        mov ah, 41h
-        int 21h
-        jmp cannot_write
+        call create_new
+        jc cannot_write
+        mov [waiting_handle], ax
+        mov byte [waiting], 1           ; from here on closed and deleted at the end
+        call write_waiting
+        jc cannot_write
 
         ; The request.
 .request:
@@ -287,10 +288,13 @@ start:
         mov cx, di
         sub cx, buffer
         mov [request_len], cx
-        mov ah, 3Ch
         mov dx, name_tmp
+        call create_new
+        jc cannot_write                 ; nothing made, nothing to delete
+        mov bx, ax
         mov si, buffer
-        call write_file
+        mov cx, [request_len]
+        call write_and_close
         jc .not_written
         call check_request
         jc .not_written
@@ -386,11 +390,37 @@ wait_for_answer:
 beat:
         mov eax, [elapsed]
         mov [last_beat], eax
-        mov ax, 3D01h                   ; open for writing, as it is
-        mov dx, name_wai
+        ; falls through
+
+; Writes the waiting line into the waiting file through its handle, from the
+; file's start, and commits it, so that the host file holds the bytes and its
+; time moves on. DOSBox keeps a write in its own buffer through the commit
+; and hands it to the host file at the handle's next seek: the seek back to
+; the start after the write is what does it there. CF on any failure, a
+; short write's included.
+write_waiting:
+        call waiting_to_start
+        jc .ret
         mov si, waiting_line
         mov cx, [waiting_len]
-        jmp write_file
+        call write_all
+        jc .ret
+        call waiting_to_start
+        jc .ret
+        mov ah, 68h                     ; commit
+        int 21h
+.ret:
+        ret
+
+; Moves the waiting file's handle, into BX, to the file's start; CF when it
+; cannot.
+waiting_to_start:
+        mov bx, [waiting_handle]
+        mov ax, 4200h
+        xor cx, cx
+        xor dx, dx
+        int 21h
+        ret
 
 ; Opens the answer; when it is there and is this request's, prints its console
 ; bytes, deletes it and ends the program. An answer to an earlier request of
@@ -473,7 +503,9 @@ take_answer:
 ; The wait is over: the request is taken back, so that the bridge does not
 ; run it later. When it cannot be, the bridge has taken it (or holds it open)
 ; and the door may be running: its answer is waited for a while longer, for
-; a door is never left half run unsaid.
+; a door is never left half run unsaid. At the end of that longer wait the
+; request is taken back once more: the bridge puts it back when it refused
+; it and could not write its answer, and then the door did not run.
 timed_out:
         cmp byte [taken], 0
         jne .gave_up
@@ -481,6 +513,7 @@ timed_out:
         mov ah, 41h
         int 21h
         jc .taken
+.not_run:
         mov di, buffer
         mov si, text_timeout1
         call put_string
@@ -498,6 +531,10 @@ timed_out:
         add dword [wait_ticks], TAKEN_WAIT_SECONDS * 182 / 10
         jmp wait_for_answer.idle
 .gave_up:
+        mov dx, name_req
+        mov ah, 41h
+        int 21h
+        jnc .not_run
         mov di, buffer
         mov si, text_taken1
         call put_string
@@ -528,10 +565,14 @@ say_and_end:
         call print_buffer
         ; falls through
 
-; Ends the run with exit code 0, deleting the waiting file once it is there.
+; Ends the run with exit code 0, closing and deleting the waiting file once
+; it is there.
 end_run:
         cmp byte [waiting], 0
         je .exit
+        mov bx, [waiting_handle]
+        mov ah, 3Eh
+        int 21h
         mov dx, name_wai
         mov ah, 41h
         int 21h
@@ -551,30 +592,40 @@ print_buffer:
         int 21h
         ret
 
-; write_file: writes CX bytes at SI to the file named at DX from its start,
-; and closes it: AH = 3Ch creates it (or empties it), AX = 3D01h opens it as
-; it is. CF on any failure, a short write's included.
-write_file:
-        push cx
+; create_new: creates the file named at DX as a new one, its handle in AX;
+; CF when it cannot. Whatever has the name in the queue is deleted first, and
+; the file is then made only where no name is: what others put in the queue
+; folder (a link to a file elsewhere, which the emulator would follow) is
+; never opened for writing, nor emptied.
+create_new:
+        mov ah, 41h                     ; "not found" is what is hoped for
+        int 21h
+        mov ah, 5Bh                     ; create new: fails when the name is there
         xor cx, cx                      ; the attributes of a file created
         int 21h
-        pop cx
+        ret
+
+; write_and_close: writes CX bytes at SI to the file BX and closes it; CF on
+; any failure, a short write's included.
+write_and_close:
+        call write_all
+        setc dl
+        mov ah, 3Eh
+        int 21h
         jc .ret
-        mov bx, ax
+        shr dl, 1                       ; CF from the write
+.ret:
+        ret
+
+; write_all: writes CX bytes at SI to the file BX; CF on a failed or short
+; write.
+write_all:
         mov dx, si
         mov ah, 40h
         int 21h
-        jc .failed
-        sub ax, cx
-        jnz .failed
-        mov ah, 3Eh                     ; CF from the close
-        int 21h
+        jc .ret
+        cmp ax, cx                      ; CF when fewer
 .ret:
-        ret
-.failed:
-        mov ah, 3Eh
-        int 21h
-        stc
         ret
 
 ; read_full: reads from the file BX into DX up to CX bytes, with as many reads
@@ -842,6 +893,7 @@ name_ans        resb MAX_QUEUE + 16
 handle          resw 1
 read_len        resw 1
 request_len     resw 1
+waiting_handle  resw 1
 waiting_len     resw 1
 waiting_line    resb 48
 answer_line     resb 48

@@ -7,11 +7,15 @@
 // in 8 upper-case hex digits, so that each node has its own names. Every
 // text line ends with CR LF.
 //
-// ORVANEX.COM, for one run of the door:
-//  1. writes NAME.WAI, the line "ORVANEX WAITING NAME-STAMP", and writes it
-//     again (the same bytes, from the start) at least every
-//     kHeartbeatSeconds while it waits, so that the file's time tells the
-//     bridge that the caller still waits;
+// ORVANEX.COM, for one run of the door (each file it writes in the queue it
+// makes new, after deleting whatever had the name: a link put there is
+// removed, never written through; when a name cannot be made new it says it
+// cannot write a request and ends):
+//  1. writes NAME.WAI, the line "ORVANEX WAITING NAME-STAMP", and keeps it
+//     open while it waits, writing it again through that handle (the same
+//     bytes, from the start, then a commit) at least every
+//     kHeartbeatSeconds, so that the file's time tells the bridge that the
+//     caller still waits;
 //  2. writes the request as NAME.TMP, reads it back to check that it reached
 //     the disk whole, and renames it NAME.REQ:
 //         ORVANEX REQUEST
@@ -24,8 +28,10 @@
 //     of the start; the bytes after it are the console, printed as they are;
 //  4. when the wait ends with no answer, deletes NAME.REQ: done, the door did
 //     not run; when that fails, the bridge has taken the request and the
-//     answer is waited for kTakenWaitSeconds more;
-//  5. at the end deletes NAME.ANS and NAME.WAI.
+//     answer is waited for kTakenWaitSeconds more, at whose end it deletes
+//     NAME.REQ once more: the bridge puts a request it refused back there
+//     when it could not write the answer, and then the door did not run;
+//  5. at the end deletes NAME.ANS, and closes and deletes NAME.WAI.
 //
 // The bridge takes a request by renaming NAME.REQ to NAME.RUN (and syncing
 // the folder) before it reads it, so that a request taken back never runs

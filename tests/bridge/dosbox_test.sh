@@ -13,6 +13,8 @@
 #       dead-asker    DOSBox killed while it waits, then the bridge: the request is not run
 #       late-bridge   the bridge started while ORVANEX.COM waits: served as directly
 #       full-disk     the queue on a full disk: "cannot write a request", at once (root only)
+#       links         links planted at the node's NAME.WAI and NAME.TMP, and one put at NAME.WAI
+#                  while it waits: the files they point to untouched, the door served
 #       readme-nodes  the README's board of two nodes, with its batch files: one
 #                  that runs from the node's folder, one that changes to it
 # Exits 77 (skipped) when DOSBox or ORVANEX.COM (nasm) is missing.
@@ -531,6 +533,50 @@ O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LATE.OUT'
     [ "$(ls -A "$scratch/queue")" = FILLER ] || fail "the queue holds $(ls "$scratch/queue")"
     umount "$small_disk"
     small_disk=
+    ;;
+  links)
+    # Someone who can write in the queue plants links at the node's waiting
+    # file and temporary request (NAME: the CRC-32 of C:\NODE), to the
+    # board's PCBOARD.DAT and to a file outside both. ORVANEX.COM deletes
+    # each name before it makes the file new, which removes the link itself:
+    # neither file is written, and the door is served as directly.
+    board "$scratch/dos"
+    board "$scratch/direct"
+    mkdir -p "$scratch/queue"
+    printf 'Not for the door to write.\r\n' >"$scratch/outside"
+    cp "$scratch/outside" "$scratch/outside.before"
+    cp "$scratch/dos/NODE/PCBOARD.DAT" "$scratch/PCBOARD.before"
+    ln -s "$scratch/dos/NODE/PCBOARD.DAT" "$scratch/queue/22236C76.WAI"
+    ln -s "$scratch/outside" "$scratch/queue/22236C76.TMP"
+    start_bridge "$scratch/dos"
+    node_run links 'O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\LINKS.OUT'
+    stop_bridge
+    cmp "$scratch/dos/NODE/PCBOARD.DAT" "$scratch/PCBOARD.before" || fail "PCBOARD.DAT was written through the link"
+    cmp "$scratch/outside" "$scratch/outside.before" || fail "the file outside was written through the link"
+    direct "$scratch/direct" "$scratch/links.direct" 'C:\WORK\' 'C:\WORK\FILES.LST'
+    grep -q 'Thank-you for using Orvanex!' "$scratch/links.direct" || fail "no farewell from the direct run"
+    cmp "$scratch/out/LINKS.OUT" "$scratch/links.direct" || fail "said: $(cat -A "$scratch/out/LINKS.OUT")"
+    diff -r "$scratch/dos" "$scratch/direct" || fail "the boards differ"
+    [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
+    # A link put in the waiting file's place while ORVANEX.COM waits, with no
+    # bridge: its beats go on through the file it made, not through the name,
+    # and what it deletes at the end is the link itself.
+    dos_conf swapped "$(node_mounts)" 'C:
+CD \NODE
+SET ORVANEX_QUEUE=Q:\
+SET ORVANEX_WAIT=4
+O:\ORVANEX.COM C:\WORK\ C:\WORK\FILES.LST > O:\SWAPPED.OUT'
+    dos_start swapped
+    wait_for "$scratch/queue/22236C76.REQ"
+    ln -s "$scratch/outside" "$scratch/queue/link"
+    mv -T "$scratch/queue/link" "$scratch/queue/22236C76.WAI"
+    [ -f "$scratch/queue/22236C76.REQ" ] || fail "the wait was over before the link was put in place"
+    wait "$dosbox_pid" || fail "DOSBox failed"
+    dosbox_pid=
+    no_answer 4 >"$scratch/expected"
+    cmp "$scratch/out/SWAPPED.OUT" "$scratch/expected" || fail "said: $(cat -A "$scratch/out/SWAPPED.OUT")"
+    cmp "$scratch/outside" "$scratch/outside.before" || fail "a beat wrote through the link"
+    [ -z "$(ls -A "$scratch/queue")" ] || fail "the queue holds $(ls "$scratch/queue")"
     ;;
   readme-nodes)
     # The README's two nodes: C:\PCB\NODE1 and NODE2, work folders WORK1 and
