@@ -37,8 +37,10 @@
 // the folder) before it reads it, so that a request taken back never runs
 // and one taken never runs twice; it runs the door only while NAME.WAI is
 // fresh; it writes the answer as NAME.ATM, created new, synced and renamed
-// NAME.ANS, and only then deletes NAME.RUN. A door running holds the lock
-// file NODE.LCK (NODE: the CRC-32 of the node's host folder) until it ends,
+// NAME.ANS, and only then deletes NAME.RUN. A door running holds its node's
+// lock until it ends: a lock on the node's host folder itself, or where that
+// cannot be had (Windows, some shares) the lock file NODE.LCK (NODE: the
+// CRC-32 of the folder's identity),
 // so that a bridge started after another one was killed starts no second
 // door beside it. BRIDGE.LCK, held by the running bridge, keeps a second
 // bridge off the queue.
