@@ -1,11 +1,14 @@
 // The bridge's handling of its queue folder. Each input lays out a queue
-// folder of a handful of names (the stems of a node folder, of its lock file,
-// of a missing folder, a wrong one and "BRIDGE", with the queue's extensions
-// and junk), each a file of fuzz bytes, a request for the node or another
-// folder (with or without its caller's waiting mark, fresh or old), a link
-// to a file outside the queue (symbolic or hard), a FIFO or a folder, fresh
-// or old; then the bridge takes its requests, its doors end and are
-// answered, and it looks again.
+// folder of a handful of names: the stems of the node folder (in capitals and
+// in small letters, and of its name in other letters), of its lock file, of
+// a missing folder, of an unmapped drive, a wrong one and "BRIDGE", with the
+// queue's extensions and junk. Each is a file of fuzz bytes, a request for
+// the node or another folder (with or without its caller's waiting mark,
+// fresh or old), a link to a file outside the queue (symbolic or hard), a
+// FIFO, a folder, or a lock file held as a running door holds its node's
+// (let go after some rounds, or never); fresh or old. Then the bridge takes
+// its requests, its doors end and are answered, and it looks again, three
+// rounds.
 //
 // Checked beyond "no crash, no hang": the files outside the queue keep their
 // bytes and mode, and no file appears where a dangling link points; every
@@ -15,9 +18,10 @@
 // is fresh and its own, and never for another (and exactly once when the
 // queue holds nothing else); nothing was written into a FIFO of the queue,
 // and every name the bridge put in place of one is a file of one name; no
-// door runs at the end.
+// two doors run for one node at once, and none at the end.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/protocol.h"
@@ -35,12 +40,15 @@
 #include "platform/folder_watch.h"
 #include "platform/process.h"
 #include "platform/queue_folder.h"
+#include "util/text.h"
 
 using namespace orvanex;
 
 namespace {
 
 constexpr const char* kNode = "C:\\NODE";
+// The same node folder by another name.
+constexpr const char* kNodeOtherCase = "C:\\node";
 // Lines the door writes, one a run, into this file of the node folder.
 constexpr const char* kRunsFile = "RUNS";
 // An old file's age: past every leftover's and waiting mark's limit.
@@ -106,13 +114,19 @@ std::string Hex(unsigned value, int digits) {
 }
 
 std::string StemChoice(Reader& in) {
-  switch (in.Pick(6)) {
+  switch (in.Pick(8)) {
     case 0: return bridge::StemOfFolder(kNode);
     case 1: return "0BADBEEF";
     case 2: return "BRIDGE";
     case 3: return ThePlace().LockStem;
     case 4: return bridge::StemOfFolder("C:\\OTHER");
-    default: return bridge::StemOfFolder("D:\\NODE");
+    case 5: return bridge::StemOfFolder("D:\\NODE");
+    case 6: return bridge::StemOfFolder(kNodeOtherCase);
+    default: {
+      std::string lower = bridge::StemOfFolder(kNode);
+      for (char& c : lower) c = c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c;
+      return lower;
+    }
   }
 }
 
@@ -204,11 +218,18 @@ struct Before {
   bool Special = false;  // a FIFO, a symbolic link or a file of more names than one
 };
 
+// A lock file of the queue that this process holds, as the door an earlier
+// bridge started holds its node's, until the round given.
+struct HeldLock {
+  int Fd = -1;
+  int Until = 0;
+};
+
 // Lays out one entry of the queue (the first entry of a name wins).
-void LayEntry(Reader& in, const std::string& queue, const Place& place) {
+void LayEntry(Reader& in, const std::string& queue, const Place& place, std::vector<HeldLock>& locks) {
   const std::string stem = StemChoice(in);
   const std::string name = stem + ExtensionChoice(in);
-  const unsigned kind = in.Pick(9);
+  const unsigned kind = in.Pick(10);
   const bool old = (in.Byte() & 1u) != 0;
   const std::string path = queue + "/" + name;
   struct stat info;
@@ -247,9 +268,15 @@ void LayEntry(Reader& in, const std::string& queue, const Place& place) {
     case 7:
       if (::mkdir(path.c_str(), 0755) != 0) std::abort();
       break;
-    default:
+    case 8:
       fuzz::WriteBytes(path, bridge::WaitingText(bridge::StemOfFolder(kNode) + "-" + Hex(in.Byte(), 8)));
       break;
+    default: {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) std::abort();
+      locks.push_back(HeldLock{fd, static_cast<int>(in.Pick(4))});
+      break;
+    }
   }
   SetAge(path, old);
 }
@@ -271,7 +298,7 @@ std::map<std::string, Before> LookAtQueue(const std::string& queue) {
 }
 
 // The requests of the queue the door may run for: a regular file of one
-// name, a request for the node folder by its own name, its caller's waiting
+// name, a request for the node folder (by any case of its name) by its own name, its caller's waiting
 // mark fresh, of one name, and its own. Served: those of them written just
 // now with a wait long enough that none can be stale.
 struct Runnable {
@@ -288,7 +315,10 @@ Runnable RunnableRequests(const std::string& queue, const std::map<std::string, 
     const std::string path = queue + "/" + name;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) continue;
     const bridge::ParsedRequest parsed = bridge::ParseRequest(fuzz::ReadBytes(path), stem);
-    if (!parsed.Value || parsed.Value->Folder != kNode || !bridge::NameRefusal(stem, kNode).empty()) continue;
+    if (!parsed.Value || !EqualIgnoringAsciiCase(parsed.Value->Folder, kNode) ||
+        !bridge::NameRefusal(stem, parsed.Value->Folder).empty()) {
+      continue;
+    }
     const std::string waiting = queue + "/" + stem + std::string(bridge::kWaiting);
     if (::lstat(waiting.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
         ::time(nullptr) - info.st_mtime > bridge::kAskerGoneSeconds ||
@@ -363,6 +393,14 @@ int DoorRuns(const Place& place) {
   return count;
 }
 
+void CheckOneDoorANode(const bridge::Bridge& bridge) {
+  for (std::size_t i = 0; i < bridge.Running.size(); ++i) {
+    for (std::size_t j = i + 1; j < bridge.Running.size(); ++j) {
+      if (bridge.Running[i].NodeKey == bridge.Running[j].NodeKey) fuzz::Broken("two doors run for one node");
+    }
+  }
+}
+
 // Lets the running doors end and answers them, for a bounded time.
 void FinishDoors(bridge::Bridge& bridge) {
   const std::int64_t start = host::MonotonicMilliseconds();
@@ -389,7 +427,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Reader in(data, size);
   const unsigned entries = 1 + in.Pick(6);
-  for (unsigned i = 0; i < entries; ++i) LayEntry(in, queue, place);
+  std::vector<HeldLock> locks;
+  for (unsigned i = 0; i < entries; ++i) LayEntry(in, queue, place, locks);
 
   const std::map<std::string, Before> before = LookAtQueue(queue);
   const Runnable runnable = RunnableRequests(queue, before);
@@ -400,10 +439,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bridge.Door = place.Door;
     // Three times: a second request of a node waits for its first one's door.
     for (int round = 0; round < 3; ++round) {
+      for (HeldLock& lock : locks) {
+        if (lock.Until == round && lock.Fd != -1) ::close(std::exchange(lock.Fd, -1));
+      }
       bridge::TakeRequests(bridge, true);
+      CheckOneDoorANode(bridge);
       FinishDoors(bridge);
     }
     if (!bridge.Running.empty()) fuzz::Broken("a door still runs at the end");
+  }
+  for (HeldLock& lock : locks) {
+    if (lock.Fd != -1) ::close(lock.Fd);
   }
   CheckFifos(fifos);
   CheckOutside(place);
