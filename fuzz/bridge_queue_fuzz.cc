@@ -11,14 +11,15 @@
 // rounds.
 //
 // Checked beyond "no crash, no hang": the files outside the queue keep their
-// bytes and mode, and no file appears where a dangling link points; every
-// answer the bridge wrote begins with its answer line and has its header
-// within its limit; the door ran at most once for each request that is a
-// regular file of one name, for the node folder, whose caller's waiting mark
-// is fresh and its own, and never for another (and exactly once when the
-// queue holds nothing else); nothing was written into a FIFO of the queue,
-// and every name the bridge put in place of one is a file of one name; no
-// two doors run for one node at once, and none at the end.
+// bytes and mode, and no file appears beside them (where a dangling link
+// points, or in a linked folder); every answer the bridge wrote begins with
+// its answer line and has its header within its limit; the door ran at most
+// once for each request that is a regular file of one name, for the node
+// folder, whose caller's waiting mark is fresh and its own, and never for
+// another (and exactly once when the queue holds nothing else); nothing was
+// written into a FIFO of the queue, and every name the bridge put in place of
+// a FIFO or link is a file of one name; no two doors run for one node at
+// once, and none at the end.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -196,8 +198,12 @@ void CheckOutside(const Place& place) {
     }
     if (fuzz::ReadBytes(path) != file.Bytes) fuzz::Broken("a file outside the queue was changed");
   }
-  if (::access((place.Outside + "/MISSING").c_str(), F_OK) == 0) {
-    fuzz::Broken("a file was created through a dangling link");
+  // Nothing new outside either: not through a dangling link, nor through a
+  // link to the folder.
+  const auto names = std::distance(std::filesystem::directory_iterator(place.Outside),
+                                   std::filesystem::directory_iterator());
+  if (static_cast<std::size_t>(names) != OutsideFiles().size()) {
+    fuzz::Broken("a file was created outside the queue");
   }
 }
 
