@@ -21,7 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 status=0
-for target in reply_scan user_names control_file bulletins command_line text_reader bridge_request; do
+for target in reply_scan user_names control_file bulletins command_line text_reader bridge_request \
+              bridge_queue; do
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   mkdir -p "$scratch/$target"
   log="$scratch/$target.log"
