@@ -1002,6 +1002,22 @@ TEST_F(BridgeTest, AnAnswerThatCannotBeWrittenLeavesTheRequestAsItsCallerMustSee
             1);
 }
 
+TEST_F(BridgeTest, ServesAQueueFolderWhoseHostNameHoldsABackslash) {
+  // The queue's names are host names: a backslash in one is a byte of it,
+  // not a DOS separator.
+  AddBoard("C");
+  const std::string queue = dir_ / "q\\x";
+  fs::create_directory(queue);
+  fs::remove(Queue());
+  fs::create_directory_symlink(queue, Queue());  // the fixture's names reach it too
+  std::string why;
+  bridge_ = host::StartProgram((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(),
+                               host::CommandLine{{queue}, {}}, dir_.Path(), nullptr, why);
+  ASSERT_TRUE(bridge_.IsRunning()) << why;
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos) << Errors();
+}
+
 TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
   fs::create_directory(InQueue("00000023.REQ"));
   Start();
