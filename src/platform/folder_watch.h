@@ -42,17 +42,6 @@ bool IsWatchedBySystem(const FolderWatch& watch);
 /// the poll interval; so are the children where the system has no such wait.
 void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector<std::intptr_t>& ends = {});
 
-/// The names of a folder, or the system's error when it could not be listed.
-struct FolderNames {
-  std::vector<std::string> Names;
-  int Error = 0;
-  bool Failed() const { return Error != 0; }
-};
-
-/// The names in the host folder `folder` (no "." or ".."), in byte order; the
-/// system's error, and no names, when it cannot be listed.
-FolderNames ListFolder(const std::string& folder);
-
 /// The host path of `name` in the host folder `folder`, joined with the
 /// host's separator.
 std::string JoinHostPath(std::string_view folder, std::string_view name);
@@ -61,25 +50,12 @@ std::string JoinHostPath(std::string_view folder, std::string_view name);
 /// (the one for "not a folder" when it names something else).
 Status IsHostFolder(const std::string& hostPath);
 
-/// A file's age, or the system's error when it cannot be looked at.
-struct AgeResult {
-  std::optional<std::int64_t> Seconds;
-  int Error = 0;
-};
-
-/// How many whole seconds ago the host file was last changed (negative for a
-/// time in the future); the system's error when it cannot be looked at.
-AgeResult FileAgeSeconds(const std::string& hostPath);
-
 /// Waits until one of the children whose `Child::Ended` are in `ends` ends,
 /// or `milliseconds` have passed, a stop asked for or not.
 void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds);
 
 /// Milliseconds on a clock that only goes forward, from an arbitrary start.
 std::int64_t MonotonicMilliseconds();
-
-/// Sleeps for `milliseconds`, or less when a stop is asked for.
-void Sleep(int milliseconds);
 
 /// Makes SIGTERM, SIGINT and SIGHUP (Windows: Ctrl-C, Ctrl-Break and the
 /// closing of the console) ask the program to stop instead of ending it, and

@@ -101,26 +101,6 @@ void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector
   }
 }
 
-FolderNames ListFolder(const std::string& folder) {
-  FolderNames listed;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    listed.Error = errno != 0 ? errno : -1;
-    return listed;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") listed.Names.push_back(name);
-    errno = 0;
-  }
-  const int error = errno;  // readdir's, when it ended the list with a failure
-  ::closedir(dir);
-  if (error != 0) return FolderNames{{}, error};
-  std::sort(listed.Names.begin(), listed.Names.end());
-  return listed;
-}
-
 std::string JoinHostPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/') path += '/';
@@ -133,12 +113,6 @@ Status IsHostFolder(const std::string& hostPath) {
   return S_ISDIR(info.st_mode) ? Status() : Status::Failed(ENOTDIR);
 }
 
-AgeResult FileAgeSeconds(const std::string& hostPath) {
-  struct stat info;
-  if (::stat(hostPath.c_str(), &info) != 0) return AgeResult{std::nullopt, errno != 0 ? errno : -1};
-  return AgeResult{static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(info.st_mtime), 0};
-}
-
 void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds) {
   WaitFor(-1, milliseconds, ends, true);
 }
@@ -148,8 +122,6 @@ std::int64_t MonotonicMilliseconds() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
-
-void Sleep(int milliseconds) { WaitFor(-1, milliseconds); }
 
 void CatchStopRequests() {
   struct sigaction action {};

@@ -44,9 +44,11 @@ BOOL WINAPI OnControl(DWORD event) {
   }
 }
 
-// 100-nanosecond ticks of a FILETIME.
-std::int64_t Ticks(const FILETIME& time) {
-  return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+// Sleeps for `milliseconds`, or less when a stop is asked for.
+void SleepUnlessStopped(int milliseconds) {
+  for (int left = milliseconds; left > 0 && !StopRequested(); left -= kSleepStepMilliseconds) {
+    ::Sleep(static_cast<DWORD>(std::min(left, kSleepStepMilliseconds)));
+  }
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector
   }
   int wait = milliseconds < 0 ? kPollMilliseconds : milliseconds;
   if (change == nullptr) wait = std::min(wait, kPollMilliseconds);
-  if (handles.empty()) return Sleep(wait);
+  if (handles.empty()) return SleepUnlessStopped(wait);
   const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
                                               static_cast<DWORD>(wait));
   // The notification is asked for again at once: a change while the folder
@@ -116,27 +118,6 @@ std::int64_t MonotonicMilliseconds() {
   return count.QuadPart / frequency.QuadPart * 1000 + count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
 }
 
-FolderNames ListFolder(const std::string& folder) {
-  FolderNames listed;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA(JoinHostPath(folder, "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) {
-    // A folder always lists "." at least: no file at all is a failure too.
-    const DWORD error = ::GetLastError();
-    listed.Error = error != 0 ? static_cast<int>(error) : -1;
-    return listed;
-  }
-  do {
-    const std::string name = entry.cFileName;
-    if (name != "." && name != "..") listed.Names.push_back(name);
-  } while (::FindNextFileA(find, &entry));
-  const DWORD error = ::GetLastError();
-  ::FindClose(find);
-  if (error != ERROR_NO_MORE_FILES) return FolderNames{{}, static_cast<int>(error != 0 ? error : 1)};
-  std::sort(listed.Names.begin(), listed.Names.end());
-  return listed;
-}
-
 std::string JoinHostPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
@@ -149,21 +130,6 @@ Status IsHostFolder(const std::string& hostPath) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Status() : Status::Failed(ERROR_DIRECTORY);
 }
 
-AgeResult FileAgeSeconds(const std::string& hostPath) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(hostPath.c_str(), GetFileExInfoStandard, &data)) {
-    return AgeResult{std::nullopt, Status::Failed(static_cast<int>(::GetLastError())).Error};
-  }
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  return AgeResult{(Ticks(now) - Ticks(data.ftLastWriteTime)) / 10000000, 0};
-}
-
-void Sleep(int milliseconds) {
-  for (int left = milliseconds; left > 0 && !StopRequested(); left -= kSleepStepMilliseconds) {
-    ::Sleep(static_cast<DWORD>(std::min(left, kSleepStepMilliseconds)));
-  }
-}
 
 void CatchStopRequests() {
   stop_event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
