@@ -1,6 +1,7 @@
-// Watching a folder, for the bridge: its names, the age of a file in it, and
-// a wait for a change that costs no processor time (inotify on Linux, a
-// poll with sleeps elsewhere); and the stop that SIGTERM, SIGINT or Ctrl-C
+// Watching a folder, for the bridge: a wait for a change of it or for a
+// door's end that costs no processor time (inotify on Linux, a change
+// notification on Windows, a poll with sleeps where neither is had), the
+// clock of the waits, and the stop that SIGTERM, SIGINT, SIGHUP or Ctrl-C
 // asks for.
 #pragma once
 
