@@ -452,6 +452,57 @@ TEST_F(BridgeTest, RunsANodeOnceAtATimeByWhateverNameItsFolderIsGiven) {
   EXPECT_LT(at(second + ".REQ from " + other + ":"), static_cast<std::ptrdiff_t>(log.size()));
 }
 
+TEST_F(BridgeTest, MakesNoFileThroughANameItFindsInItsWay) {
+  // Links at the names the bridge writes, to a file of the host's: it is
+  // neither written nor changed, whatever the request.
+  AddBoard("C");
+  const std::string target = dir_ / "host-file";
+#ifdef _WIN32
+  // Symbolic links want a right a test does not have on Windows.
+  const std::vector<std::string> kinds = {"hard"};
+#else
+  const std::vector<std::string> kinds = {"symbolic", "hard"};
+#endif
+  for (const std::string& kind : kinds) {
+    for (const std::string extension : {".ATM", ".RUN"}) {
+      testing::WriteFile(target, "the host's own");
+#ifndef _WIN32
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+#endif
+      const std::string name = bridge::StemOfFolder("C:\\NOWHERE");
+      const std::string link = InQueue(name + extension);
+      if (kind == "symbolic") {
+        fs::create_symlink(target, link);
+      } else {
+        fs::create_hard_link(target, link);
+      }
+      Ask("C:\\NOWHERE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+      if (!bridge_.IsRunning()) Start();
+      const std::string answer = Answer(name);
+      EXPECT_NE(answer.find("REFUSED node folder C:\\NOWHERE"), std::string::npos) << kind << extension << answer;
+      EXPECT_EQ(testing::ReadFile(target), "the host's own") << kind << extension;
+#ifndef _WIN32
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+          << kind << extension;
+#endif
+      fs::remove(link);
+      fs::remove(target);
+    }
+  }
+#ifndef _WIN32
+  // A link at a name of a node's lock file is not used: the node's lock is
+  // held on its folder itself, and the request is served.
+  struct stat folder;
+  ASSERT_EQ(::stat((Board("C") + "/NODE").c_str(), &folder), 0);
+  const std::string node = bridge::StemOfFolder(std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino));
+  testing::WriteFile(target, "the host's own");
+  fs::create_symlink(target, InQueue(node + ".LCK"));
+  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
+  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(target), "the host's own");
+#endif
+}
+
 // The process id of a child, as the bridge says its own.
 long ProcessIdOf(const host::Child& child) {
 #ifdef _WIN32
@@ -582,44 +633,6 @@ TEST_F(BridgeTest, TheDoorsConsoleAndErrorsPassThroughNoNameOfTheQueue) {
   EXPECT_EQ(answer.find("secret"), std::string::npos) << answer;
 }
 
-TEST_F(BridgeTest, MakesNoFileThroughANameItFindsInItsWay) {
-  // Links at the names the bridge writes, to a file of the host's: it is
-  // neither written nor changed, whatever the request.
-  AddBoard("C");
-  const std::string target = dir_ / "host-file";
-  for (const std::string kind : {"symbolic", "hard"}) {
-    for (const std::string extension : {".ATM", ".RUN"}) {
-      testing::WriteFile(target, "the host's own");
-      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-      const std::string name = bridge::StemOfFolder("C:\\NOWHERE");
-      const std::string link = InQueue(name + extension);
-      if (kind == "symbolic") {
-        fs::create_symlink(target, link);
-      } else {
-        fs::create_hard_link(target, link);
-      }
-      Ask("C:\\NOWHERE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
-      if (!bridge_.IsRunning()) Start();
-      const std::string answer = Answer(name);
-      EXPECT_NE(answer.find("REFUSED node folder C:\\NOWHERE"), std::string::npos) << kind << extension << answer;
-      EXPECT_EQ(testing::ReadFile(target), "the host's own") << kind << extension;
-      EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write)
-          << kind << extension;
-      fs::remove(link);
-      fs::remove(target);
-    }
-  }
-  // A link at a name of a node's lock file is not used: the node's lock is
-  // held on its folder itself, and the request is served.
-  struct stat folder;
-  ASSERT_EQ(::stat((Board("C") + "/NODE").c_str(), &folder), 0);
-  const std::string node = bridge::StemOfFolder(std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino));
-  testing::WriteFile(target, "the host's own");
-  fs::create_symlink(target, InQueue(node + ".LCK"));
-  const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
-  EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos);
-  EXPECT_EQ(testing::ReadFile(target), "the host's own");
-}
 
 TEST_F(BridgeTest, AFifoAHugeFileOrALinkAsARequestHoldsNoOtherNode) {
   const std::string node = AddBoard("C");
