@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each from its committed seed corpus for
 # ORVANEX_FUZZ_SECONDS seconds (30 by default). A crash or a broken property
-# fails the run; the input that caused it is kept in fuzz/artifacts/.
+# fails the run, and so does an input that takes more than a minute (a hang);
+# the input that caused it is kept in fuzz/artifacts/.
 #   ORVANEX_FUZZ_SECONDS=600 scripts/fuzz.sh      ten minutes per target
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ for target in reply_scan user_names control_file bulletins command_line text_rea
   mkdir -p "$scratch/$target"
   log="$scratch/$target.log"
   if build-fuzz/${target}_fuzz "$scratch/$target" fuzz/corpus/$target \
-       -max_total_time="$seconds" -artifact_prefix="$PWD/fuzz/artifacts/${target}-" \
+       -max_total_time="$seconds" -timeout=60 -artifact_prefix="$PWD/fuzz/artifacts/${target}-" \
        -print_final_stats=1 >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1)
