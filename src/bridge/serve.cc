@@ -251,7 +251,8 @@ void Run(Bridge& bridge, const std::string& stem) {
   }
   lock.Release();  // the door holds it now, until it ends
   host::Log(Program() + ": " + Named(stem, kRequest) + " from " + request.Folder + ": orvanex" + request.Tail);
-  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key, std::move(child)});
+  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key, std::move(child),
+                               host::MonotonicMilliseconds(), request.WaitSeconds + kTakenWaitSeconds, false});
 }
 
 // Looks at one request; takes it and starts its door, refuses it, or leaves
@@ -408,6 +409,19 @@ void CheckOrphans(Bridge& bridge) {
   }
 }
 
+// Says once of each door that runs past all its caller's wait (a door that
+// hangs): its node takes no other request until it ends.
+void SayLateDoors(Bridge& bridge) {
+  const std::int64_t now = host::MonotonicMilliseconds();
+  for (Job& job : bridge.Running) {
+    if (job.SaidLate || now - job.Started <= static_cast<std::int64_t>(job.WaitSeconds) * 1000) continue;
+    job.SaidLate = true;
+    host::PrintDiagnostic(Program() + ": the door for " + job.Folder + " has run " +
+                          std::to_string((now - job.Started) / 1000) +
+                          " seconds, past all its caller's wait; its node takes no other request until it ends");
+  }
+}
+
 // Writes again the answers that could not be written, while their callers wait.
 void RetryUnanswered(Bridge& bridge) {
   std::vector<Unsent> pending = std::move(bridge.Unanswered);
@@ -490,6 +504,7 @@ void TakeRequests(Bridge& bridge, bool sweep) {
     }
     CheckOrphans(bridge);
     RetryUnanswered(bridge);
+    SayLateDoors(bridge);
   }
   // The requests in the order they were written, the oldest first.
   std::vector<std::pair<std::string, host::Entry>> requests;

@@ -27,6 +27,9 @@ struct Job {
   std::string NodeFolder;  // its host folder
   std::string NodeKey;     // the same for every name of that folder
   host::Child Child;
+  std::int64_t Started = 0;  // when, on the waits' clock (milliseconds)
+  int WaitSeconds = 0;       // how long its caller waits, the door's run included
+  bool SaidLate = false;     // that it runs past its caller's wait was said
 };
 
 /// An answer that could not be written yet: written again while its caller waits.
