@@ -399,36 +399,11 @@ TEST(PacketMode, AMissingWorkFolderOrListChangesNothingElse) {
 // the caller may use: the board's own CONTROL.DAT stays, and packet mode goes
 // on as without option C.
 TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
-  struct Case {
-    const char* What;
-    std::string Line31;  // empty: no PCBOARD.DAT at all
-    std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;   // the names file as the console names it
-    std::string Said;    // ... and standard error: its name, or why line 31 names none
-  };
-  const Case cases[] = {
-      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},
-      {"blank line 31", "  ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)"},
-      {"a names file of 23 bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@", "CNAMES.@@@"},
-      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)"},
-      {"LF line ends", "LF", "-", ".@@@",
-       "(PCBOARD.DAT has LF line ends without CR, so line 31 reads empty)"},
-  };
-  for (const auto& c : cases) {
+  for (const testing::NamesFileProblem& c : testing::NamesFileProblems()) {
     for (const std::string options : {"CD", "D"}) {
       Board board;
       FillPacketBoard(board, options);
-      std::filesystem::remove(board.Node("CNAMES.@@@"));
-      if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
-      if (c.Line31.empty()) {
-        std::filesystem::remove(board.Node("PCBOARD.DAT"));
-      } else if (c.Line31 == "LF") {  // a file with line ends of LF alone
-        std::string lf = testing::PcboardDat({{31, "CNAMES"}, {108, "4"}});
-        std::erase(lf, '\r');
-        board.Put("PCBOARD.DAT", lf);
-      } else {
-        board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}}));
-      }
+      testing::PutNamesFileProblem(board, c, {{108, "4"}});
       const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
       EXPECT_EQ(run.Stdout,
                 "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"
