@@ -309,9 +309,9 @@ bool OpenLog(std::string_view hostPath, std::string& why);
 void Log(std::string_view text);
 
 /// The name the layer's own standard-error lines begin with: "orvanex", or
-/// what the running program set (the inspect tool's "orvanex-inspect").
+/// the one the run's Diagnostics was made with (the inspect tool's
+/// "orvanex-inspect").
 std::string_view ProgramName();
-void SetProgramName(std::string_view name);
 
 /// The system's message for an error code of File::Error.
 std::string ErrorText(int error);
@@ -450,7 +450,6 @@ class Diagnostics {
       : host_(host), program_name_(programName) {}
 
   std::string_view ProgramName() const { return program_name_; }
-  void SetProgramName(std::string_view name) { program_name_ = name; }
 
   /// Prints a line on standard error and puts it in the log.
   void Say(std::string_view text);

@@ -370,8 +370,6 @@ void PrintDiagnostic(std::string_view text) { CurrentDiagnostics().Say(text); }
 
 std::string_view ProgramName() { return CurrentDiagnostics().ProgramName(); }
 
-void SetProgramName(std::string_view name) { CurrentDiagnostics().SetProgramName(name); }
-
 bool OpenLog(std::string_view hostPath, std::string& why) {
   return CurrentDiagnostics().OpenLog(hostPath, why);
 }

@@ -174,8 +174,6 @@ RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable&
   return RequestOutcome::Acted;
 }
 
-bool IsControlMessage(const MessageHeader& header) { return IsControlAddressee(header.Addressee); }
-
 namespace {
 
 // What the scan writes once it has met a control message: the temporary reply

@@ -76,9 +76,6 @@ enum class RequestOutcome { Acted, NoRequest, UnknownConference, NotAccessible, 
 RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
                              std::size_t selectionBytes);
 
-/// True for a message addressed to exactly "ORVANEX" or "PCBOARD".
-bool IsControlMessage(const MessageHeader& header);
-
 /// The report of the changes, in the current folder (the node's).
 constexpr std::string_view kReportFile = "ORVANEX.TXT";
 /// The report while it is written; it becomes ORVANEX.TXT once USERS.SYS

@@ -47,8 +47,6 @@ bool RowAdmits(AccessRow row) {
          row == AccessRow::Open;
 }
 
-bool MayUseConference(const AccessFacts& facts) { return RowAdmits(DecideAccessRow(facts)); }
-
 bool RegistrationHasExpired(std::int32_t today, std::uint16_t expiryDate, bool subscriptionMode) {
   return subscriptionMode && expiryDate != 0 && today >= static_cast<std::int32_t>(expiryDate);
 }

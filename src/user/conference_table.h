@@ -93,9 +93,6 @@ AccessRow DecideAccessRow(const AccessFacts& facts);
 /// True for the rows that let the caller use the conference.
 bool RowAdmits(AccessRow row);
 
-/// True when the access rule lets the caller use the conference.
-bool MayUseConference(const AccessFacts& facts);
-
 /// True when the registration has expired on `today` (a day number). Only a
 /// board in subscription mode lets registrations expire, and an expiry date
 /// of 0 means none: then it is the expiry day or later.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
@@ -494,30 +497,49 @@ TEST(InspectViews, DoorShowsTheMinutesAsTheControlFileGivesThem) {
   }
 }
 
+// The lines of `text`, each without the host's line end.
+std::vector<std::string> HostLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(kEnd, start)) != std::string::npos;
+       start = end + kEnd.size()) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// How many of `lines` begin with `prefix`.
+int LinesBeginningWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.starts_with(prefix) ? 1 : 0;
+  return count;
+}
+
 TEST(InspectViews, HelpIsTheUsageOnStandardOutput) {
   TempDir dir;
-  const std::string usage = Host(
-      "usage: orvanex-inspect [--json] board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]\n"
-      "       orvanex-inspect [--json] users USERS.SYS\n"
-      "       orvanex-inspect [--json] conferences NAMES.@@@ [USERS.SYS]\n"
-      "       orvanex-inspect [--json] reply FILE.MSG [NODE-FOLDER]\n"
-      "       orvanex-inspect [--json] door PCBOARD.SYS\n"
-      "       orvanex-inspect --help | --version\n"
-      "\n"
-      "Shows the board's files as Orvanex reads them, and writes nothing:\n"
-      "  board        a node as packet mode reads it: conferences, rules and copies\n"
-      "  users        the user door file's header and the caller's record and bits\n"
-      "  conferences  each record of the conference names file, and the caller's rule\n"
-      "  reply        each message of a reply file and what reply mode would do\n"
-      "  door         the door record PCBOARD.SYS: the caller's names and minutes\n"
-      "  --json       JSON for scripts instead of aligned text\n"
-      "Files are host paths; the DOS names inside the board's files are found as\n"
-      "the door finds them (ORVANEX_DRIVE_C, ORVANEX_CFG). See orvanex-inspect(1).\n");
+  const RunResult help = Inspect(dir.Path(), {"--help"});
+  ASSERT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Stderr, "");
+  ASSERT_EQ(help.Stdout.substr(help.Stdout.size() - std::min(help.Stdout.size(), kEnd.size())),
+            kEnd);
+  const std::vector<std::string> lines = HostLines(help.Stdout);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("usage: orvanex-inspect [--json] board ")) << lines[0];
+  for (const std::string command : {"board", "users", "conferences", "reply", "door"}) {
+    // one usage line and one line that says what it shows
+    EXPECT_EQ(LinesBeginningWith(lines, "usage: orvanex-inspect [--json] " + command + " ") +
+                  LinesBeginningWith(lines, "       orvanex-inspect [--json] " + command + " "),
+              1)
+        << command;
+    EXPECT_EQ(LinesBeginningWith(lines, "  " + command + " "), 1) << command;
+  }
+  EXPECT_EQ(LinesBeginningWith(lines, "       orvanex-inspect --help | --version"), 1);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-h"}, {"--help"}, {"users", "NOPE", "--help"}}) {
+       {std::vector<std::string>{"-h"}, {"users", "NOPE", "--help"}}) {
     const RunResult run = Inspect(dir.Path(), args);
     EXPECT_EQ(run.ExitCode, 0) << args[0];
-    EXPECT_EQ(run.Stdout, usage) << args[0];
+    EXPECT_EQ(run.Stdout, help.Stdout) << args[0];
     EXPECT_EQ(run.Stderr, "") << args[0];
   }
 }

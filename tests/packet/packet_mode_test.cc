@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
@@ -82,6 +84,60 @@ TEST(PacketMode, WithoutOptionsOnlyTheFileListIsOpened) {
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/DOOR.ID")));
 }
 
+// The CONTROL.DAT packet mode writes for kCaller on the board FillPacketBoard
+// makes, line by line.
+std::vector<std::string> ControlLines() {
+  return {
+      "MY BBS",
+      "Springfield, IL",
+      "217-555-0100",
+      "SYSOP",
+      "ORVANEX,MYBBS",
+      "12-22-2026,16:49:07",
+      "JOHN Q PUBLIC            ",
+      "0",
+      "0",
+      "5",
+      "2",
+      "0",
+      "MAIN BOARD    ",
+      "1",
+      "PUBLIC        ",
+      "2",
+      "PRIVATE       ",
+      "WELCOME",
+      "NEWS",
+      "GOODBYE",
+      "0",
+      "23",
+      "JOHN Q PUBLIC",
+      "JOHN",
+      "SPRINGFIELD, IL",
+      "555-0199",
+      "555-0100",
+      "20",
+      "06-05-79",
+      "12-20-26",
+      "14:30 ",
+      "7",
+      "0",
+      "0",
+      "3",
+      "0",
+      "2",
+      "60",
+      "35",
+      "25",
+      "100",
+      "100",
+      "0",
+      "16:49:07",
+      "12-22-26",
+      "",
+      "0",
+  };
+}
+
 TEST(PacketMode, ControlFileAlone) {
   Board board;
   FillPacketBoard(board, "C");
@@ -91,53 +147,7 @@ TEST(PacketMode, ControlFileAlone) {
                             "Writing WORK\\CONTROL.DAT ... WORK\\FILES.LST ... \r\n"
                             "Copying Files ... \r\n\r\n" +
                             kFarewell);
-  const std::string expected = CrLf({"MY BBS",
-                                     "Springfield, IL",
-                                     "217-555-0100",
-                                     "SYSOP",
-                                     "ORVANEX,MYBBS",
-                                     "12-22-2026,16:49:07",
-                                     "JOHN Q PUBLIC            ",
-                                     "0",
-                                     "0",
-                                     "5",
-                                     "2",
-                                     "0",
-                                     "MAIN BOARD    ",
-                                     "1",
-                                     "PUBLIC        ",
-                                     "2",
-                                     "PRIVATE       ",
-                                     "WELCOME",
-                                     "NEWS",
-                                     "GOODBYE",
-                                     "0",
-                                     "23",
-                                     "JOHN Q PUBLIC",
-                                     "JOHN",
-                                     "SPRINGFIELD, IL",
-                                     "555-0199",
-                                     "555-0100",
-                                     "20",
-                                     "06-05-79",
-                                     "12-20-26",
-                                     "14:30 ",
-                                     "7",
-                                     "0",
-                                     "0",
-                                     "3",
-                                     "0",
-                                     "2",
-                                     "60",
-                                     "35",
-                                     "25",
-                                     "100",
-                                     "100",
-                                     "0",
-                                     "16:49:07",
-                                     "12-22-26",
-                                     "",
-                                     "0"});
+  const std::string expected = CrLf(ControlLines());
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), expected);
   EXPECT_EQ(board.Get("WORK/FILES.LST"), "");  // the control file is not listed
 }
@@ -171,53 +181,16 @@ TEST(PacketMode, TheNulBytesOfTheBoardsRecordsNeverReachTheControlFile) {
                                       Nul("MAIN BOARD", 14), "WELCOME", "NEWS", "GOODBYE"}));
   const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
   EXPECT_EQ(run.Stderr, "");
-  const std::string expected = CrLf({"MY BBS",
-                                     "Springfield, IL",
-                                     "217-555-0100",
-                                     "SYSOP",
-                                     "ORVANEX,MYBBS",
-                                     "12-22-26,16:49:07",
-                                     "JOHN Q PUBLIC",
-                                     "0",
-                                     "0",
-                                     "5",
-                                     "2",
-                                     "0",
-                                     "MAIN BOARD",
-                                     "1",
-                                     "PUBLIC",
-                                     "2",
-                                     "PADDED BLANKS ",  // blank-padded: kept whole
-                                     "WELCOME",
-                                     "NEWS",
-                                     "GOODBYE",
-                                     "0",
-                                     "23",
-                                     "JOHN Q PUBLIC",
-                                     "JOHN",
-                                     "SPRINGFIELD, IL",
-                                     "555-0199",
-                                     "",
-                                     "20",
-                                     "06-05-79",
-                                     "12-20-26",
-                                     "14:30",
-                                     "7",
-                                     "0",
-                                     "0",
-                                     "3",
-                                     "0",
-                                     "2",
-                                     "60",
-                                     "35",
-                                     "25",
-                                     "100",
-                                     "100",
-                                     "0",
-                                     "16:49:07",
-                                     "12-22-26",
-                                     "",
-                                     "0"});
+  std::vector<std::string> lines = ControlLines();
+  lines[5] = "12-22-26,16:49:07";  // line 6 is kept from the board's CONTROL.DAT
+  // the fields without the NUL bytes that fill them to their width
+  lines[6] = "JOHN Q PUBLIC";
+  lines[12] = "MAIN BOARD";
+  lines[14] = "PUBLIC";
+  lines[16] = "PADDED BLANKS ";  // blank-padded: kept whole
+  lines[26] = "";
+  lines[30] = "14:30";
+  const std::string expected = CrLf(lines);
   const std::string written = board.Get("WORK/CONTROL.DAT");
   EXPECT_EQ(written, expected);
   EXPECT_EQ(written.find('\0'), std::string::npos);
@@ -426,36 +399,11 @@ TEST(PacketMode, AMissingWorkFolderOrListChangesNothingElse) {
 // the caller may use: the board's own CONTROL.DAT stays, and packet mode goes
 // on as without option C.
 TEST(PacketMode, WithoutTheConferenceNamesFileTheControlFileIsLeftAlone) {
-  struct Case {
-    const char* What;
-    std::string Line31;  // empty: no PCBOARD.DAT at all
-    std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;   // the names file as the console names it
-    std::string Said;    // ... and standard error: its name, or why line 31 names none
-  };
-  const Case cases[] = {
-      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},
-      {"blank line 31", "  ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)"},
-      {"a names file of 23 bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@", "CNAMES.@@@"},
-      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)"},
-      {"LF line ends", "LF", "-", ".@@@",
-       "(PCBOARD.DAT has LF line ends without CR, so line 31 reads empty)"},
-  };
-  for (const auto& c : cases) {
+  for (const testing::NamesFileProblem& c : testing::NamesFileProblems()) {
     for (const std::string options : {"CD", "D"}) {
       Board board;
       FillPacketBoard(board, options);
-      std::filesystem::remove(board.Node("CNAMES.@@@"));
-      if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
-      if (c.Line31.empty()) {
-        std::filesystem::remove(board.Node("PCBOARD.DAT"));
-      } else if (c.Line31 == "LF") {  // a file with line ends of LF alone
-        std::string lf = testing::PcboardDat({{31, "CNAMES"}, {108, "4"}});
-        std::erase(lf, '\r');
-        board.Put("PCBOARD.DAT", lf);
-      } else {
-        board.Put("PCBOARD.DAT", testing::PcboardDat({{31, c.Line31}, {108, "4"}}));
-      }
+      testing::PutNamesFileProblem(board, c, {{108, "4"}});
       const auto run = board.Run({"WORK", "WORK\\FILES.LST"});
       EXPECT_EQ(run.Stdout,
                 "Orvanex Ver 1.00 - QWK conference door for PCBoard 15.0\r\n"

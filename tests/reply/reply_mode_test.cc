@@ -253,32 +253,11 @@ TEST(ReplyMode, AUserFileThatFitsExactlyIsWritten) {
 // Without the conference names file no request can be judged: the reply keeps
 // them all, and nothing is written.
 TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
-  struct Case {
-    const char* What;
-    std::string Line31;  // empty: no PCBOARD.DAT at all
-    std::string Names;   // the names file's bytes; "-" for none
-    std::string Shown;   // the names file as the console names it
-    std::string Said;    // ... and standard error: its name, or why line 31 names none
-  };
-  const std::string smallest = testing::NamesFile({{"MAIN", true, 0}}, 22).substr(0, 23);
-  const Case cases[] = {
-      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@"},
-      {"blank line 31", "   ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)"},
-      {"a names file of 23 bytes", "CNAMES", smallest, "CNAMES.@@@", "CNAMES.@@@"},
-      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)"},
-  };
-  for (const auto& c : cases) {
+  for (const testing::NamesFileProblem& c : testing::NamesFileProblems()) {
     for (const bool uploaded : {true, false}) {
       Board board;
       FillReplyBoard(board);
-      std::filesystem::remove(board.Node("CNAMES.@@@"));
-      if (c.Names != "-") board.Put("CNAMES.@@@", c.Names);
-      if (c.Line31.empty()) {
-        std::filesystem::remove(board.Node("PCBOARD.DAT"));
-      } else {
-        board.Put("PCBOARD.DAT",
-                  testing::PcboardDat({{31, c.Line31}, {108, "7"}, {251, "DEMOBBS"}}));
-      }
+      testing::PutNamesFileProblem(board, c, {{108, "7"}, {251, "DEMOBBS"}});
       board.Put("ORVANEX.TXT", "the previous caller's report\r\n");
       const std::string upload = testing::ReplyFile(
           {Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"}, Message{.To = "All"}});
@@ -293,7 +272,7 @@ TEST(ReplyMode, WithoutTheConferenceNamesFileTheRequestsStayInTheReply) {
           c.Shown +
           " ... \r\n"
           "Processing WORK\\" +
-          (c.Line31.empty() ? "" : "DEMOBBS") + ".MSG ... \r\n";
+          (c.LinesRead ? "DEMOBBS" : "") + ".MSG ... \r\n";
       EXPECT_EQ(run.Stdout, head + kFarewell) << c.What;
       EXPECT_TRUE(board.Get("USERS.SYS") == users) << c.What;
       if (uploaded) {

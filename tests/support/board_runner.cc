@@ -124,4 +124,37 @@ void FillStandardBoard(Board& board, const std::string& options) {
             NamesFile({{"MAIN BOARD", true, 0}, {"PUBLIC", true, 0}, {"PRIVATE", false, 0}}));
 }
 
+std::vector<NamesFileProblem> NamesFileProblems() {
+  const std::string shortOfARecord = NamesFile({{"MAIN", true, 0}}, 22).substr(0, 23);
+  return {
+      {"no names file", "CNAMES", "-", "CNAMES.@@@", "CNAMES.@@@", true},
+      {"blank line 31", "   ", "-", ".@@@", "(line 31 of PCBOARD.DAT is empty)", true},
+      {"a names file of 23 NUL bytes", "CNAMES", std::string(23, '\0'), "CNAMES.@@@", "CNAMES.@@@",
+       true},
+      {"a names file a byte short of its first record", "CNAMES", shortOfARecord, "CNAMES.@@@",
+       "CNAMES.@@@", true},
+      {"no PCBOARD.DAT", "", "-", ".@@@", "(PCBOARD.DAT not read, so line 31 names no file)",
+       false},
+      {"LF line ends", "LF", "-", ".@@@",
+       "(PCBOARD.DAT has LF line ends without CR, so line 31 reads empty)", false},
+  };
+}
+
+void PutNamesFileProblem(const Board& board, const NamesFileProblem& problem,
+                         std::map<int, std::string> lines) {
+  fs::remove(board.Node("CNAMES.@@@"));
+  if (problem.Names != "-") board.Put("CNAMES.@@@", problem.Names);
+  if (problem.Line31.empty()) {
+    fs::remove(board.Node("PCBOARD.DAT"));
+  } else if (problem.Line31 == "LF") {
+    lines[31] = "CNAMES";
+    std::string lf = PcboardDat(lines);
+    std::erase(lf, '\r');
+    board.Put("PCBOARD.DAT", lf);
+  } else {
+    lines[31] = problem.Line31;
+    board.Put("PCBOARD.DAT", PcboardDat(lines));
+  }
+}
+
 }  // namespace orvanex::testing

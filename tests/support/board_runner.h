@@ -2,6 +2,7 @@
 // program run on it as a process.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,5 +71,22 @@ class Board {
 /// CNAMES in the node folder, PCBOARD.SYS, USERS.SYS and a names file of three
 /// conferences.
 void FillStandardBoard(Board& board, const std::string& options = "CD");
+
+/// A way a run can be without the conference names file; both modes meet
+/// each of them.
+struct NamesFileProblem {
+  const char* What;
+  std::string Line31;  // empty: no PCBOARD.DAT at all; "LF": CNAMES, in a file of LF line ends
+  std::string Names;   // the names file's bytes; "-" for none
+  std::string Shown;   // the names file as the console names it
+  std::string Said;    // ... and standard error: its name, or why line 31 names none
+  bool LinesRead;      // whether the other lines of PCBOARD.DAT read as written
+};
+std::vector<NamesFileProblem> NamesFileProblems();
+
+/// Puts the node's PCBOARD.DAT (line 31 of `problem` and `lines`) and
+/// CNAMES.@@@ as `problem` has them.
+void PutNamesFileProblem(const Board& board, const NamesFileProblem& problem,
+                         std::map<int, std::string> lines);
 
 }  // namespace orvanex::testing

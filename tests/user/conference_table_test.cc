@@ -15,6 +15,10 @@ using testing::UserFields;
 
 constexpr std::int32_t kToday = 46377;  // 12-22-26
 
+// Whether the caller may use the conference, as the table decides it: the
+// row of the access rule, and whether that row admits.
+bool Admits(const AccessFacts& facts) { return RowAdmits(DecideAccessRow(facts)); }
+
 TEST(AccessRule, FollowsTheTableOverTheTwoBits) {
   struct Row {
     bool Registered, Expired, RegistrationExpired, Open;
@@ -45,21 +49,21 @@ TEST(AccessRule, FollowsTheTableOverTheTwoBits) {
                       .Public = row.Open,
                       .RequiredLevel = 0,
                       .EffectiveLevel = 0};
-    EXPECT_EQ(MayUseConference(facts), row.Accessible)
+    EXPECT_EQ(Admits(facts), row.Accessible)
         << row.Registered << row.Expired << row.RegistrationExpired << row.Open;
   }
 }
 
 TEST(AccessRule, OpenNeedsPublicAndTheLevel) {
   AccessFacts facts{.Public = true, .RequiredLevel = 20, .EffectiveLevel = 20};
-  EXPECT_TRUE(MayUseConference(facts));
+  EXPECT_TRUE(Admits(facts));
   facts.EffectiveLevel = 19;
-  EXPECT_FALSE(MayUseConference(facts));
+  EXPECT_FALSE(Admits(facts));
   facts.EffectiveLevel = -1;
   facts.RequiredLevel = -2;  // levels compare signed
-  EXPECT_TRUE(MayUseConference(facts));
+  EXPECT_TRUE(Admits(facts));
   facts.Public = false;
-  EXPECT_FALSE(MayUseConference(facts));
+  EXPECT_FALSE(Admits(facts));
 }
 
 TEST(AccessRule, RegistrationExpiresOnItsDayAndOnlyInSubscriptionMode) {
