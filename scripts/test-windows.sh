@@ -23,6 +23,26 @@ for target in "${targets[@]}"; do
 done
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# bridge_answers QUEUE STAMP: hands the bridge started as $bridge packet mode
+# on node C:\NODE, as ORVANEX.COM asks (named by the CRC-32 of the node
+# folder, beside the mark that its caller waits), then ends the bridge and
+# checks that the answer is the Linux door's console of the same run.
+bridge_answers() {
+  local queue=$1 id=22236C76-$2
+  printf 'ORVANEX WAITING %s\r\n' "$id" >"$queue/22236C76.WAI"
+  printf 'ORVANEX REQUEST\r\nID %s\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' "$id" \
+    >"$queue/22236C76.TMP"
+  mv "$queue/22236C76.TMP" "$queue/22236C76.REQ"
+  for _ in $(seq 600); do [ -f "$queue/22236C76.ANS" ] && break; sleep 0.1; done
+  kill "$bridge" 2>/dev/null || true
+  wait "$bridge" 2>/dev/null || true
+  [ -f "$queue/22236C76.ANS" ] ||
+    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
+  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
+  printf 'ORVANEX ANSWER %s\r\nEND exit 0\r\n\r\n' "$id" | cat - "$scratch/linux.out" >"$scratch/expected.ans"
+  cmp "$queue/22236C76.ANS" "$scratch/expected.ans"
+}
 [ -x build/orvanex ] || { cmake -S . -B build >/dev/null && cmake --build build -j "$jobs" --target orvanex; }
 
 for target in "${targets[@]}"; do
@@ -112,20 +132,7 @@ for target in "${targets[@]}"; do
   rm -rf "$drive_c/QUEUE" && mkdir "$drive_c/QUEUE"
   "$wine" 'C:\BIN\orvanex-bridge.exe' 'C:\QUEUE' </dev/null >/dev/null 2>"$scratch/bridge.err" &
   bridge=$!
-  # Named by the CRC-32 of its node folder C:\NODE, beside the mark that its
-  # caller waits.
-  printf 'ORVANEX WAITING 22236C76-00000001\r\n' >"$drive_c/QUEUE/22236C76.WAI"
-  printf 'ORVANEX REQUEST\r\nID 22236C76-00000001\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
-    >"$drive_c/QUEUE/22236C76.TMP"
-  mv "$drive_c/QUEUE/22236C76.TMP" "$drive_c/QUEUE/22236C76.REQ"
-  for _ in $(seq 600); do [ -f "$drive_c/QUEUE/22236C76.ANS" ] && break; sleep 0.1; done
-  kill "$bridge" 2>/dev/null || true
-  wait "$bridge" 2>/dev/null || true
-  [ -f "$drive_c/QUEUE/22236C76.ANS" ] ||
-    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
-  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
-  printf 'ORVANEX ANSWER 22236C76-00000001\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
-  cmp "$drive_c/QUEUE/22236C76.ANS" "$scratch/expected.ans"
+  bridge_answers "$drive_c/QUEUE" 00000001
   diff -r "$drive_c/WORK" "$scratch/WORK"
   diff -r "$drive_c/NODE" "$scratch/NODE"
 
@@ -167,18 +174,7 @@ for target in "${targets[@]}"; do
   ORVANEX_DRIVE_C='C:/DOSBOX/PCB' "$wine" "Z:${doors//\//\\}\\orvanex-bridge.exe" "Z:${queue//\//\\}" \
     </dev/null >/dev/null 2>"$scratch/bridge.err" &
   bridge=$!
-  printf 'ORVANEX WAITING 22236C76-00000002\r\n' >"$queue/22236C76.WAI"
-  printf 'ORVANEX REQUEST\r\nID 22236C76-00000002\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL C:\\WORK\\ C:\\WORK\\FILES.LST\r\n' \
-    >"$queue/22236C76.TMP"
-  mv "$queue/22236C76.TMP" "$queue/22236C76.REQ"
-  for _ in $(seq 600); do [ -f "$queue/22236C76.ANS" ] && break; sleep 0.1; done
-  kill "$bridge" 2>/dev/null || true
-  wait "$bridge" 2>/dev/null || true
-  [ -f "$queue/22236C76.ANS" ] ||
-    { echo "test-windows: the bridge did not answer: $(cat "$scratch/bridge.err")" >&2; exit 1; }
-  (cd "$scratch/NODE" && ORVANEX_DRIVE_C="$scratch" ../BIN/orvanex 'C:\WORK\' 'C:\WORK\FILES.LST' >"$scratch/linux.out")
-  printf 'ORVANEX ANSWER 22236C76-00000002\r\nEND exit 0\r\n\r\n' | cat - "$scratch/linux.out" >"$scratch/expected.ans"
-  cmp "$queue/22236C76.ANS" "$scratch/expected.ans"
+  bridge_answers "$queue" 00000002
   diff -r "$mapped/WORK" "$scratch/WORK"
   diff -r "$mapped/NODE" "$scratch/NODE"
   rm -rf "$drive_c/DOSBOX"

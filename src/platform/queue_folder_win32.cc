@@ -52,6 +52,11 @@ std::string RefusalOf(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   return {};
 }
 
+// A file's index on its volume, which names it whatever path reaches it.
+std::uint64_t FileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace
@@ -75,7 +80,7 @@ Status HoldFolder(const std::string& path, HeldFolder& folder) {
   held.Path = path;
   held.Handle = reinterpret_cast<std::intptr_t>(handle);
   held.Device = info.dwVolumeSerialNumber;
-  held.Index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  held.Index = FileIndex(info);
   folder = std::move(held);
   return Status();
 }
@@ -92,7 +97,7 @@ FolderStanding StandingOf(const HeldFolder& folder) {
   const bool looked = ::GetFileInformationByHandle(handle, &info) != 0;
   ::CloseHandle(handle);
   if (!looked) return FolderStanding::Unreachable;
-  const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const std::uint64_t index = FileIndex(info);
   return info.dwVolumeSerialNumber == folder.Device && index == folder.Index ? FolderStanding::Same
                                                                             : FolderStanding::Replaced;
 }
@@ -113,7 +118,7 @@ Entry LookAt(const HeldFolder& folder, std::string_view name) {
     entry.Links = info.nNumberOfLinks;
     entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     entry.AgeSeconds = AgeOf(info.ftLastWriteTime);
-    std::uint64_t version = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    std::uint64_t version = FileIndex(info);
     version = version * 1000003u ^ static_cast<std::uint64_t>(Ticks(info.ftLastWriteTime));
     version = version * 1000003u ^ static_cast<std::uint64_t>(entry.Size);
     entry.Version = version;
