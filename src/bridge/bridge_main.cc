@@ -145,8 +145,13 @@ int main(int argc, char* argv[]) {
     return cannot("no drive is mapped: set ORVANEX_DRIVE_C (and one for each other drive of the board) "
                   "to the host folder the emulator mounts as that drive");
   }
-  host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) + ", since " +
-                                system.LocalTimeNow() + "\n");
+  if (const host::Status noted = host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) +
+                                                               ", since " + system.LocalTimeNow() + "\n");
+      !noted) {
+    // The lock holds all the same; a second bridge cannot say whose it is.
+    host::PrintDiagnostic("orvanex-bridge: cannot write who holds " + queue + "'s " +
+                          std::string(bridge::kBridgeLock) + ": " + host::ErrorText(noted.Error));
+  }
   std::string mapped;
   for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
   host::PrintDiagnostic("orvanex-bridge: serving " + queue + " with the door " + bridge.Door +

@@ -68,6 +68,17 @@ void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
   }
 }
 
+// Writes the queue folder's names out to the disk; a failure is said once,
+// and again only after a sync has worked since.
+void Sync(Bridge& bridge) {
+  if (const host::Status synced = host::SyncHeld(bridge.Queue); !synced) {
+    SayOnce(bridge, "sync", "", 0,
+            "cannot sync the queue folder " + bridge.Queue.Path + ": " + host::ErrorText(synced.Error));
+  } else {
+    bridge.Said.erase("sync:");
+  }
+}
+
 // Deletes `name`, a file of the bridge's own; a failure other than its
 // absence is said once.
 void Remove(Bridge& bridge, const std::string& name) {
@@ -97,7 +108,7 @@ bool WriteAnswer(Bridge& bridge, const std::string& stem, const std::string& ans
     return false;
   }
   bridge.Said.erase("answer:" + Named(stem, kTaken));
-  host::SyncHeld(bridge.Queue);
+  Sync(bridge);
   return true;
 }
 
@@ -124,7 +135,7 @@ std::string GoneRefusal(const Bridge& bridge, const std::string& stem, const std
 void Deliver(Bridge& bridge, const std::string& stem, const std::string& id, std::string answer) {
   if (WriteAnswer(bridge, stem, answer)) {
     Remove(bridge, Named(stem, kTaken));
-    host::SyncHeld(bridge.Queue);
+    Sync(bridge);
     return;
   }
   bridge.Unanswered.push_back(Unsent{stem, id, std::move(answer)});
@@ -159,7 +170,7 @@ host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder, c
 bool PutBack(Bridge& bridge, const std::string& stem) {
   const std::string request = Named(stem, kRequest);
   if (!host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
-  host::SyncHeld(bridge.Queue);
+  Sync(bridge);
   // Not looked at again until it changes: its asker takes it back.
   bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
   return true;
@@ -169,15 +180,16 @@ bool PutBack(Bridge& bridge, const std::string& stem) {
 // answer cannot be written the request is put back, so that ORVANEX.COM
 // takes it back and rightly says that the door did not run.
 void RefuseTaken(Bridge& bridge, const std::string& stem, const std::string& id, const std::string& why) {
-  const std::string request = Named(stem, kRequest);
-  host::PrintDiagnostic(Program() + ": refused " + InQueue(bridge, request) + ": " + why);
-  if (WriteAnswer(bridge, stem, RefusedAnswer(id.empty() ? stem : id, why))) {
+  host::PrintDiagnostic(Program() + ": refused " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+  const std::string pairedBy = id.empty() ? stem : id;
+  std::string answer = RefusedAnswer(pairedBy, why);
+  if (WriteAnswer(bridge, stem, answer)) {
     Remove(bridge, Named(stem, kTaken));
-    host::SyncHeld(bridge.Queue);
+    Sync(bridge);
     return;
   }
   if (PutBack(bridge, stem)) return;
-  bridge.Unanswered.push_back(Unsent{stem, id.empty() ? stem : id, RefusedAnswer(id.empty() ? stem : id, why)});
+  bridge.Unanswered.push_back(Unsent{stem, pairedBy, std::move(answer)});
 }
 
 // Where the request's node folder is on the host, or why it cannot be served.
@@ -315,10 +327,7 @@ void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry)
     }
     return;
   }
-  if (const host::Status synced = host::SyncHeld(bridge.Queue); !synced) {
-    host::PrintDiagnostic(Program() + ": cannot sync the queue folder " + bridge.Queue.Path + ": " +
-                          host::ErrorText(synced.Error));
-  }
+  Sync(bridge);
   Run(bridge, stem);
 }
 
@@ -342,7 +351,7 @@ void SettleOrphan(Bridge& bridge, const std::string& stem, const std::string& id
                         (gone.empty() ? "" : "; " + gone));
   if (gone.empty()) return Deliver(bridge, stem, id, LostAnswer(id, what));
   Remove(bridge, Named(stem, kTaken));
-  host::SyncHeld(bridge.Queue);
+  Sync(bridge);
 }
 
 // True when NAME.ANS is the answer to request `id` already: a bridge ended
