@@ -28,8 +28,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -111,19 +111,27 @@ class Reader {
 std::string Hex(unsigned value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
   return text;
 }
 
 std::string StemChoice(Reader& in) {
   switch (in.Pick(8)) {
-    case 0: return bridge::StemOfFolder(kNode);
-    case 1: return "0BADBEEF";
-    case 2: return "BRIDGE";
-    case 3: return ThePlace().LockStem;
-    case 4: return bridge::StemOfFolder("C:\\OTHER");
-    case 5: return bridge::StemOfFolder("D:\\NODE");
-    case 6: return bridge::StemOfFolder(kNodeOtherCase);
+    case 0:
+      return bridge::StemOfFolder(kNode);
+    case 1:
+      return "0BADBEEF";
+    case 2:
+      return "BRIDGE";
+    case 3:
+      return ThePlace().LockStem;
+    case 4:
+      return bridge::StemOfFolder("C:\\OTHER");
+    case 5:
+      return bridge::StemOfFolder("D:\\NODE");
+    case 6:
+      return bridge::StemOfFolder(kNodeOtherCase);
     default: {
       std::string lower = bridge::StemOfFolder(kNode);
       for (char& c : lower) c = c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c;
@@ -146,8 +154,10 @@ struct MadeRequest {
 };
 
 MadeRequest RequestChoice(Reader& in, const std::string& stem) {
-  static const char* const kFolders[] = {"C:\\NODE", "C:\\OTHER", "D:\\NODE", "C:\\NODE\\NONE", "C:\\node"};
-  static const char* const kTails[] = {"", " /I", " HELLO WORLD", " ..\\X", " \t/?", " /ETC/PASSWD"};
+  static const char* const kFolders[] = {"C:\\NODE", "C:\\OTHER", "D:\\NODE", "C:\\NODE\\NONE",
+                                         "C:\\node"};
+  static const char* const kTails[] = {"",       " /I",   " HELLO WORLD",
+                                       " ..\\X", " \t/?", " /ETC/PASSWD"};
   static const char* const kWaits[] = {"60", "30", "0", "99999", "7200", "x"};
   const unsigned which = in.Byte();
   std::string idStem = stem;
@@ -155,8 +165,8 @@ MadeRequest RequestChoice(Reader& in, const std::string& stem) {
   if ((which & 3u) == 2) idStem = "0BADBEEF";
   MadeRequest made;
   made.Id = idStem + "-" + Hex(in.Byte() << 8 | in.Byte(), 8);
-  made.Bytes = "ORVANEX REQUEST\r\nID " + made.Id + "\r\nWAIT " + kWaits[in.Pick(6)] + "\r\nFOLDER " +
-               kFolders[in.Pick(5)] + "\r\nTAIL" + kTails[in.Pick(6)] + "\r\n";
+  made.Bytes = "ORVANEX REQUEST\r\nID " + made.Id + "\r\nWAIT " + kWaits[in.Pick(6)] +
+               "\r\nFOLDER " + kFolders[in.Pick(5)] + "\r\nTAIL" + kTails[in.Pick(6)] + "\r\n";
   if ((which & 4u) != 0) made.Bytes += in.Bytes(in.Pick(4));  // now and then bytes after it
   return made;
 }
@@ -173,7 +183,8 @@ std::vector<OutsideFile> OutsideFiles() {
   return {
       {"PLAIN", "outside the queue\n", 0644},
       {"SECRET", "not for the bridge\n", 0600},
-      {"REQUEST", "ORVANEX REQUEST\r\nID " + id + "\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL /I\r\n", 0644},
+      {"REQUEST", "ORVANEX REQUEST\r\nID " + id + "\r\nWAIT 60\r\nFOLDER C:\\NODE\r\nTAIL /I\r\n",
+       0644},
       {"WAITING", bridge::WaitingText(id), 0644},
   };
 }
@@ -232,7 +243,8 @@ struct HeldLock {
 };
 
 // Lays out one entry of the queue (the first entry of a name wins).
-void LayEntry(Reader& in, const std::string& queue, const Place& place, std::vector<HeldLock>& locks) {
+void LayEntry(Reader& in, const std::string& queue, const Place& place,
+              std::vector<HeldLock>& locks) {
   const std::string stem = StemChoice(in);
   const std::string name = stem + ExtensionChoice(in);
   const unsigned kind = in.Pick(10);
@@ -257,7 +269,8 @@ void LayEntry(Reader& in, const std::string& queue, const Place& place, std::vec
       break;
     }
     case 4: {
-      static const char* const kTargets[] = {"PLAIN", "SECRET", "REQUEST", "WAITING", "MISSING", "."};
+      static const char* const kTargets[] = {"PLAIN",   "SECRET",  "REQUEST",
+                                             "WAITING", "MISSING", "."};
       const std::string target = place.Outside + "/" + kTargets[in.Pick(6)];
       if (::symlink(target.c_str(), path.c_str()) != 0) std::abort();
       break;
@@ -275,7 +288,8 @@ void LayEntry(Reader& in, const std::string& queue, const Place& place, std::vec
       if (::mkdir(path.c_str(), 0755) != 0) std::abort();
       break;
     case 8:
-      fuzz::WriteBytes(path, bridge::WaitingText(bridge::StemOfFolder(kNode) + "-" + Hex(in.Byte(), 8)));
+      fuzz::WriteBytes(path,
+                       bridge::WaitingText(bridge::StemOfFolder(kNode) + "-" + Hex(in.Byte(), 8)));
       break;
     default: {
       const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -297,16 +311,17 @@ std::map<std::string, Before> LookAtQueue(const std::string& queue) {
     before.Inode = info.st_ino;
     before.Changed = info.st_ctim;
     before.Kind = info.st_mode & S_IFMT;
-    before.Special = S_ISFIFO(info.st_mode) || S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
+    before.Special = S_ISFIFO(info.st_mode) || S_ISLNK(info.st_mode) ||
+                     (S_ISREG(info.st_mode) && info.st_nlink > 1);
     names[item.path().filename().string()] = before;
   }
   return names;
 }
 
 // The requests of the queue the door may run for: a regular file of one
-// name, a request for the node folder (by any case of its name) by its own name, its caller's waiting
-// mark fresh, of one name, and its own. Served: those of them written just
-// now with a wait long enough that none can be stale.
+// name, a request for the node folder (by any case of its name) by its own name, its caller's
+// waiting mark fresh, of one name, and its own. Served: those of them written just now with a wait
+// long enough that none can be stale.
 struct Runnable {
   int Count = 0;
   int Served = 0;
@@ -372,19 +387,23 @@ void CheckQueue(const std::string& queue, const std::map<std::string, Before>& b
     struct stat info;
     if (::lstat(item.path().c_str(), &info) != 0) continue;
     const auto was = before.find(name);
-    const bool same = was != before.end() && was->second.Device == info.st_dev && was->second.Inode == info.st_ino &&
+    const bool same = was != before.end() && was->second.Device == info.st_dev &&
+                      was->second.Inode == info.st_ino &&
                       SameTime(was->second.Changed, info.st_ctim);
     if (same) continue;
     // A FIFO or link still in place is checked by what it reaches; one in
     // the way of the bridge's own file may be replaced, by a new file only.
     if (was != before.end() && was->second.Special) {
       if (was->second.Inode == info.st_ino) continue;
-      if (!S_ISREG(info.st_mode) || info.st_nlink != 1) fuzz::Broken("a FIFO or link replaced by another");
+      if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
+        fuzz::Broken("a FIFO or link replaced by another");
     }
     if (!bridge::IsQueueName(name, bridge::kAnswer)) continue;
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) fuzz::Broken("an answer that is not a file of one name");
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
+      fuzz::Broken("an answer that is not a file of one name");
     const std::string answer = fuzz::ReadBytes(item.path().string());
-    if (answer.rfind(bridge::kAnswerLine, 0) != 0) fuzz::Broken("an answer without its answer line");
+    if (answer.rfind(bridge::kAnswerLine, 0) != 0)
+      fuzz::Broken("an answer without its answer line");
     const std::size_t end = answer.find("\r\n\r\n");
     if (end == std::string::npos || end + 4 > bridge::kMaxAnswerHeaderBytes) {
       fuzz::Broken("an answer header over its limit");
@@ -402,26 +421,27 @@ int DoorRuns(const Place& place) {
 void CheckOneDoorANode(const bridge::Bridge& bridge) {
   for (std::size_t i = 0; i < bridge.Running.size(); ++i) {
     for (std::size_t j = i + 1; j < bridge.Running.size(); ++j) {
-      if (bridge.Running[i].NodeKey == bridge.Running[j].NodeKey) fuzz::Broken("two doors run for one node");
+      if (bridge.Running[i].NodeKey == bridge.Running[j].NodeKey)
+        fuzz::Broken("two doors run for one node");
     }
   }
 }
 
 // Lets the running doors end and answers them, for a bounded time.
-void FinishDoors(bridge::Bridge& bridge) {
+void FinishDoors(const host::Context& cx, bridge::Bridge& bridge) {
   const std::int64_t start = host::MonotonicMilliseconds();
   while (!bridge.Running.empty() && host::MonotonicMilliseconds() - start < kDoorMilliseconds) {
     std::vector<std::intptr_t> ends;
     for (const bridge::Job& job : bridge.Running) ends.push_back(job.Child.Ended);
     host::WaitForEnds(ends, 200);
-    bridge::FinishJobs(bridge);
+    bridge::FinishJobs(cx, bridge);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   const Place& place = ThePlace();
   const std::string queue = place.Top + "/queue";
@@ -448,9 +468,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (HeldLock& lock : locks) {
         if (lock.Until == round && lock.Fd != -1) ::close(std::exchange(lock.Fd, -1));
       }
-      bridge::TakeRequests(bridge, true);
+      bridge::TakeRequests(cx, bridge, true);
       CheckOneDoorANode(bridge);
-      FinishDoors(bridge);
+      FinishDoors(cx, bridge);
     }
     if (!bridge.Running.empty()) fuzz::Broken("a door still runs at the end");
   }
@@ -463,6 +483,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int runs = DoorRuns(place);
   if (runs > runnable.Count) fuzz::Broken("the door ran for a request it may not run for");
   // A queue of the one request and its caller's waiting mark is served.
-  if (runnable.Served == 1 && before.size() == 2 && runs != 1) fuzz::Broken("the one request was not served");
+  if (runnable.Served == 1 && before.size() == 2 && runs != 1)
+    fuzz::Broken("the one request was not served");
   return 0;
 }

@@ -17,7 +17,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   if (size < 1) return 0;
   const std::size_t flagCount = std::min<std::size_t>(size - 1, data[0] % 16);
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteBytes("BLT.LST", list);
   fuzz::WriteBytes("WORK/FILES.LST", "");
 
-  FileList fileList = OpenFileList("WORK\\FILES.LST");
+  FileList fileList = OpenFileList(cx, "WORK\\FILES.LST");
   CopyContext context;
   context.WorkDirectory = "WORK\\";
   context.LastCallTime = "00:00 ";
   context.List = &fileList;
-  ScanBulletins(context, flags, "BLT.LST");
+  ScanBulletins(cx, context, flags, "BLT.LST");
   fileList.File.Close();
 
   const std::string listed = fuzz::ReadBytes("WORK/FILES.LST");
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = listed.find("\r\n", start);
     if (end == std::string::npos) fuzz::Broken("an entry without its line end");
     std::string path = listed.substr(start, end - start);
-    if (!host::CanOpenForReading(path)) fuzz::Broken("a listed file that is not there");
-    host::DeleteFile(path);
+    if (!host::CanOpenForReading(cx, path)) fuzz::Broken("a listed file that is not there");
+    host::DeleteFile(cx, path);
     start = end + 2;
   }
   return 0;

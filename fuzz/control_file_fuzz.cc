@@ -12,7 +12,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   fuzz::WriteBytes("CONTROL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   table.AccessibleCount = 2;  // conferences 2 and 4
   // Any bytes of a file that reads are lines to carry over.
-  if (WriteControlFile("CONTROL.DAT", config, door, user, table, 5) != ControlFileWrite::Rewritten)
+  if (WriteControlFile(cx, "CONTROL.DAT", config, door, user, table, 5) !=
+      ControlFileWrite::Rewritten)
     fuzz::Broken("a readable control file not rewritten");
 
   const std::string written = fuzz::ReadBytes("CONTROL.DAT");

@@ -28,17 +28,17 @@ class ScratchFolder {
     // points at a folder of its own), removed when the run ends.
     static const std::string folder = [] {
       const char* tmp = std::getenv("TMPDIR");
-      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                            "/orvanex-fuzz-XXXXXX";
+      std::string pattern =
+          std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvanex-fuzz-XXXXXX";
       if (::mkdtemp(pattern.data()) == nullptr) std::abort();
       if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
       return pattern;
     }();
     static const bool cleanup = [] {
       return std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-      }) == 0;
+               std::error_code ignored;
+               std::filesystem::remove_all(folder, ignored);
+             }) == 0;
     }();
     (void)cleanup;
     if (::getcwd(previous_, sizeof previous_) == nullptr || ::chdir(folder.c_str()) != 0)
@@ -54,15 +54,21 @@ class ScratchFolder {
   char previous_[4096] = {};
 };
 
-/// While it lives, the system's host is in use with diagnostics of its own:
-/// each input is a run of its own, and nothing one said is kept for the next.
-class RunSession {
- public:
-  RunSession() : diagnostics_(host::SystemHost()), session_(host::SystemHost(), diagnostics_) {}
+namespace detail {
+// Made before the context that refers to it.
+struct OwnDiagnostics {
+  OwnDiagnostics() : Said(host::SystemHost()) {}
+  host::Diagnostics Said;
+};
+}  // namespace detail
 
- private:
-  host::Diagnostics diagnostics_;
-  host::Session session_;
+/// A context over the system's host with diagnostics of its own: each input
+/// is a run of its own, and nothing one said is kept for the next.
+class RunContext : private detail::OwnDiagnostics, public host::Context {
+ public:
+  RunContext() : host::Context{host::SystemHost(), Said} {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -80,7 +80,7 @@ std::string Expected(const std::string& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   if (size < 3) return 0;
   // Byte 0: the table's size; byte 1: which conferences may be used; byte 2:
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink("WORK/F.!!!");
   ::unlink("ORVANEX.TXT");
   ::unlink("ORVANEX.$$$");
-  const ReplyScanResult result = ScanReplyFile("WORK\\", "F", table, bits);
+  const ReplyScanResult result = ScanReplyFile(cx, "WORK\\", "F", table, bits);
   // Whatever its bytes, a file that reads is no read fault.
   if (result.ReadError != 0) fuzz::Broken("a readable reply file taken for a failed read");
   const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
@@ -109,8 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result.ChangesMade) {
     if (!result.CopyComplete) fuzz::Broken("the copy of an intact file is incomplete");
     if (temp != Expected(reply)) fuzz::Broken("ordinary messages not kept whole");
-  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0 ||
-             ::stat("ORVANEX.$$$", &info) == 0) {
+  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0 || ::stat("ORVANEX.$$$", &info) == 0) {
     fuzz::Broken("a reply without control messages was written");
   }
   if (fuzz::ReadBytes("WORK/F.MSG") != reply) fuzz::Broken("the upload changed during the scan");

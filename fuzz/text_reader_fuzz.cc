@@ -15,7 +15,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteBytes("TEXT.TXT", bytes);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!line.empty()) expected.push_back(line);
 
-  io::TextReader reader = io::OpenTextFile("TEXT.TXT");
+  io::TextReader reader = io::OpenTextFile(cx, "TEXT.TXT");
   for (const std::string& want : expected) {
     if (io::AtEndOfText(reader)) fuzz::Broken("ended early");
     if (io::ReadLine(reader) != want) fuzz::Broken("a line differs");

@@ -19,7 +19,7 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunSession session;
+  const fuzz::RunContext cx;
   const fuzz::ScratchFolder scratch;
   if (size < 4) return 0;
   HostConfiguration config;
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteBytes("USERS.SYS", std::string(bytes, userSize));
   fuzz::WriteBytes("NAMES.@@@", std::string(bytes + userSize, size - 4 - userSize));
 
-  const auto user = ReadUserDoorFile("USERS.SYS");
+  const auto user = ReadUserDoorFile(cx, "USERS.SYS");
   if (!user) fuzz::Broken("an existing user file was not read");
-  const host::File names = host::OpenForReading("NAMES.@@@");
+  const host::File names = host::OpenForReading(cx, "NAMES.@@@");
   const ConferenceTable table = BuildConferenceTable(names, config, *user, 46377);
   // A short or damaged names file is data, never a failed read.
   if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (changed.Misfit.empty()) {
     const std::string before = fuzz::ReadBytes("USERS.SYS");
     std::string why;
-    if (!WriteUserDoorFile("USERS.SYS", changed, why)) {
+    if (!WriteUserDoorFile(cx, "USERS.SYS", changed, why)) {
       fuzz::Broken("a fitting user file not written");
     }
     const std::string after = fuzz::ReadBytes("USERS.SYS");

@@ -6,9 +6,9 @@
 int main(int argc, char* argv[]) {
   orvanex::host::Host& system = orvanex::host::SystemHost();
   orvanex::host::Diagnostics diagnostics(system);
-  const orvanex::host::Session session(system, diagnostics);
+  const orvanex::host::Context cx{system, diagnostics};
   const int code =
-      orvanex::Run(orvanex::host::CommandTail(argc, argv), orvanex::host::ExecutablePath());
-  orvanex::host::FlushConsole();
+      orvanex::Run(cx, orvanex::host::CommandTail(argc, argv), orvanex::host::ExecutablePath(cx));
+  orvanex::host::FlushConsole(cx);
   return code;
 }

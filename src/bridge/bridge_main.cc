@@ -40,11 +40,11 @@ bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h" || arg
 
 // The drives the doors' ORVANEX_DRIVE_X variables map, "C: /srv/bbs/c", in
 // letter order.
-std::vector<std::string> MappedDrives() {
+std::vector<std::string> MappedDrives(const orvanex::host::Context& cx) {
   std::vector<std::string> drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::optional<std::string> folder =
-        orvanex::host::EnvironmentValue(orvanex::host::DriveVariable(letter));
+        orvanex::host::EnvironmentValue(cx, orvanex::host::DriveVariable(letter));
     if (folder && !folder->empty()) drives.push_back(std::string(1, letter) + ": " + *folder);
   }
   return drives;
@@ -52,28 +52,28 @@ std::vector<std::string> MappedDrives() {
 
 // Makes, renames and deletes a file of its own in the queue folder: the
 // queue is of no use to a bridge that cannot. Why not, or the empty text.
-std::string QueueRefusal(const orvanex::host::HeldFolder& queue) {
+std::string QueueRefusal(const orvanex::host::Context& cx, const orvanex::host::HeldFolder& queue) {
   using namespace orvanex::host;
   constexpr std::string_view kTry = "BRIDGE.TRY";
   constexpr std::string_view kTried = "BRIDGE.TRD";
   DeleteHeld(queue, kTry);
   DeleteHeld(queue, kTried);
   if (const Status made = WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
-    return "cannot create a file in it: " + ErrorText(made.Error);
+    return "cannot create a file in it: " + ErrorText(cx, made.Error);
   }
   if (const Status renamed = RenameHeld(queue, kTry, kTried, true); !renamed) {
     DeleteHeld(queue, kTry);
-    return "cannot rename a file in it: " + ErrorText(renamed.Error);
+    return "cannot rename a file in it: " + ErrorText(cx, renamed.Error);
   }
   if (const Status deleted = DeleteHeld(queue, kTried); !deleted) {
-    return "cannot delete a file in it: " + ErrorText(deleted.Error);
+    return "cannot delete a file in it: " + ErrorText(cx, deleted.Error);
   }
   return {};
 }
 
 // Ends the start with one line that says what is wrong.
-int CannotServe(const std::string& why) {
-  orvanex::host::PrintDiagnostic("orvanex-bridge: " + why);
+int CannotServe(const orvanex::host::Context& cx, const std::string& why) {
+  orvanex::host::PrintDiagnostic(cx, "orvanex-bridge: " + why);
   return 1;
 }
 
@@ -83,20 +83,20 @@ int main(int argc, char* argv[]) {
   using namespace orvanex;
   host::Host& system = host::SystemHost();
   host::Diagnostics diagnostics(system, "orvanex-bridge");
-  const host::Session session(system, diagnostics);
+  const host::Context cx{system, diagnostics};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.size() == 1 && IsHelp(args[0])) {
-    for (std::string_view line : kUsage) host::PrintHostLine(line);
-    host::FlushConsole();
+    for (std::string_view line : kUsage) host::PrintHostLine(cx, line);
+    host::FlushConsole(cx);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    host::PrintHostLine("orvanex-bridge (" + std::string(kVersion) + ")");
-    host::FlushConsole();
+    host::PrintHostLine(cx, "orvanex-bridge (" + std::string(kVersion) + ")");
+    host::FlushConsole(cx);
     return 0;
   }
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    host::PrintDiagnostic(std::string(kUsage[0]));
+    host::PrintDiagnostic(cx, std::string(kUsage[0]));
     return 2;
   }
   // Stops are caught, and a standard error gone away ends nothing, from
@@ -104,13 +104,14 @@ int main(int argc, char* argv[]) {
   host::CatchStopRequests();
   // The doors run in their nodes' folders: they get the log's absolute path,
   // so that they write the one log the bridge writes.
-  if (const std::string log = OpenLogNamedByEnvironment(); !log.empty()) {
+  if (const std::string log = OpenLogNamedByEnvironment(cx); !log.empty()) {
     host::SetEnvironmentValue("ORVANEX_LOG", log);
   }
   bridge::Bridge bridge;
-  const std::string queue = host::AbsoluteHostPath(args[0]);
+  const std::string queue = host::AbsoluteHostPath(cx, args[0]);
   if (const host::Status held = host::HoldFolder(queue, bridge.Queue); !held) {
-    return CannotServe("the queue folder " + queue + " cannot be used: " + host::ErrorText(held.Error));
+    return CannotServe(
+        cx, "the queue folder " + queue + " cannot be used: " + host::ErrorText(cx, held.Error));
   }
   host::FileLock lock;
   const host::LockResult locked = host::TakeLock(bridge.Queue, bridge::kBridgeLock, lock);
@@ -120,44 +121,50 @@ int main(int argc, char* argv[]) {
     holder.erase(std::remove_if(holder.begin(), holder.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
                  holder.end());
-    return CannotServe("the queue folder " + queue + " is served by another bridge" +
-                       (holder.empty() ? std::string() : " (" + holder + ")") + "; this one does not start");
+    return CannotServe(cx, "the queue folder " + queue + " is served by another bridge" +
+                               (holder.empty() ? std::string() : " (" + holder + ")") +
+                               "; this one does not start");
   }
   if (!locked.Taken()) {
-    return CannotServe("cannot lock the queue folder " + queue + " (" + std::string(bridge::kBridgeLock) + ": " +
-                       (locked.Refusal.empty() ? host::ErrorText(locked.Error) : locked.Refusal) + ")");
+    return CannotServe(
+        cx,
+        "cannot lock the queue folder " + queue + " (" + std::string(bridge::kBridgeLock) + ": " +
+            (locked.Refusal.empty() ? host::ErrorText(cx, locked.Error) : locked.Refusal) + ")");
   }
   // From here a start that cannot serve leaves no lock file behind.
   const auto cannot = [&](const std::string& why) {
     host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
-    return CannotServe(why);
+    return CannotServe(cx, why);
   };
-  if (const std::string why = QueueRefusal(bridge.Queue); !why.empty()) {
+  if (const std::string why = QueueRefusal(cx, bridge.Queue); !why.empty()) {
     return cannot("the queue folder " + queue + " is of no use: " + why);
   }
-  bridge.Door = host::ProgramBesideThisOne("orvanex");
+  bridge.Door = host::ProgramBesideThisOne(cx.System, "orvanex");
   if (bridge.Door.empty() || !host::IsRunnable(bridge.Door)) {
     return cannot("the door is not a program beside this one: " +
                   (bridge.Door.empty() ? std::string("orvanex") : bridge.Door));
   }
-  const std::vector<std::string> drives = MappedDrives();
-  if (drives.empty() && host::MapsDrives()) {
-    return cannot("no drive is mapped: set ORVANEX_DRIVE_C (and one for each other drive of the board) "
-                  "to the host folder the emulator mounts as that drive");
+  const std::vector<std::string> drives = MappedDrives(cx);
+  if (drives.empty() && host::MapsDrives(cx)) {
+    return cannot(
+        "no drive is mapped: set ORVANEX_DRIVE_C (and one for each other drive of the board) "
+        "to the host folder the emulator mounts as that drive");
   }
-  if (const host::Status noted = host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) +
-                                                               ", since " + system.LocalTimeNow() + "\n");
+  if (const host::Status noted =
+          host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) + ", since " +
+                                        system.LocalTimeNow() + "\n");
       !noted) {
     // The lock holds all the same; a second bridge cannot say whose it is.
-    host::PrintDiagnostic("orvanex-bridge: cannot write who holds " + queue + "'s " +
-                          std::string(bridge::kBridgeLock) + ": " + host::ErrorText(noted.Error));
+    host::PrintDiagnostic(cx, "orvanex-bridge: cannot write who holds " + queue + "'s " +
+                                  std::string(bridge::kBridgeLock) + ": " +
+                                  host::ErrorText(cx, noted.Error));
   }
   std::string mapped;
   for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
-  host::PrintDiagnostic("orvanex-bridge: serving " + queue + " with the door " + bridge.Door +
-                        (mapped.empty() ? std::string() : "; drives " + mapped) + "; at most " +
-                        std::to_string(bridge.MaxDoors) + " doors at once");
-  const int code = bridge::Serve(bridge);
+  host::PrintDiagnostic(cx, "orvanex-bridge: serving " + queue + " with the door " + bridge.Door +
+                                (mapped.empty() ? std::string() : "; drives " + mapped) +
+                                "; at most " + std::to_string(bridge.MaxDoors) + " doors at once");
+  const int code = bridge::Serve(cx, bridge);
   host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
   host::StopDone();
   return code;

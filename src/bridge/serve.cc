@@ -29,7 +29,7 @@ constexpr int kMinPassMilliseconds = 100;
 // NAME.WAI holds one short line.
 constexpr std::size_t kMaxWaitingBytes = 64;
 
-std::string Program() { return std::string(host::ProgramName()); }
+std::string Program(const host::Context& cx) { return std::string(host::ProgramName(cx)); }
 
 std::string InQueue(const Bridge& bridge, std::string_view name) {
   return host::JoinHostPath(bridge.Queue.Path, name);
@@ -41,16 +41,17 @@ std::string Named(std::string_view stem, std::string_view extension) {
 
 // Says `text` on standard error and in the log unless it was said of the
 // same `kind` and `name` while the file had the same `version`.
-void SayOnce(Bridge& bridge, std::string_view kind, std::string_view name, std::uint64_t version,
-             const std::string& text) {
+void SayOnce(const host::Context& cx, Bridge& bridge, std::string_view kind, std::string_view name,
+             std::uint64_t version, const std::string& text) {
   const std::string key = std::string(kind) + ":" + std::string(name);
   const auto found = bridge.Said.find(key);
   if (found != bridge.Said.end() && found->second == version) return;
   bridge.Said[key] = version;
-  host::PrintDiagnostic(Program() + ": " + text);
+  host::PrintDiagnostic(cx, Program(cx) + ": " + text);
 }
 
-bool SaidOf(const Bridge& bridge, std::string_view kind, std::string_view name, std::uint64_t version) {
+bool SaidOf(const Bridge& bridge, std::string_view kind, std::string_view name,
+            std::uint64_t version) {
   const auto found = bridge.Said.find(std::string(kind) + ":" + std::string(name));
   return found != bridge.Said.end() && found->second == version;
 }
@@ -70,10 +71,11 @@ void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
 
 // Writes the queue folder's names out to the disk; a failure is said once,
 // and again only after a sync has worked since.
-void Sync(Bridge& bridge) {
+void Sync(const host::Context& cx, Bridge& bridge) {
   if (const host::Status synced = host::SyncHeld(bridge.Queue); !synced) {
-    SayOnce(bridge, "sync", "", 0,
-            "cannot sync the queue folder " + bridge.Queue.Path + ": " + host::ErrorText(synced.Error));
+    SayOnce(cx, bridge, "sync", "", 0,
+            "cannot sync the queue folder " + bridge.Queue.Path + ": " +
+                host::ErrorText(cx, synced.Error));
   } else {
     bridge.Said.erase("sync:");
   }
@@ -81,17 +83,19 @@ void Sync(Bridge& bridge) {
 
 // Deletes `name`, a file of the bridge's own; a failure other than its
 // absence is said once.
-void Remove(Bridge& bridge, const std::string& name) {
+void Remove(const host::Context& cx, Bridge& bridge, const std::string& name) {
   const host::Status removed = host::DeleteHeld(bridge.Queue, name);
-  if (!removed && !host::IsAbsence(removed.Error)) {
-    SayOnce(bridge, "remove", name, 0, "cannot remove " + InQueue(bridge, name) + ": " + host::ErrorText(removed.Error));
+  if (!removed && !host::IsAbsence(cx, removed.Error)) {
+    SayOnce(cx, bridge, "remove", name, 0,
+            "cannot remove " + InQueue(bridge, name) + ": " + host::ErrorText(cx, removed.Error));
   }
 }
 
 // Writes the answer under its temporary name, created new, synced, and
 // renamed into place, so that ORVANEX.COM never reads half of one. False,
 // said once, when it could not be written.
-bool WriteAnswer(Bridge& bridge, const std::string& stem, const std::string& answer) {
+bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& stem,
+                 const std::string& answer) {
   const std::string temporary = Named(stem, kTemporaryAnswer);
   const std::string final = Named(stem, kAnswer);
   // A name in the way (a leftover, or a link someone put there) is removed,
@@ -103,39 +107,43 @@ bool WriteAnswer(Bridge& bridge, const std::string& stem, const std::string& ans
     host::DeleteHeld(bridge.Queue, temporary);
     // Said once while the request stays taken (its NAME.RUN is there), as
     // the answer is written again.
-    SayOnce(bridge, "answer", Named(stem, kTaken), 0,
-            "cannot write the answer " + InQueue(bridge, final) + ": " + host::ErrorText(done.Error));
+    SayOnce(cx, bridge, "answer", Named(stem, kTaken), 0,
+            "cannot write the answer " + InQueue(bridge, final) + ": " +
+                host::ErrorText(cx, done.Error));
     return false;
   }
   bridge.Said.erase("answer:" + Named(stem, kTaken));
-  Sync(bridge);
+  Sync(cx, bridge);
   return true;
 }
 
 // Why the caller of request `id` no longer waits (NAME.WAI, which
 // ORVANEX.COM writes again and again while it waits, is missing, another's,
 // or old), or the empty text while it waits.
-std::string GoneRefusal(const Bridge& bridge, const std::string& stem, const std::string& id) {
+std::string GoneRefusal(const host::Context& cx, const Bridge& bridge, const std::string& stem,
+                        const std::string& id) {
   const std::string name = Named(stem, kWaiting);
   const host::SmallFile waiting = host::ReadSmallFile(bridge.Queue, name, kMaxWaitingBytes);
   if (!waiting.Read()) {
     return "its caller no longer waits (" + name + ": " +
-           (waiting.Refusal.empty() ? host::ErrorText(waiting.Error) : waiting.Refusal) + ")";
+           (waiting.Refusal.empty() ? host::ErrorText(cx, waiting.Error) : waiting.Refusal) + ")";
   }
-  if (waiting.Bytes != WaitingText(id)) return "its caller no longer waits (" + name + " is another request's)";
+  if (waiting.Bytes != WaitingText(id))
+    return "its caller no longer waits (" + name + " is another request's)";
   if (waiting.AgeSeconds > kAskerGoneSeconds) {
-    return "its caller no longer waits (" + name + " last written " + std::to_string(waiting.AgeSeconds) +
-           " seconds ago)";
+    return "its caller no longer waits (" + name + " last written " +
+           std::to_string(waiting.AgeSeconds) + " seconds ago)";
   }
   return {};
 }
 
 // Gives the answer to a taken request and lets the request go; an answer
 // that cannot be written is kept and written again while its caller waits.
-void Deliver(Bridge& bridge, const std::string& stem, const std::string& id, std::string answer) {
-  if (WriteAnswer(bridge, stem, answer)) {
-    Remove(bridge, Named(stem, kTaken));
-    Sync(bridge);
+void Deliver(const host::Context& cx, Bridge& bridge, const std::string& stem,
+             const std::string& id, std::string answer) {
+  if (WriteAnswer(cx, bridge, stem, answer)) {
+    Remove(cx, bridge, Named(stem, kTaken));
+    Sync(cx, bridge);
     return;
   }
   bridge.Unanswered.push_back(Unsent{stem, id, std::move(answer)});
@@ -156,21 +164,23 @@ bool NodeBusy(const Bridge& bridge, const std::string& nodeKey) {
 }
 
 // The node's lock file: one per host folder, whatever names reach it.
-std::string LockNameOf(const std::string& nodeKey) { return Named(StemOfFolder(nodeKey), kNodeLock); }
+std::string LockNameOf(const std::string& nodeKey) {
+  return Named(StemOfFolder(nodeKey), kNodeLock);
+}
 
 // Takes the lock of the node in the host folder `nodeFolder`, which its door
 // holds while it runs.
-host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder, const std::string& nodeKey,
-                          host::FileLock& lock) {
+host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder,
+                          const std::string& nodeKey, host::FileLock& lock) {
   return host::TakeNodeLock(bridge.Queue, nodeFolder, LockNameOf(nodeKey), lock);
 }
 
 // Puts a request taken back as it was, so that its caller can take it back
 // and rightly say that the door did not run. False when it cannot be.
-bool PutBack(Bridge& bridge, const std::string& stem) {
+bool PutBack(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const std::string request = Named(stem, kRequest);
   if (!host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
-  Sync(bridge);
+  Sync(cx, bridge);
   // Not looked at again until it changes: its asker takes it back.
   bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
   return true;
@@ -179,16 +189,18 @@ bool PutBack(Bridge& bridge, const std::string& stem) {
 // Answers a request taken but not run, says why, and lets it go. When the
 // answer cannot be written the request is put back, so that ORVANEX.COM
 // takes it back and rightly says that the door did not run.
-void RefuseTaken(Bridge& bridge, const std::string& stem, const std::string& id, const std::string& why) {
-  host::PrintDiagnostic(Program() + ": refused " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+void RefuseTaken(const host::Context& cx, Bridge& bridge, const std::string& stem,
+                 const std::string& id, const std::string& why) {
+  host::PrintDiagnostic(
+      cx, Program(cx) + ": refused " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
   const std::string pairedBy = id.empty() ? stem : id;
   std::string answer = RefusedAnswer(pairedBy, why);
-  if (WriteAnswer(bridge, stem, answer)) {
-    Remove(bridge, Named(stem, kTaken));
-    Sync(bridge);
+  if (WriteAnswer(cx, bridge, stem, answer)) {
+    Remove(cx, bridge, Named(stem, kTaken));
+    Sync(cx, bridge);
     return;
   }
-  if (PutBack(bridge, stem)) return;
+  if (PutBack(cx, bridge, stem)) return;
   bridge.Unanswered.push_back(Unsent{stem, pairedBy, std::move(answer)});
 }
 
@@ -199,17 +211,17 @@ struct NodePlace {
   std::string Refusal;
 };
 
-NodePlace PlaceOf(const Request& request) {
+NodePlace PlaceOf(const host::Context& cx, const Request& request) {
   NodePlace place;
-  place.Folder = host::HostPathOf(request.Folder);
+  place.Folder = host::HostPathOf(cx, request.Folder);
   if (place.Folder.empty()) {
     place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (" +
-                    host::UnmappedDriveReason(request.Folder) + ")";
+                    host::UnmappedDriveReason(cx, request.Folder) + ")";
     return place;
   }
   if (const host::Status folder = host::IsHostFolder(place.Folder); !folder) {
-    place.Refusal = "node folder " + request.Folder + " (" + place.Folder + ") is not a folder: " +
-                    host::ErrorText(folder.Error);
+    place.Refusal = "node folder " + request.Folder + " (" + place.Folder +
+                    ") is not a folder: " + host::ErrorText(cx, folder.Error);
     return place;
   }
   place.Key = host::FolderKey(place.Folder);
@@ -219,73 +231,83 @@ NodePlace PlaceOf(const Request& request) {
 // Starts the door for a request taken, or refuses it.
 // The bytes taken are the request's: what was looked at before it was taken
 // only told whether its node was free, and that is asked again here.
-void Run(Bridge& bridge, const std::string& stem) {
+void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const std::string taken = Named(stem, kTaken);
   const host::SmallFile read = host::ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
   if (!read.Read()) {
     // With no id to pair an answer with, the request goes back to its asker.
-    const std::string why = read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal;
-    host::PrintDiagnostic(Program() + ": cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
-    if (!PutBack(bridge, stem)) RefuseTaken(bridge, stem, "", "cannot read it: " + why);
+    const std::string why = read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal;
+    host::PrintDiagnostic(
+        cx, Program(cx) + ": cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
+    if (!PutBack(cx, bridge, stem)) RefuseTaken(cx, bridge, stem, "", "cannot read it: " + why);
     return;
   }
   const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
-  if (!parsed.Value) return RefuseTaken(bridge, stem, parsed.Id, parsed.Refusal);
+  if (!parsed.Value) return RefuseTaken(cx, bridge, stem, parsed.Id, parsed.Refusal);
   const Request& request = *parsed.Value;
   if (std::string why = NameRefusal(stem, request.Folder); !why.empty()) {
-    return RefuseTaken(bridge, stem, request.Id, why);
+    return RefuseTaken(cx, bridge, stem, request.Id, why);
   }
   if (std::string why = StaleRefusal(read.AgeSeconds, request.WaitSeconds); !why.empty()) {
-    return RefuseTaken(bridge, stem, request.Id, why);
+    return RefuseTaken(cx, bridge, stem, request.Id, why);
   }
-  if (std::string why = GoneRefusal(bridge, stem, request.Id); !why.empty()) {
-    return RefuseTaken(bridge, stem, request.Id, why);
+  if (std::string why = GoneRefusal(cx, bridge, stem, request.Id); !why.empty()) {
+    return RefuseTaken(cx, bridge, stem, request.Id, why);
   }
-  const NodePlace place = PlaceOf(request);
-  if (!place.Refusal.empty()) return RefuseTaken(bridge, stem, request.Id, place.Refusal);
-  if (NodeBusy(bridge, place.Key)) return RefuseTaken(bridge, stem, request.Id, "its node has a door running");
+  const NodePlace place = PlaceOf(cx, request);
+  if (!place.Refusal.empty()) return RefuseTaken(cx, bridge, stem, request.Id, place.Refusal);
+  if (NodeBusy(bridge, place.Key))
+    return RefuseTaken(cx, bridge, stem, request.Id, "its node has a door running");
   host::FileLock lock;
   const host::LockResult locked = LockNode(bridge, place.Folder, place.Key, lock);
   if (!locked.Taken()) {
-    const std::string why = locked.HeldByOther ? "held by a door still running"
-                            : locked.Refusal.empty() ? host::ErrorText(locked.Error)
+    const std::string why = locked.HeldByOther       ? "held by a door still running"
+                            : locked.Refusal.empty() ? host::ErrorText(cx, locked.Error)
                                                      : locked.Refusal;
-    return RefuseTaken(bridge, stem, request.Id, "the node's lock file " + LockNameOf(place.Key) + ": " + why);
+    return RefuseTaken(cx, bridge, stem, request.Id,
+                       "the node's lock file " + LockNameOf(place.Key) + ": " + why);
   }
   std::string why;
-  host::Child child = host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
-                                         place.Folder, &lock, why);
+  host::Child child =
+      host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
+                         place.Folder, &lock, why);
   if (!child.IsRunning()) {
     host::DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
-    host::PrintDiagnostic(Program() + ": cannot run the door for " + InQueue(bridge, Named(stem, kRequest)) +
-                          ": " + why);
-    return RefuseTaken(bridge, stem, request.Id, "the door could not be started");
+    host::PrintDiagnostic(cx, Program(cx) + ": cannot run the door for " +
+                                  InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+    return RefuseTaken(cx, bridge, stem, request.Id, "the door could not be started");
   }
   lock.Release();  // the door holds it now, until it ends
-  host::Log(Program() + ": " + Named(stem, kRequest) + " from " + request.Folder + ": orvanex" + request.Tail);
-  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key, std::move(child),
-                               host::MonotonicMilliseconds(), request.WaitSeconds + kTakenWaitSeconds, false});
+  host::Log(cx, Program(cx) + ": " + Named(stem, kRequest) + " from " + request.Folder +
+                    ": orvanex" + request.Tail);
+  bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key,
+                               std::move(child), host::MonotonicMilliseconds(),
+                               request.WaitSeconds + kTakenWaitSeconds, false});
 }
 
 // Looks at one request; takes it and starts its door, refuses it, or leaves
 // it for later.
-void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry) {
+void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
+              const host::Entry& entry) {
   const std::string stem = name.substr(0, 8);
   if (StemTaken(bridge, stem)) return;  // its node's request before is not done with
   if (entry.Failed()) {
-    if (!host::IsAbsence(entry.Error)) {
-      SayOnce(bridge, "look", name, 0,
-              "cannot look at the request " + InQueue(bridge, name) + ": " + host::ErrorText(entry.Error));
+    if (!host::IsAbsence(cx, entry.Error)) {
+      SayOnce(cx, bridge, "look", name, 0,
+              "cannot look at the request " + InQueue(bridge, name) + ": " +
+                  host::ErrorText(cx, entry.Error));
     }
     return;
   }
   if (!entry.Regular || entry.Links != 1) {
-    SayOnce(bridge, "odd", name, entry.Version,
+    SayOnce(cx, bridge, "odd", name, entry.Version,
             "left " + InQueue(bridge, name) + " as it is: " +
-                (entry.Regular ? "a file of " + std::to_string(entry.Links) + " names" : "not a regular file"));
+                (entry.Regular ? "a file of " + std::to_string(entry.Links) + " names"
+                               : "not a regular file"));
     return;
   }
-  if (SaidOf(bridge, "take", name, entry.Version) || SaidOf(bridge, "read", name, entry.Version)) return;
+  if (SaidOf(bridge, "take", name, entry.Version) || SaidOf(bridge, "read", name, entry.Version))
+    return;
   const auto waiting = bridge.Waits.find(name);
   if (waiting != bridge.Waits.end() && waiting->second.Version == entry.Version &&
       NodeBusy(bridge, waiting->second.NodeKey)) {
@@ -296,16 +318,16 @@ void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry)
   // A look first, to leave in the queue a request whose node is busy.
   const host::SmallFile peek = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!peek.Read()) {
-    if (!host::IsAbsence(peek.Error)) {
-      SayOnce(bridge, "read", name, entry.Version,
+    if (!host::IsAbsence(cx, peek.Error)) {
+      SayOnce(cx, bridge, "read", name, entry.Version,
               "cannot read the request " + InQueue(bridge, name) + ": " +
-                  (peek.Refusal.empty() ? host::ErrorText(peek.Error) : peek.Refusal));
+                  (peek.Refusal.empty() ? host::ErrorText(cx, peek.Error) : peek.Refusal));
     }
     return;
   }
   const ParsedRequest parsed = ParseRequest(peek.Bytes, stem);
   if (parsed.Value && NameRefusal(stem, parsed.Value->Folder).empty()) {
-    const NodePlace place = PlaceOf(*parsed.Value);
+    const NodePlace place = PlaceOf(cx, *parsed.Value);
     if (!place.Key.empty()) {
       host::FileLock lock;
       if (NodeBusy(bridge, place.Key) ||
@@ -320,90 +342,97 @@ void Consider(Bridge& bridge, const std::string& name, const host::Entry& entry)
 
   // Taken: from here on its DOS side can no longer take it back, and it is
   // never run again (the folder is synced before the door starts).
-  if (const host::Status taken = host::RenameHeld(bridge.Queue, name, Named(stem, kTaken), true); !taken) {
-    if (!host::IsAbsence(taken.Error)) {
-      SayOnce(bridge, "take", name, entry.Version,
-              "cannot take the request " + InQueue(bridge, name) + ": " + host::ErrorText(taken.Error));
+  if (const host::Status taken = host::RenameHeld(bridge.Queue, name, Named(stem, kTaken), true);
+      !taken) {
+    if (!host::IsAbsence(cx, taken.Error)) {
+      SayOnce(cx, bridge, "take", name, entry.Version,
+              "cannot take the request " + InQueue(bridge, name) + ": " +
+                  host::ErrorText(cx, taken.Error));
     }
     return;
   }
-  Sync(bridge);
-  Run(bridge, stem);
+  Sync(cx, bridge);
+  Run(cx, bridge, stem);
 }
 
 // Removes, once they are old, the answers no one took, the requests a DOS
 // side left half written, the waiting marks of DOS sides that ended, and an
 // answer a bridge ended abruptly left half written.
-void RemoveLeftover(Bridge& bridge, const std::string& name) {
+void RemoveLeftover(const host::Context& cx, Bridge& bridge, const std::string& name) {
   const host::Entry entry = host::LookAt(bridge.Queue, name);
   if (entry.Failed() || !IsOldLeftover(name, entry.AgeSeconds)) return;
   if (host::DeleteHeld(bridge.Queue, name)) {
-    host::Log(Program() + ": removed " + InQueue(bridge, name) + ", left " + std::to_string(entry.AgeSeconds) +
-              " seconds ago");
+    host::Log(cx, Program(cx) + ": removed " + InQueue(bridge, name) + ", left " +
+                      std::to_string(entry.AgeSeconds) + " seconds ago");
   }
 }
 
 // Says what became of a request an earlier bridge took, answers its caller
 // when it still waits, and lets it go.
-void SettleOrphan(Bridge& bridge, const std::string& stem, const std::string& id, const std::string& what) {
-  const std::string gone = GoneRefusal(bridge, stem, id);
-  host::PrintDiagnostic(Program() + ": " + InQueue(bridge, Named(stem, kTaken)) + ": " + what +
-                        (gone.empty() ? "" : "; " + gone));
-  if (gone.empty()) return Deliver(bridge, stem, id, LostAnswer(id, what));
-  Remove(bridge, Named(stem, kTaken));
-  Sync(bridge);
+void SettleOrphan(const host::Context& cx, Bridge& bridge, const std::string& stem,
+                  const std::string& id, const std::string& what) {
+  const std::string gone = GoneRefusal(cx, bridge, stem, id);
+  host::PrintDiagnostic(cx, Program(cx) + ": " + InQueue(bridge, Named(stem, kTaken)) + ": " +
+                                what + (gone.empty() ? "" : "; " + gone));
+  if (gone.empty()) return Deliver(cx, bridge, stem, id, LostAnswer(id, what));
+  Remove(cx, bridge, Named(stem, kTaken));
+  Sync(cx, bridge);
 }
 
 // True when NAME.ANS is the answer to request `id` already: a bridge ended
 // between writing it and letting the request go.
 bool Answered(const Bridge& bridge, const std::string& stem, const std::string& id) {
-  const host::SmallFile answer = host::ReadSmallFile(bridge.Queue, Named(stem, kAnswer), kMaxAnswerHeaderBytes);
+  const host::SmallFile answer =
+      host::ReadSmallFile(bridge.Queue, Named(stem, kAnswer), kMaxAnswerHeaderBytes);
   const std::string first = std::string(kAnswerLine) + id + "\r\n";
   return answer.Read() && answer.Bytes.compare(0, first.size(), first) == 0;
 }
 
 // Takes up NAME.RUN, a request an earlier bridge took and did not answer.
-void AdoptTaken(Bridge& bridge, const std::string& name) {
+void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name) {
   const std::string stem = name.substr(0, 8);
   const host::SmallFile read = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!read.Read()) {
-    if (!host::IsAbsence(read.Error)) {
-      SayOnce(bridge, "read", name, host::LookAt(bridge.Queue, name).Version,
+    if (!host::IsAbsence(cx, read.Error)) {
+      SayOnce(cx, bridge, "read", name, host::LookAt(bridge.Queue, name).Version,
               "cannot read " + InQueue(bridge, name) + ": " +
-                  (read.Refusal.empty() ? host::ErrorText(read.Error) : read.Refusal));
+                  (read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal));
     }
     return;
   }
   const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
-  const NodePlace place = parsed.Value ? PlaceOf(*parsed.Value) : NodePlace{};
+  const NodePlace place = parsed.Value ? PlaceOf(cx, *parsed.Value) : NodePlace{};
   if (!parsed.Value || place.Key.empty()) {
-    host::PrintDiagnostic(Program() + ": removed " + InQueue(bridge, name) + ", which no bridge could run: " +
-                          (parsed.Value ? place.Refusal : parsed.Refusal));
-    Remove(bridge, name);
+    host::PrintDiagnostic(
+        cx, Program(cx) + ": removed " + InQueue(bridge, name) +
+                ", which no bridge could run: " + (parsed.Value ? place.Refusal : parsed.Refusal));
+    Remove(cx, bridge, name);
     return;
   }
   const Request& request = *parsed.Value;
   if (Answered(bridge, stem, request.Id)) {
-    host::Log(Program() + ": " + InQueue(bridge, name) + ": answered already by an earlier bridge");
-    Remove(bridge, name);
+    host::Log(
+        cx, Program(cx) + ": " + InQueue(bridge, name) + ": answered already by an earlier bridge");
+    Remove(cx, bridge, name);
     return;
   }
   Orphan orphan{stem, request.Id, request.Folder, place.Folder, place.Key, LockNameOf(place.Key)};
   host::FileLock lock;
   if (LockNode(bridge, orphan.NodeFolder, orphan.NodeKey, lock).HeldByOther) {
-    host::PrintDiagnostic(Program() + ": " + InQueue(bridge, name) + ": the door an earlier bridge started for " +
-                          request.Folder + " still runs; no other door starts for that node until it ends");
+    host::PrintDiagnostic(cx, Program(cx) + ": " + InQueue(bridge, name) +
+                                  ": the door an earlier bridge started for " + request.Folder +
+                                  " still runs; no other door starts for that node until it ends");
     bridge.Orphans.push_back(std::move(orphan));
     return;
   }
   host::DeleteLockFile(bridge.Queue, orphan.LockName, lock);
-  SettleOrphan(bridge, stem, request.Id,
+  SettleOrphan(cx, bridge, stem, request.Id,
                "an earlier bridge took the request for " + request.Folder +
                    " and ended before it answered; the door may have run, its console is lost");
 }
 
 // Looks again at the doors earlier bridges left running.
-void CheckOrphans(Bridge& bridge) {
+void CheckOrphans(const host::Context& cx, Bridge& bridge) {
   for (auto orphan = bridge.Orphans.begin(); orphan != bridge.Orphans.end();) {
     host::FileLock lock;
     if (LockNode(bridge, orphan->NodeFolder, orphan->NodeKey, lock).HeldByOther) {
@@ -413,107 +442,122 @@ void CheckOrphans(Bridge& bridge) {
     host::DeleteLockFile(bridge.Queue, orphan->LockName, lock);
     const Orphan ended = std::move(*orphan);
     orphan = bridge.Orphans.erase(orphan);
-    SettleOrphan(bridge, ended.Stem, ended.Id,
-                 "the door an earlier bridge started for " + ended.Folder + " ended; its console is lost");
+    SettleOrphan(
+        cx, bridge, ended.Stem, ended.Id,
+        "the door an earlier bridge started for " + ended.Folder + " ended; its console is lost");
   }
 }
 
 // Says once of each door that runs past all its caller's wait (a door that
 // hangs): its node takes no other request until it ends.
-void SayLateDoors(Bridge& bridge) {
+void SayLateDoors(const host::Context& cx, Bridge& bridge) {
   const std::int64_t now = host::MonotonicMilliseconds();
   for (Job& job : bridge.Running) {
-    if (job.SaidLate || now - job.Started <= static_cast<std::int64_t>(job.WaitSeconds) * 1000) continue;
+    if (job.SaidLate || now - job.Started <= static_cast<std::int64_t>(job.WaitSeconds) * 1000)
+      continue;
     job.SaidLate = true;
-    host::PrintDiagnostic(Program() + ": the door for " + job.Folder + " has run " +
-                          std::to_string((now - job.Started) / 1000) +
-                          " seconds, past all its caller's wait; its node takes no other request until it ends");
+    host::PrintDiagnostic(
+        cx,
+        Program(cx) + ": the door for " + job.Folder + " has run " +
+            std::to_string((now - job.Started) / 1000) +
+            " seconds, past all its caller's wait; its node takes no other request until it ends");
   }
 }
 
 // Writes again the answers that could not be written, while their callers wait.
-void RetryUnanswered(Bridge& bridge) {
+void RetryUnanswered(const host::Context& cx, Bridge& bridge) {
   std::vector<Unsent> pending = std::move(bridge.Unanswered);
   bridge.Unanswered.clear();
   for (Unsent& unsent : pending) {
-    if (const std::string gone = GoneRefusal(bridge, unsent.Stem, unsent.Id); !gone.empty()) {
-      host::PrintDiagnostic(Program() + ": the answer to " + InQueue(bridge, Named(unsent.Stem, kRequest)) +
-                            " is lost: " + gone);
-      Remove(bridge, Named(unsent.Stem, kTaken));
+    if (const std::string gone = GoneRefusal(cx, bridge, unsent.Stem, unsent.Id); !gone.empty()) {
+      host::PrintDiagnostic(cx, Program(cx) + ": the answer to " +
+                                    InQueue(bridge, Named(unsent.Stem, kRequest)) +
+                                    " is lost: " + gone);
+      Remove(cx, bridge, Named(unsent.Stem, kTaken));
       continue;
     }
-    Deliver(bridge, unsent.Stem, unsent.Id, std::move(unsent.Answer));
+    Deliver(cx, bridge, unsent.Stem, unsent.Id, std::move(unsent.Answer));
   }
 }
 
 // Says whether the queue folder's path still names the folder held, once
 // each time that changes. A folder removed or replaced ends the bridge: it
 // never follows a replacement, and a removed folder gets no more requests.
-void CheckStanding(Bridge& bridge) {
+void CheckStanding(const host::Context& cx, Bridge& bridge) {
   const host::FolderStanding standing = host::StandingOf(bridge.Queue);
   const std::string folder = "the queue folder " + bridge.Queue.Path;
   if ((standing == host::FolderStanding::Unreachable) != bridge.Unreachable) {
     bridge.Unreachable = !bridge.Unreachable;
-    host::PrintDiagnostic(Program() + ": " + folder +
-                          (bridge.Unreachable ? " cannot be looked at; serving it on as it was held"
-                                              : " can be looked at again"));
+    host::PrintDiagnostic(
+        cx, Program(cx) + ": " + folder +
+                (bridge.Unreachable ? " cannot be looked at; serving it on as it was held"
+                                    : " can be looked at again"));
   }
   if (!bridge.Ending &&
       (standing == host::FolderStanding::Removed || standing == host::FolderStanding::Replaced)) {
     bridge.Ending = true;
-    host::PrintDiagnostic(Program() + ": " + folder +
-                          (standing == host::FolderStanding::Removed ? " was removed" : " was moved or replaced") +
-                          "; the bridge ends when its doors have ended");
+    host::PrintDiagnostic(
+        cx, Program(cx) + ": " + folder +
+                (standing == host::FolderStanding::Removed ? " was removed"
+                                                           : " was moved or replaced") +
+                "; the bridge ends when its doors have ended");
   }
 }
 
 // Passes on the door's standard error, a line at a time, with its node named.
-void PassOnErrors(const Job& job) {
+void PassOnErrors(const host::Context& cx, const Job& job) {
   const host::Captured errors = host::ReadCaptured(job.Child.Errors, kMaxErrorBytes);
   std::string_view rest = errors.Bytes;
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) host::PrintDiagnostic(Program() + ": " + job.Folder + ": " + std::string(line));
+    if (!line.empty())
+      host::PrintDiagnostic(cx, Program(cx) + ": " + job.Folder + ": " + std::string(line));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
   if (errors.Cut) {
-    host::PrintDiagnostic(Program() + ": " + job.Folder + ": the door's standard error was cut at " +
-                          std::to_string(kMaxErrorBytes) + " bytes");
+    host::PrintDiagnostic(cx, Program(cx) + ": " + job.Folder +
+                                  ": the door's standard error was cut at " +
+                                  std::to_string(kMaxErrorBytes) + " bytes");
   }
 }
 
 }  // namespace
 
-void TakeRequests(Bridge& bridge, bool sweep) {
-  CheckStanding(bridge);
+void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
+  CheckStanding(cx, bridge);
   if (bridge.Ending) return;
   // The requests and the requests taken are listed alone, so that no number
   // of other names can keep one out of the list.
   const host::HeldNames listed = host::ListHeld(
-      bridge.Queue, [](std::string_view name) { return IsRequestName(name) || IsQueueName(name, kTaken); }, kMaxListed);
+      bridge.Queue,
+      [](std::string_view name) { return IsRequestName(name) || IsQueueName(name, kTaken); },
+      kMaxListed);
   // A queue folder that cannot be listed (a share gone) is said once, and
   // once more when it can be listed again.
   if (listed.Failed() != bridge.QueueLost) {
     bridge.QueueLost = listed.Failed();
-    host::PrintDiagnostic(Program() + ": " +
-                          (listed.Failed() ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
-                                                 host::ErrorText(listed.Error)
-                                           : "the queue folder " + bridge.Queue.Path + " can be listed again"));
+    host::PrintDiagnostic(
+        cx,
+        Program(cx) + ": " +
+            (listed.Failed() ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
+                                   host::ErrorText(cx, listed.Error)
+                             : "the queue folder " + bridge.Queue.Path + " can be listed again"));
   }
   if (listed.Failed()) return;
   ForgetGone(bridge, listed.Names);
   if (sweep) {
     for (const std::string& name : listed.Names) {
-      if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8))) AdoptTaken(bridge, name);
+      if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8)))
+        AdoptTaken(cx, bridge, name);
     }
     for (const std::string& name : host::ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
-      RemoveLeftover(bridge, name);
+      RemoveLeftover(cx, bridge, name);
     }
-    CheckOrphans(bridge);
-    RetryUnanswered(bridge);
-    SayLateDoors(bridge);
+    CheckOrphans(cx, bridge);
+    RetryUnanswered(cx, bridge);
+    SayLateDoors(cx, bridge);
   }
   // The requests in the order they were written, the oldest first.
   std::vector<std::pair<std::string, host::Entry>> requests;
@@ -523,10 +567,10 @@ void TakeRequests(Bridge& bridge, bool sweep) {
   std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
     return a.second.AgeSeconds > b.second.AgeSeconds;
   });
-  for (const auto& [name, entry] : requests) Consider(bridge, name, entry);
+  for (const auto& [name, entry] : requests) Consider(cx, bridge, name, entry);
 }
 
-bool FinishJobs(Bridge& bridge) {
+bool FinishJobs(const host::Context& cx, Bridge& bridge) {
   bool any = false;
   for (auto job = bridge.Running.begin(); job != bridge.Running.end();) {
     const std::optional<host::ChildEnd> end = host::ChildEnded(job->Child);
@@ -535,25 +579,28 @@ bool FinishJobs(Bridge& bridge) {
       continue;
     }
     any = true;
-    PassOnErrors(*job);
+    PassOnErrors(cx, *job);
     const host::Captured console = host::ReadCaptured(job->Child.Output, kMaxConsoleBytes);
     std::string answer;
     if (console.Error != 0) {
-      const std::string why = host::ErrorText(console.Error);
-      host::PrintDiagnostic(Program() + ": cannot read the door's console for " + job->Folder + " (exit " +
-                            std::to_string(end->Code) + "): " + why);
+      const std::string why = host::ErrorText(cx, console.Error);
+      host::PrintDiagnostic(cx, Program(cx) + ": cannot read the door's console for " +
+                                    job->Folder + " (exit " + std::to_string(end->Code) +
+                                    "): " + why);
       answer = UnreadConsoleAnswer(job->Id, end->Code, why);
     } else {
       answer = RanAnswer(job->Id, DoorEnd{end->Code, end->Signal, console.Cut}, console.Bytes);
       if (console.Cut) {
-        host::PrintDiagnostic(Program() + ": the door's console for " + job->Folder + " was cut at " +
-                              std::to_string(kMaxConsoleBytes) + " bytes");
+        host::PrintDiagnostic(cx, Program(cx) + ": the door's console for " + job->Folder +
+                                      " was cut at " + std::to_string(kMaxConsoleBytes) + " bytes");
       }
     }
     // The log holds what the caller is told before the caller can see it.
-    host::Log(Program() + ": " + Named(job->Stem, kAnswer) + ": exit " + std::to_string(end->Code) +
-              (end->Signal != 0 ? " (stopped by signal " + std::to_string(end->Signal) + ")" : ""));
-    Deliver(bridge, job->Stem, job->Id, std::move(answer));
+    host::Log(
+        cx,
+        Program(cx) + ": " + Named(job->Stem, kAnswer) + ": exit " + std::to_string(end->Code) +
+            (end->Signal != 0 ? " (stopped by signal " + std::to_string(end->Signal) + ")" : ""));
+    Deliver(cx, bridge, job->Stem, job->Id, std::move(answer));
     // The node's lock file goes with its door.
     host::FileLock lock;
     if (LockNode(bridge, job->NodeFolder, job->NodeKey, lock).Taken()) {
@@ -564,47 +611,50 @@ bool FinishJobs(Bridge& bridge) {
   return any;
 }
 
-int Serve(Bridge& bridge) {
+int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
   std::string why;
   if (!host::WatchFolder(watch, bridge.Queue.Path, why)) {
-    host::PrintDiagnostic(Program() + ": cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
+    host::PrintDiagnostic(
+        cx, Program(cx) + ": cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
     return 1;
   }
   if (!host::IsWatchedBySystem(watch)) {
-    host::Log(Program() + ": the system cannot watch " + bridge.Queue.Path + "; it is looked at every " +
-              std::to_string(kRescanMilliseconds) + " ms");
+    host::Log(cx, Program(cx) + ": the system cannot watch " + bridge.Queue.Path +
+                      "; it is looked at every " + std::to_string(kRescanMilliseconds) + " ms");
   }
   std::int64_t lastSweep = host::MonotonicMilliseconds() - kRescanMilliseconds;
   std::int64_t lastPass = lastSweep;
   while (!host::StopRequested() && !bridge.Ending) {
-    if (const std::int64_t since = host::MonotonicMilliseconds() - lastPass; since < kMinPassMilliseconds) {
+    if (const std::int64_t since = host::MonotonicMilliseconds() - lastPass;
+        since < kMinPassMilliseconds) {
       std::vector<std::intptr_t> ends;
       for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
       host::WaitForEnds(ends, static_cast<int>(kMinPassMilliseconds - since));
-      FinishJobs(bridge);
+      FinishJobs(cx, bridge);
     }
     const std::int64_t now = host::MonotonicMilliseconds();
     lastPass = now;
     const bool sweep = now - lastSweep >= kRescanMilliseconds;
     if (sweep) lastSweep = now;
-    TakeRequests(bridge, sweep);
+    TakeRequests(cx, bridge, sweep);
     if (bridge.Ending) break;
     std::vector<std::intptr_t> ends;
     for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
     // Idle until the folder changes, a door ends or the next sweep is due.
     const std::int64_t left = kRescanMilliseconds - (host::MonotonicMilliseconds() - lastSweep);
-    host::WaitForChange(watch, static_cast<int>(std::clamp<std::int64_t>(left, 0, kRescanMilliseconds)), ends);
-    FinishJobs(bridge);
+    host::WaitForChange(
+        watch, static_cast<int>(std::clamp<std::int64_t>(left, 0, kRescanMilliseconds)), ends);
+    FinishJobs(cx, bridge);
   }
   // A door is never cut off halfway: the running ones end and are answered.
   while (!bridge.Running.empty()) {
     std::vector<std::intptr_t> ends;
     for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
     host::WaitForEnds(ends, 1000);
-    FinishJobs(bridge);
+    FinishJobs(cx, bridge);
   }
-  host::Log(Program() + ": stopped");
+  host::Log(cx, Program(cx) + ": stopped");
   return bridge.Ending ? 1 : 0;
 }
 

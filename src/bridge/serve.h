@@ -65,9 +65,9 @@ struct Bridge {
   std::map<std::string, Waiting> Waits;
   /// What was said of a name (by kind and name), with the version of the file then.
   std::map<std::string, std::uint64_t> Said;
-  bool QueueLost = false;   // the queue folder could not be listed, and that was said
-  bool Unreachable = false; // its path could not be looked at, and that was said
-  bool Ending = false;      // the queue folder was removed or replaced: the bridge ends
+  bool QueueLost = false;    // the queue folder could not be listed, and that was said
+  bool Unreachable = false;  // its path could not be looked at, and that was said
+  bool Ending = false;       // the queue folder was removed or replaced: the bridge ends
 };
 
 /// Looks at the queue once: answers a refused request, starts the door for
@@ -75,14 +75,14 @@ struct Bridge {
 /// MaxDoors), and leaves the rest for later. When `sweep`, also takes up
 /// what earlier bridges left, answers again what could not be answered, and
 /// removes old leftovers.
-void TakeRequests(Bridge& bridge, bool sweep);
+void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep);
 
 /// Answers each request whose door ended. True when any did.
-bool FinishJobs(Bridge& bridge);
+bool FinishJobs(const host::Context& cx, Bridge& bridge);
 
 /// Serves the queue until a stop is asked for, then lets the running doors
 /// end and answers them. 0, or 1 when the queue cannot be watched or its
 /// folder was removed or replaced.
-int Serve(Bridge& bridge);
+int Serve(const host::Context& cx, Bridge& bridge);
 
 }  // namespace orvanex::bridge

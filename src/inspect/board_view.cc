@@ -32,47 +32,47 @@ Field Line(bool json, std::string label, std::string_view words, std::string key
 }
 
 // A host path as JSON gives it: absolute, without "." and ".." parts.
-std::string JsonHostPath(std::string_view hostPath) {
-  return Json(NormalizedHostPath(host::AbsoluteHostPath(hostPath)));
+std::string JsonHostPath(const host::Context& cx, std::string_view hostPath) {
+  return Json(NormalizedHostPath(host::AbsoluteHostPath(cx, hostPath)));
 }
 
 // "hostPath" for JSON: absolute and normalised, or null for no file.
-Field HostPathField(std::string_view hostPath) {
+Field HostPathField(const host::Context& cx, std::string_view hostPath) {
   if (hostPath.empty()) return Null("hostPath");
-  return {"hostPath", JsonHostPath(hostPath), false};
+  return {"hostPath", JsonHostPath(cx, hostPath), false};
 }
 
 // A name of PCBOARD.DAT as the door resolves it: the host path, and whether
 // it opens.
-std::string Resolved(std::string_view dosName) {
+std::string Resolved(const host::Context& cx, std::string_view dosName) {
   if (dosName.empty()) return "(no name)";
-  const host::File file = host::OpenForReading(dosName);
+  const host::File file = host::OpenForReading(cx, dosName);
   if (file.HostPath.empty()) return std::string(dosName) + " (refers to no file: drive not mapped)";
   return std::string(dosName) + " -> " + file.HostPath +
-         (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(file.Error) + ")");
+         (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(cx, file.Error) + ")");
 }
 
 // The same for JSON: {"dosName", "hostPath" (null for no file), "opens",
 // "whyNot" (null when it opens)}.
-std::string ResolvedJson(std::string_view dosName) {
+std::string ResolvedJson(const host::Context& cx, std::string_view dosName) {
   Record fields{Text("dosName", dosName)};
-  const host::File file = dosName.empty() ? host::File() : host::OpenForReading(dosName);
-  fields.push_back(HostPathField(file.HostPath));
+  const host::File file = dosName.empty() ? host::File() : host::OpenForReading(cx, dosName);
+  fields.push_back(HostPathField(cx, file.HostPath));
   fields.push_back(Flag("opens", file.IsOpen()));
   if (file.IsOpen()) {
     fields.push_back(Null("whyNot"));
   } else {
     fields.push_back(Text("whyNot", dosName.empty()         ? "no name"
                                     : file.HostPath.empty() ? "drive not mapped"
-                                                            : host::ErrorText(file.Error)));
+                                                            : host::ErrorText(cx, file.Error)));
   }
   return JsonObject(fields);
 }
 
 // A file of the work folder for JSON: {"dosName", "hostPath", "there"}.
-std::string WorkFileJson(std::string_view dosName, bool there) {
-  const std::string hostPath = host::HostPathOf(dosName);
-  return JsonObject({Text("dosName", dosName), HostPathField(hostPath), Flag("there", there)});
+std::string WorkFileJson(const host::Context& cx, std::string_view dosName, bool there) {
+  const std::string hostPath = host::HostPathOf(cx, dosName);
+  return JsonObject({Text("dosName", dosName), HostPathField(cx, hostPath), Flag("there", there)});
 }
 
 // The configuration file as the door looks for it.
@@ -86,38 +86,38 @@ struct FoundConfiguration {
 // Looks for the configuration file in the current folder's view of the
 // names, as the door run there would: ORVANEX_CFG alone when set; else beside
 // the door, in the folder "*.CFG" names, then the system's own file.
-FoundConfiguration FindConfiguration() {
+FoundConfiguration FindConfiguration(const host::Context& cx) {
   FoundConfiguration found;
-  const std::string tool = host::ExecutablePath();
+  const std::string tool = host::ExecutablePath(cx);
   const std::size_t slash = tool.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : tool.substr(0, slash + 1);
   const std::string own = tool.substr(folder.size());
   const std::size_t dot = own.rfind('.');
   // The tool's own extension (".exe" on Windows) is the door's too.
   found.DoorPath = folder + "orvanex" + (dot == std::string::npos ? "" : own.substr(dot));
-  const std::optional<std::string> directory = host::EnvironmentValue("*.CFG");
-  const ConfigLocation location =
-      LocateProgramConfiguration(found.DoorPath, directory, host::EnvironmentValue("ORVANEX_CFG"),
-                                 host::SystemConfigurationFile());
+  const std::optional<std::string> directory = host::EnvironmentValue(cx, "*.CFG");
+  const ConfigLocation location = LocateProgramConfiguration(
+      found.DoorPath, directory, host::EnvironmentValue(cx, "ORVANEX_CFG"),
+      host::SystemConfigurationFile(cx));
   // The door's own places, in its order; those after the one found were not
   // needed.
-  found.Tried = ConfigurationPathsTried(location);
-  host::File file = OpenProgramConfiguration(location);
+  found.Tried = ConfigurationPathsTried(cx, location);
+  host::File file = OpenProgramConfiguration(cx, location);
   if (!file.IsOpen()) return found;
-  found.HostPath = host::AbsoluteHostPath(file.HostPath);
+  found.HostPath = host::AbsoluteHostPath(cx, file.HostPath);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config =
-      ReadConfigurationLines(std::move(file), location.ConfigFileName).value_or(ProgramConfiguration{});
+  found.Config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName)
+                     .value_or(ProgramConfiguration{});
   return found;
 }
 
 // Host paths, in JSON normalised.
-std::string TextList(const std::vector<std::string>& items, bool json) {
+std::string TextList(const host::Context& cx, const std::vector<std::string>& items, bool json) {
   std::string text;
   for (const std::string& item : items) {
     if (!text.empty()) text += ", ";
-    text += json ? JsonHostPath(item) : item;
+    text += json ? JsonHostPath(cx, item) : item;
   }
   return json ? "[" + text + "]" : text;
 }
@@ -125,29 +125,31 @@ std::string TextList(const std::vector<std::string>& items, bool json) {
 // Why packet mode could not write a new file in the work folder, as far as
 // it can be told without writing: empty when it can, null (nullopt) when it
 // cannot be told.
-std::optional<std::string> NewFileProblem(const std::string& dosName, bool workGiven,
-                                          bool workExists) {
+std::optional<std::string> NewFileProblem(const host::Context& cx, const std::string& dosName,
+                                          bool workGiven, bool workExists) {
   if (!workGiven) return std::nullopt;
   if (!workExists) return "the work folder does not exist";
-  if (host::IsReadOnlyFile(dosName)) return "a read-only file of that name";
+  if (host::IsReadOnlyFile(cx, dosName)) return "a read-only file of that name";
   return std::string();
 }
 
 // The same in words.
-std::string NewFileState(const std::string& dosName, bool workGiven, bool workExists) {
-  const std::optional<std::string> problem = NewFileProblem(dosName, workGiven, workExists);
+std::string NewFileState(const host::Context& cx, const std::string& dosName, bool workGiven,
+                         bool workExists) {
+  const std::optional<std::string> problem = NewFileProblem(cx, dosName, workGiven, workExists);
   if (!problem) return dosName + " (no work folder given)";
-  const std::string named = dosName + " -> " + host::HostPathOf(dosName);
+  const std::string named = dosName + " -> " + host::HostPathOf(cx, dosName);
   if (!problem->empty()) return named + ": cannot be written: " + *problem;
   return named + ": written and listed";
 }
 
 // The same for JSON: {"dosName", "hostPath", "written" (null when unknown),
 // "whyNot"}.
-std::string NewFileJson(const std::string& dosName, bool workGiven, bool workExists) {
-  const std::optional<std::string> problem = NewFileProblem(dosName, workGiven, workExists);
-  const std::string hostPath = problem ? host::HostPathOf(dosName) : "";
-  Record fields{Text("dosName", dosName), HostPathField(hostPath)};
+std::string NewFileJson(const host::Context& cx, const std::string& dosName, bool workGiven,
+                        bool workExists) {
+  const std::optional<std::string> problem = NewFileProblem(cx, dosName, workGiven, workExists);
+  const std::string hostPath = problem ? host::HostPathOf(cx, dosName) : "";
+  Record fields{Text("dosName", dosName), HostPathField(cx, hostPath)};
   if (!problem) {
     fields.push_back(Null("written"));
     fields.push_back(Text("whyNot", "no work folder given"));
@@ -158,9 +160,9 @@ std::string NewFileJson(const std::string& dosName, bool workGiven, bool workExi
   return JsonObject(fields);
 }
 
-Record CopyRow(const CopyAttempt& attempt, bool json) {
+Record CopyRow(const host::Context& cx, const CopyAttempt& attempt, bool json) {
   Field hostPath =
-      json ? HostPathField(attempt.SourceHostPath) : Text("host path", attempt.SourceHostPath);
+      json ? HostPathField(cx, attempt.SourceHostPath) : Text("host path", attempt.SourceHostPath);
   return {Text("option", std::string(1, attempt.Option)),
           attempt.Bulletin > 0 ? Number("bulletin", attempt.Bulletin) : Null("bulletin"),
           Text("source", attempt.Source),
@@ -172,20 +174,20 @@ Record CopyRow(const CopyAttempt& attempt, bool json) {
 
 // The packet plan's lines of the summary, its copies, and the control file's
 // decision.
-void AddPacketPlan(Report& report, const Node& node, const BoardArguments& arguments, bool json,
-                   Record& controlFile) {
+void AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
+                   const BoardArguments& arguments, bool json, Record& controlFile) {
   Record& r = report.Summary;
-  const FoundConfiguration found = FindConfiguration();
+  const FoundConfiguration found = FindConfiguration(cx);
   r.push_back(Text("door program", found.DoorPath));
   if (json) {
     r.push_back(found.HostPath.empty()
                     ? Null("configuration file")
-                    : Field{"configuration file", JsonHostPath(found.HostPath), false});
+                    : Field{"configuration file", JsonHostPath(cx, found.HostPath), false});
   } else {
     r.push_back(
         Text("configuration file", found.HostPath.empty() ? "(not found)" : found.HostPath));
   }
-  r.push_back({"configuration tried", TextList(found.Tried, json), !json});
+  r.push_back({"configuration tried", TextList(cx, found.Tried, json), !json});
   RowList copies{"copies", {}};
   if (found.HostPath.empty()) {
     controlFile = {Flag("rewritten", false),
@@ -207,36 +209,36 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
   const bool workGiven = arguments.WorkFolder.has_value();
   const CommandLine line =
       ParseCommandLine(arguments.WorkFolder.value_or("") + " " + arguments.FileList.value_or(""));
-  const bool workExists = workGiven && WorkFolderExists(line.WorkDirectory);
+  const bool workExists = workGiven && WorkFolderExists(cx, line.WorkDirectory);
   if (!workGiven) {
     r.push_back(Line(json, "work folder", "(none given)", "workFolder", "null"));
   } else {
-    const std::string path = line.WorkDirectory.empty() ? host::AbsoluteHostPath(".")
-                                                        : host::HostPathOf(line.WorkDirectory);
+    const std::string path = line.WorkDirectory.empty() ? host::AbsoluteHostPath(cx, ".")
+                                                        : host::HostPathOf(cx, line.WorkDirectory);
     r.push_back(Line(json, "work folder",
                      (line.WorkDirectory.empty() ? "(the node folder)" : line.WorkDirectory) +
                          " -> " + path + (workExists ? " (there)" : " (does not exist)"),
                      "workFolder",
-                     JsonObject({Text("dosName", line.WorkDirectory), HostPathField(path),
+                     JsonObject({Text("dosName", line.WorkDirectory), HostPathField(cx, path),
                                  Flag("there", workExists)})));
   }
   if (!arguments.FileList) {
     r.push_back(Line(json, "file list", "(none given)", "fileList", "null"));
   } else {
-    const bool there = host::CanOpenForReading(line.FileListName);
+    const bool there = host::CanOpenForReading(cx, line.FileListName);
     r.push_back(Line(
         json, "file list",
-        line.FileListName + " -> " + host::HostPathOf(line.FileListName) +
+        line.FileListName + " -> " + host::HostPathOf(cx, line.FileListName) +
             (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"),
-        "fileList", WorkFileJson(line.FileListName, there)));
+        "fileList", WorkFileJson(cx, line.FileListName, there)));
   }
 
-  ControlFileDecision decision = DecideControlFile(config, node.Config, node.Names, node.Table);
+  ControlFileDecision decision = DecideControlFile(cx, config, node.Config, node.Names, node.Table);
   if (decision.Rewritten && workGiven && !workExists) {
     decision = {false, "the work folder does not exist"};
   }
   // Read as packet mode reads it, which leaves one it cannot read alone.
-  if (decision.Rewritten && workGiven && !ReadControlLines(line.ControlFilePath)) {
+  if (decision.Rewritten && workGiven && !ReadControlLines(cx, line.ControlFilePath)) {
     decision = {false, "the old CONTROL.DAT cannot be read"};
   }
   controlFile = {Flag("rewritten", decision.Rewritten), Text("why", decision.Why)};
@@ -246,35 +248,36 @@ void AddPacketPlan(Report& report, const Node& node, const BoardArguments& argum
                    "controlDat", JsonObject(controlFile)));
   const bool doorId = HasOption(config, 'D');
   r.push_back(Line(json, "DOOR.ID",
-                   doorId ? NewFileState(line.DoorIdPath, workGiven, workExists)
+                   doorId ? NewFileState(cx, line.DoorIdPath, workGiven, workExists)
                           : "not written: option D not given",
                    "doorId",
-                   doorId ? NewFileJson(line.DoorIdPath, workGiven, workExists)
+                   doorId ? NewFileJson(cx, line.DoorIdPath, workGiven, workExists)
                           : JsonObject({Text("dosName", line.DoorIdPath), Flag("written", false),
                                         Text("whyNot", "option D not given")})));
-  const bool newFiles = workGiven && host::CanOpenForReading(line.NewFilesPath);
+  const bool newFiles = workGiven && host::CanOpenForReading(cx, line.NewFilesPath);
   r.push_back(Line(json, "NEWFILES.DAT",
                    !workGiven ? "unknown: no work folder given"
                    : newFiles ? line.NewFilesPath + ": there, listed"
                               : line.NewFilesPath + ": not there, not listed",
-                   "newFilesDat", workGiven ? WorkFileJson(line.NewFilesPath, newFiles) : "null"));
+                   "newFilesDat",
+                   workGiven ? WorkFileJson(cx, line.NewFilesPath, newFiles) : "null"));
 
   CopyContext context;
   context.WorkDirectory = line.WorkDirectory;
   context.LastCallDate = LastCallDate(node.User);
   context.LastCallTime = LastCallTime(node.User);
   for (const CopyAttempt& attempt :
-       PlanPacketCopies(context, config, node.Config, node.Table, workGiven)) {
-    copies.Rows.push_back(CopyRow(attempt, json));
+       PlanPacketCopies(cx, context, config, node.Config, node.Table, workGiven)) {
+    copies.Rows.push_back(CopyRow(cx, attempt, json));
   }
   report.Lists.push_back(std::move(copies));
 }
 
 }  // namespace
 
-int InspectBoard(const BoardArguments& arguments, bool json) {
+int InspectBoard(const host::Context& cx, const BoardArguments& arguments, bool json) {
   int code = kDone;
-  const std::optional<Node> loaded = LoadNode(arguments.NodeFolder, code);
+  const std::optional<Node> loaded = LoadNode(cx, arguments.NodeFolder, code);
   if (!loaded) return code;
   const Node& node = *loaded;
   const HostConfiguration& config = node.Config;
@@ -291,12 +294,12 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
   r = {
       Line(json, "PCBOARD.DAT", pcboard, "pcboardDat",
            JsonObject({Flag("opens", node.HostOpened), Flag("lfWithoutCr", config.LfWithoutCr)})),
-      Line(json, "line 31 names file", Resolved(ConferenceNamesPath(config)), "namesFile",
-           ResolvedJson(namesFile)),
-      Line(json, "line 36 welcome", Resolved(config.WelcomeFile), "welcome",
-           ResolvedJson(config.WelcomeFile)),
-      Line(json, "line 47 goodbye", Resolved(config.GoodbyeFile), "goodbye",
-           ResolvedJson(config.GoodbyeFile)),
+      Line(json, "line 31 names file", Resolved(cx, ConferenceNamesPath(config)), "namesFile",
+           ResolvedJson(cx, namesFile)),
+      Line(json, "line 36 welcome", Resolved(cx, config.WelcomeFile), "welcome",
+           ResolvedJson(cx, config.WelcomeFile)),
+      Line(json, "line 47 goodbye", Resolved(cx, config.GoodbyeFile), "goodbye",
+           ResolvedJson(cx, config.GoodbyeFile)),
       json ? Flag("subscriptionMode", config.SubscriptionMode)
            : Flag("line 81 subscription mode", config.SubscriptionMode),
       json ? Number("highestConference", config.HighestConference)
@@ -338,21 +341,21 @@ int InspectBoard(const BoardArguments& arguments, bool json) {
     const bool isListed = std::binary_search(listed.begin(), listed.end(), k);  // in order
     AddCallerColumns(
         row, user, k, facts, isListed,
-        ConferenceAccessReason(k, node.Table, user, node.Names, config.HighestConference));
+        ConferenceAccessReason(cx, k, node.Table, user, node.Names, config.HighestConference));
     conferences.Rows.push_back(std::move(row));
   }
   // Records that could not be read are not shown as empty ones.
   if (window.Error != 0) {
-    host::ReportCannotRead(ConferenceNamesPath(config), node.Names, window.Error);
+    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Error);
     conferences.Rows.clear();
   }
   report.Lists.push_back(std::move(conferences));
 
   Record controlFile;
-  AddPacketPlan(report, node, arguments, json, controlFile);
+  AddPacketPlan(cx, report, node, arguments, json, controlFile);
   report.Top.push_back({"accessible", "[" + accessible + "]", false});
   report.Top.push_back({"controlFile", JsonObject(controlFile), false});
-  PrintReport(report, json);
+  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -13,14 +13,15 @@
 
 namespace orvanex::inspect {
 
-int InspectConferences(const std::string& namesName, const std::optional<std::string>& userName,
-                       bool json) {
-  const host::File names = host::OpenForReading(namesName);
-  if (!names.IsOpen()) return FileError("conference names file", namesName, names);
+int InspectConferences(const host::Context& cx, const std::string& namesName,
+                       const std::optional<std::string>& userName, bool json) {
+  const host::File names = host::OpenForReading(cx, namesName);
+  if (!names.IsOpen()) return FileError(cx, "conference names file", namesName, names);
   std::optional<UserDoorFile> user;
   if (userName) {
-    user = LoadUserDoorFile(*userName);
-    if (!user) return FileError("user door file", *userName, host::OpenForReading(*userName));
+    user = LoadUserDoorFile(cx, *userName);
+    if (!user)
+      return FileError(cx, "user door file", *userName, host::OpenForReading(cx, *userName));
   }
   const std::int64_t recordSize = ConferenceRecordSize(names);
   const std::int64_t count = ConferenceRecordCount(names, recordSize);
@@ -28,7 +29,7 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   HostConfiguration config;
   const ConferenceTable main = BuildConferenceTable(names, config, UserDoorFile{}, 0);
   if (main.NamesReadError != 0) {
-    host::ReportCannotRead(namesName, names, main.NamesReadError);
+    host::ReportCannotRead(cx, namesName, names, main.NamesReadError);
     return kFileError;
   }
 
@@ -41,7 +42,7 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
                                 "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
   CallerStanding standing;
   if (user) {
-    standing = StandingOf(*user, TodayNumber(), false);
+    standing = StandingOf(*user, TodayNumber(cx), false);
     report.Summary.push_back(Flag("registration expired", standing.RegistrationExpired));
     report.Summary.push_back(Text("expiry decided", std::string(kNoSubscriptionNote)));
     report.Summary.push_back(Number("effective level", standing.EffectiveLevel));
@@ -65,11 +66,11 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   }
   // Records that could not be read are not shown as empty ones.
   if (window.Error != 0) {
-    host::ReportCannotRead(namesName, names, window.Error);
+    host::ReportCannotRead(cx, namesName, names, window.Error);
     return kFileError;
   }
   report.Lists.push_back(std::move(list));
-  PrintReport(report, json);
+  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -10,16 +10,16 @@
 
 namespace orvanex::inspect {
 
-int InspectDoor(const std::string& name, bool json) {
-  const host::File file = host::OpenForReading(name);
-  if (!file.IsOpen()) return FileError("door record", name, file);
+int InspectDoor(const host::Context& cx, const std::string& name, bool json) {
+  const host::File file = host::OpenForReading(cx, name);
+  if (!file.IsOpen()) return FileError(cx, "door record", name, file);
   const DoorRecord door = DoorRecordFrom(file);
   if (door.ReadError != 0) {
-    host::ReportCannotRead(name, file, door.ReadError);
+    host::ReportCannotRead(cx, name, file, door.ReadError);
     return kFileError;
   }
   const std::int64_t got = std::min<std::int64_t>(door.FileSize, pcboard_sys::kDoorRecordSize);
-  CheckDoorRecord(name, door);
+  CheckDoorRecord(cx, name, door);
   Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),
                     Text("first name", TrimRight(FirstName(door))),
@@ -28,7 +28,7 @@ int InspectDoor(const std::string& name, bool json) {
                     Number("minutes used", MinutesUsedCount(door)),
                     Number("minutes left", MinutesLeft(door)),
                     Number("download limit K", DownloadKLimit(door))};
-  PrintReport(report, json);
+  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -36,8 +36,8 @@ constexpr std::string_view kCommands =
     "Files are host paths; the DOS names inside the board's files are found as\n"
     "the door finds them (ORVANEX_DRIVE_C, ORVANEX_CFG). See orvanex-inspect(1).\n";
 
-int Usage(const std::string& problem) {
-  if (!problem.empty()) host::PrintDiagnostic("orvanex-inspect: " + problem);
+int Usage(const host::Context& cx, const std::string& problem) {
+  if (!problem.empty()) host::PrintDiagnostic(cx, "orvanex-inspect: " + problem);
   std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
   return kUsageError;
 }
@@ -48,44 +48,44 @@ std::optional<std::string> Operand(const std::vector<std::string>& words, std::s
 
 }  // namespace
 
-int RunInspect(const std::vector<std::string>& args) {
+int RunInspect(const host::Context& cx, const std::vector<std::string>& args) {
   bool json = false;
   std::vector<std::string> words;
   for (const std::string& arg : args) {
     if (arg == "--json") {
       json = true;
     } else if (arg == "-h" || arg == "--help") {
-      Out(kUsage);
-      Out(kCommands);
+      Out(cx, kUsage);
+      Out(cx, kCommands);
       return kDone;
     } else if (arg == "--version") {
-      Out("orvanex-inspect (" + std::string(kVersion) + ")\n");
+      Out(cx, "orvanex-inspect (" + std::string(kVersion) + ")\n");
       return kDone;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage("unknown option \"" + arg + "\"");
+      return Usage(cx, "unknown option \"" + arg + "\"");
     } else {
       words.push_back(arg);
     }
   }
-  if (words.empty()) return Usage("");
+  if (words.empty()) return Usage(cx, "");
   const std::string& command = words[0];
   const std::size_t operands = words.size() - 1;
-  if (command == "users" && operands == 1) return InspectUsers(words[1], json);
+  if (command == "users" && operands == 1) return InspectUsers(cx, words[1], json);
   if (command == "conferences" && (operands == 1 || operands == 2)) {
-    return InspectConferences(words[1], Operand(words, 2), json);
+    return InspectConferences(cx, words[1], Operand(words, 2), json);
   }
   if (command == "board" && operands <= 3) {
-    return InspectBoard({Operand(words, 1), Operand(words, 2), Operand(words, 3)}, json);
+    return InspectBoard(cx, {Operand(words, 1), Operand(words, 2), Operand(words, 3)}, json);
   }
   if (command == "reply" && (operands == 1 || operands == 2)) {
-    return InspectReply(words[1], Operand(words, 2), json);
+    return InspectReply(cx, words[1], Operand(words, 2), json);
   }
-  if (command == "door" && operands == 1) return InspectDoor(words[1], json);
+  if (command == "door" && operands == 1) return InspectDoor(cx, words[1], json);
   if (command == "board" || command == "users" || command == "conferences" || command == "reply" ||
       command == "door") {
-    return Usage("wrong number of files for \"" + command + "\"");
+    return Usage(cx, "wrong number of files for \"" + command + "\"");
   }
-  return Usage("unknown command \"" + command + "\"");
+  return Usage(cx, "unknown command \"" + command + "\"");
 }
 
 }  // namespace orvanex::inspect

@@ -5,50 +5,53 @@
 
 namespace orvanex::inspect {
 
-void CheckUserFileHeader(const std::string& name, const UserDoorFile& user) {
+void CheckUserFileHeader(const host::Context& cx, const std::string& name,
+                         const UserDoorFile& user) {
   // The door's own check, in the door's words.
-  if (!user.Misfit.empty()) Warn(name + " does not fit its header: " + user.Misfit);
+  if (!user.Misfit.empty()) Warn(cx, name + " does not fit its header: " + user.Misfit);
 }
 
-void CheckDoorRecord(const std::string& name, const DoorRecord& door) {
+void CheckDoorRecord(const host::Context& cx, const std::string& name, const DoorRecord& door) {
   const std::string misfit = DoorRecordMisfit(door.FileSize);
-  if (!misfit.empty()) Warn(name + ": " + misfit);
+  if (!misfit.empty()) Warn(cx, name + ": " + misfit);
 }
 
-std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& code) {
+std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
+                             int& code) {
   code = kDone;
-  if (nodeFolder && !host::SetCurrentFolder(*nodeFolder)) {
-    host::PrintDiagnostic("orvanex-inspect: cannot change to the node folder \"" + *nodeFolder +
-                          "\"");
+  if (nodeFolder && !host::SetCurrentFolder(cx, *nodeFolder)) {
+    host::PrintDiagnostic(
+        cx, "orvanex-inspect: cannot change to the node folder \"" + *nodeFolder + "\"");
     code = kFileError;
     return std::nullopt;
   }
   // The same readers, in the same order, as the door's packet mode.
   Node node;
-  io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
   node.HostOpened = reader.Source.IsOpen();
-  node.Config = LoadHostConfiguration(reader);
+  node.Config = LoadHostConfiguration(cx, reader);
   node.HostUnreadable = reader.Error != 0;
-  const auto door = LoadDoorRecord(kDoorRecordFile);
+  const auto door = LoadDoorRecord(cx, kDoorRecordFile);
   if (!door) {
-    code = FileError("door record", std::string(kDoorRecordFile),
-                     host::OpenForReading(kDoorRecordFile));
+    code = FileError(cx, "door record", std::string(kDoorRecordFile),
+                     host::OpenForReading(cx, kDoorRecordFile));
     return std::nullopt;
   }
   node.Door = *door;
-  CheckDoorRecord(std::string(kDoorRecordFile), node.Door);
-  const auto user = LoadUserDoorFile("USERS.SYS");
+  CheckDoorRecord(cx, std::string(kDoorRecordFile), node.Door);
+  const auto user = LoadUserDoorFile(cx, "USERS.SYS");
   if (!user) {
-    code = FileError("user door file", "USERS.SYS", host::OpenForReading("USERS.SYS"));
+    code = FileError(cx, "user door file", "USERS.SYS", host::OpenForReading(cx, "USERS.SYS"));
     return std::nullopt;
   }
   node.User = *user;
-  CheckUserFileHeader("USERS.SYS", node.User);
-  node.Names = OpenConferenceNames(node.Config);
-  const std::int32_t today = TodayNumber();
+  CheckUserFileHeader(cx, "USERS.SYS", node.User);
+  node.Names = OpenConferenceNames(cx, node.Config);
+  const std::int32_t today = TodayNumber(cx);
   node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
   if (node.Table.NamesReadError != 0) {
-    host::ReportCannotRead(ConferenceNamesPath(node.Config), node.Names, node.Table.NamesReadError);
+    host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
+                           node.Table.NamesReadError);
   }
   node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
   return node;

@@ -36,14 +36,16 @@ struct Node {
 /// Reads the node in `nodeFolder` (the current folder when none), which it
 /// makes the current folder; none, with the exit code in `code`, when the door
 /// record or the user file is missing. Warns of files that do not fit.
-std::optional<Node> LoadNode(const std::optional<std::string>& nodeFolder, int& code);
+std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
+                             int& code);
 
 /// Warns when the user door file's header does not fit the file: a record
 /// shorter than the 218 bytes read, or a file too short for its bit fields.
-void CheckUserFileHeader(const std::string& name, const UserDoorFile& user);
+void CheckUserFileHeader(const host::Context& cx, const std::string& name,
+                         const UserDoorFile& user);
 
 /// Warns when the door record is too short for the fields the door reads.
-void CheckDoorRecord(const std::string& name, const DoorRecord& door);
+void CheckDoorRecord(const host::Context& cx, const std::string& name, const DoorRecord& door);
 
 /// The columns of conference k's record.
 Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record);

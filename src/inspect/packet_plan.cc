@@ -13,23 +13,23 @@ void Refuse(CopyAttempt& attempt, std::string why) {
 
 }  // namespace
 
-bool WorkFolderExists(std::string_view workDirectory) {
-  return workDirectory.empty() || host::IsFolder(workDirectory);  // empty: the current folder
+bool WorkFolderExists(const host::Context& cx, std::string_view workDirectory) {
+  return workDirectory.empty() || host::IsFolder(cx, workDirectory);  // empty: the current folder
 }
 
-void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const host::File& source,
-                         bool workFolderExists) {
+void TestCopyDestination(const host::Context& cx, const CopyContext& context, CopyAttempt& attempt,
+                         const host::File& source, bool workFolderExists) {
   attempt.WorkFolderMissing = !workFolderExists;
   if (attempt.WorkFolderMissing) return Refuse(attempt, "the work folder does not exist");
   // A source that is its own copy (a screen the board keeps in the work folder)
   // is listed as it stands.
-  attempt.DestinationIsSource = SourceIsItsCopy(source, attempt);
+  attempt.DestinationIsSource = SourceIsItsCopy(cx, source, attempt);
   if (attempt.DestinationIsSource) {
     attempt.Copied = true;
     attempt.Why = "the source is the copy itself: listed as it stands";
     return;
   }
-  attempt.DestinationReadOnly = host::IsReadOnlyFile(attempt.Destination);
+  attempt.DestinationReadOnly = host::IsReadOnlyFile(cx, attempt.Destination);
   if (attempt.DestinationReadOnly) return Refuse(attempt, "a read-only file of that name");
   attempt.Copied = true;
   attempt.Why = attempt.OnlyWhenNewer && attempt.Stamp
@@ -37,7 +37,7 @@ void TestCopyDestination(const CopyContext& context, CopyAttempt& attempt, const
                     : "copied";
 }
 
-std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
+std::vector<CopyAttempt> PlanPacketCopies(const host::Context& cx, const CopyContext& context,
                                           const ProgramConfiguration& config,
                                           const HostConfiguration& hostConfig,
                                           const ConferenceTable& table, bool workFolderGiven) {
@@ -45,26 +45,28 @@ std::vector<CopyAttempt> PlanPacketCopies(const CopyContext& context,
   if (HasOption(config, 'B')) {
     // Opened for reading only: a missing list is not created here.
     const std::string name = UpToNul(table.MainBulletinList);
-    const host::File list = host::OpenForReading(name);
+    const host::File list = host::OpenForReading(cx, name);
     int readError = 0;
-    for (CopyAttempt& attempt : ListBulletinCopies(context, config.BulletinFlags, list, readError)) {
+    for (CopyAttempt& attempt :
+         ListBulletinCopies(context, config.BulletinFlags, list, readError)) {
       attempts.push_back(std::move(attempt));
     }
-    if (readError != 0) host::ReportCannotRead(name, list, readError);
+    if (readError != 0) host::ReportCannotRead(cx, name, list, readError);
   }
   // The work folder is the same for every copy: looked at once.
-  const bool workFolderExists = workFolderGiven && WorkFolderExists(context.WorkDirectory);
+  const bool workFolderExists = workFolderGiven && WorkFolderExists(cx, context.WorkDirectory);
   for (CopyAttempt& attempt : attempts) {
     host::File source;
-    TestCopySource(context, attempt, source);
+    TestCopySource(cx, context, attempt, source);
     // A source whose name is too long is not opened; where it is still shows.
-    if (attempt.SourceHostPath.empty()) attempt.SourceHostPath = host::HostPathOf(attempt.Source);
+    if (attempt.SourceHostPath.empty())
+      attempt.SourceHostPath = host::HostPathOf(cx, attempt.Source);
     if (attempt.Copied.has_value()) continue;
     if (!workFolderGiven) {
       attempt.Why = "no work folder given";
       continue;
     }
-    TestCopyDestination(context, attempt, source, workFolderExists);
+    TestCopyDestination(cx, context, attempt, source, workFolderExists);
   }
   return attempts;
 }

@@ -55,20 +55,21 @@ std::string FieldText(const std::string& block, std::size_t offset, std::size_t 
 
 }  // namespace
 
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, bool json) {
-  const host::File reply = host::OpenForReading(name);
-  if (!reply.IsOpen()) return FileError("reply file", name, reply);
+int InspectReply(const host::Context& cx, const std::string& name,
+                 const std::optional<std::string>& nodeFolder, bool json) {
+  const host::File reply = host::OpenForReading(cx, name);
+  if (!reply.IsOpen()) return FileError(cx, "reply file", name, reply);
   std::optional<Node> node;
   if (nodeFolder) {
     int code = kDone;
-    node = LoadNode(nodeFolder, code);
+    node = LoadNode(cx, nodeFolder, code);
     if (!node) return code;
   }
   // Reply mode's own choice: without the conference names file, or with a
   // USERS.SYS that cannot take the changes, every control message stays in
   // the reply.
   const ReplyScanMode mode =
-      node ? ScanModeFor(ConferenceNamesProblem(node->Config, node->Names, node->Table).empty(),
+      node ? ScanModeFor(ConferenceNamesProblem(cx, node->Config, node->Names, node->Table).empty(),
                          node->User)
            : ReplyScanMode::Filter;
   const bool noNames = mode == ReplyScanMode::LeaveAlone;
@@ -78,18 +79,18 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   // A reply that cannot be read is left as uploaded by the door: there is
   // nothing to show of it.
   if (size.Failed()) {
-    host::ReportCannotRead(name, reply, size.Error);
+    host::ReportCannotRead(cx, name, reply, size.Error);
     return kFileError;
   }
   const std::int64_t blocks = size.Bytes / std::int64_t{kBlockSize};
   const std::int64_t rest = size.Bytes % std::int64_t{kBlockSize};
   // The door keeps those bytes at the end of the reply, and says so the same way.
-  if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(name + " " + tail);
+  if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(cx, name + " " + tail);
   std::string first(kBlockSize, ' ');
   if (blocks >= 1) {
     if (const host::IoResult got = host::ReadAt(reply, 0, first.data(), first.size());
         got.Failed()) {
-      host::ReportCannotRead(name, reply, got.Error);
+      host::ReportCannotRead(cx, name, reply, got.Error);
       return kFileError;
     }
   }
@@ -104,7 +105,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
     const WalkedMessage message = NextMessage(window, walk);
     if (message.ReadError != 0) {
-      host::ReportCannotRead(name, reply, message.ReadError);
+      host::ReportCannotRead(cx, name, reply, message.ReadError);
       return kFileError;
     }
     const MessageHeader& header = message.Fields;
@@ -151,7 +152,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
         } else if (!misfit.empty()) {
           why = "USERS.SYS does not fit its header: " + misfit + ": left in the reply";
         } else {
-          why = RequestRefusal(header, node->Table, node->User, node->Names,
+          why = RequestRefusal(cx, header, node->Table, node->User, node->Names,
                                node->Config.HighestConference);
         }
       }
@@ -162,7 +163,7 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
     list.Rows.push_back(std::move(row));
   }
   report.Lists.push_back(std::move(list));
-  PrintReport(report, json);
+  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -9,20 +9,22 @@
 
 namespace orvanex::inspect {
 
-void Out(std::string_view text) {
+void Out(const host::Context& cx, std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     const std::string_view piece =
         text.substr(start, end == std::string_view::npos ? end : end - start);
     std::fwrite(piece.data(), 1, piece.size(), stdout);
     if (end == std::string_view::npos) break;
-    const std::string_view lineEnd = host::HostLineEnd();
+    const std::string_view lineEnd = host::HostLineEnd(cx);
     std::fwrite(lineEnd.data(), 1, lineEnd.size(), stdout);
     start = end + 1;
   }
 }
 
-void Warn(const std::string& text) { host::PrintDiagnostic("orvanex-inspect: warning: " + text); }
+void Warn(const host::Context& cx, const std::string& text) {
+  host::PrintDiagnostic(cx, "orvanex-inspect: warning: " + text);
+}
 
 std::string Json(std::string_view text) {
   std::string out = "\"";
@@ -78,10 +80,10 @@ std::string ToKey(std::string_view label) {
 
 std::string JsonValue(const Field& field) { return field.Quoted ? Json(field.Value) : field.Value; }
 
-void PrintTable(const RowList& list) {
-  Out("\n");
+void PrintTable(const host::Context& cx, const RowList& list) {
+  Out(cx, "\n");
   if (list.Rows.empty()) {
-    Out("(no " + list.Name + ")\n");
+    Out(cx, "(no " + list.Name + ")\n");
     return;
   }
   // Columns as wide as their widest value.
@@ -99,7 +101,7 @@ void PrintTable(const RowList& list) {
       if (i + 1 < cells.size()) text += std::string(widths[i] + 2 - Width(cells[i]), ' ');
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    Out(text + "\n");
+    Out(cx, text + "\n");
   };
   std::vector<std::string> head;
   for (const Field& field : list.Rows.front()) head.push_back(field.Key);
@@ -122,26 +124,26 @@ std::string JsonObject(const Record& record) {
   return text + "}";
 }
 
-void PrintReport(const Report& report, bool json) {
+void PrintReport(const host::Context& cx, const Report& report, bool json) {
   if (json) {
-    Out("{\"summary\": " + JsonObject(report.Summary));
+    Out(cx, "{\"summary\": " + JsonObject(report.Summary));
     for (const RowList& list : report.Lists) {
-      Out(", " + Json(list.Name) + ": [");
+      Out(cx, ", " + Json(list.Name) + ": [");
       for (std::size_t i = 0; i < list.Rows.size(); ++i) {
-        Out((i > 0 ? ",\n  " : "\n  ") + JsonObject(list.Rows[i]));
+        Out(cx, (i > 0 ? ",\n  " : "\n  ") + JsonObject(list.Rows[i]));
       }
-      Out(list.Rows.empty() ? "]" : "\n]");
+      Out(cx, list.Rows.empty() ? "]" : "\n]");
     }
-    for (const Field& field : report.Top) Out(", " + Json(field.Key) + ": " + JsonValue(field));
-    Out("}\n");
+    for (const Field& field : report.Top) Out(cx, ", " + Json(field.Key) + ": " + JsonValue(field));
+    Out(cx, "}\n");
     return;
   }
   std::size_t width = 0;
   for (const Field& field : report.Summary) width = std::max(width, field.Key.size());
   for (const Field& field : report.Summary) {
-    Out(field.Key + std::string(width + 2 - field.Key.size(), ' ') + Shown(field) + "\n");
+    Out(cx, field.Key + std::string(width + 2 - field.Key.size(), ' ') + Shown(field) + "\n");
   }
-  for (const RowList& list : report.Lists) PrintTable(list);
+  for (const RowList& list : report.Lists) PrintTable(cx, list);
 }
 
 Field Text(std::string key, std::string_view value) {
@@ -177,16 +179,18 @@ std::string ConferenceList(const BitField& bits, bool json) {
   return json ? "[" + list + "]" : (list.empty() ? "(none)" : list);
 }
 
-int FileError(const std::string& what, const std::string& name, const host::File& file) {
+int FileError(const host::Context& cx, const std::string& what, const std::string& name,
+              const host::File& file) {
   // A file that opens but could not be read has been said by its reader.
   if (file.IsOpen()) return kFileError;
-  const std::string reason = file.Error != 0 ? ": " + host::ErrorText(file.Error) : "";
-  host::PrintDiagnostic("orvanex-inspect: cannot read the " + what + " \"" + name + "\"" + reason);
+  const std::string reason = file.Error != 0 ? ": " + host::ErrorText(cx, file.Error) : "";
+  host::PrintDiagnostic(cx,
+                        "orvanex-inspect: cannot read the " + what + " \"" + name + "\"" + reason);
   return kFileError;
 }
 
-std::int32_t TodayNumber() {
-  const host::Date today = host::Today();
+std::int32_t TodayNumber(const host::Context& cx) {
+  const host::Date today = host::Today(cx);
   return DayNumberOfDate(today.Year, today.Month, today.Day);
 }
 

@@ -42,13 +42,13 @@ struct Report {
 
 /// Prints the report on standard output, its lines ended as the host ends
 /// lines.
-void PrintReport(const Report& report, bool json);
+void PrintReport(const host::Context& cx, const Report& report, bool json);
 
 /// Standard output, its lines ended as the host ends lines.
-void Out(std::string_view text);
+void Out(const host::Context& cx, std::string_view text);
 
 /// A warning for a person on standard error; the figures are still shown.
-void Warn(const std::string& text);
+void Warn(const host::Context& cx, const std::string& text);
 
 /// A JSON string of `text` (UTF-8): `"` and `\` escaped, and the control
 /// bytes and DEL as \u00XX.
@@ -73,9 +73,10 @@ std::string ConferenceList(const BitField& bits, bool json);
 
 /// Says that a file cannot be read, with the system's reason, and gives the
 /// exit code for it.
-int FileError(const std::string& what, const std::string& name, const host::File& file);
+int FileError(const host::Context& cx, const std::string& what, const std::string& name,
+              const host::File& file);
 
 /// Today's day number.
-std::int32_t TodayNumber();
+std::int32_t TodayNumber(const host::Context& cx);
 
 }  // namespace orvanex::inspect

@@ -9,10 +9,10 @@
 
 namespace orvanex::inspect {
 
-int InspectUsers(const std::string& name, bool json) {
-  const auto user = LoadUserDoorFile(name);
-  if (!user) return FileError("user door file", name, host::OpenForReading(name));
-  CheckUserFileHeader(name, *user);
+int InspectUsers(const host::Context& cx, const std::string& name, bool json) {
+  const auto user = LoadUserDoorFile(cx, name);
+  if (!user) return FileError(cx, "user door file", name, host::OpenForReading(cx, name));
+  CheckUserFileHeader(cx, name, *user);
   Report report;
   Record& r = report.Summary;
   r = {
@@ -33,7 +33,7 @@ int InspectUsers(const std::string& name, bool json) {
   AddDate(r, "expiry date", ExpiryDate(*user), json);
   r.insert(r.end(), {
                         Flag("registration expired",
-                             StandingOf(*user, TodayNumber(), false).RegistrationExpired),
+                             StandingOf(*user, TodayNumber(cx), false).RegistrationExpired),
                         Text("expiry decided", kNoSubscriptionNote),
                         Number("expired security level", ExpiredSecurityLevel(*user)),
                         Number("times on", TimesOn(*user)),
@@ -48,7 +48,7 @@ int InspectUsers(const std::string& name, bool json) {
                         {"expired in", ConferenceList(user->ExpiredBits, json), !json},
                         {"selected", ConferenceList(user->SelectedBits, json), !json},
                     });
-  PrintReport(report, json);
+  PrintReport(cx, report, json);
   return kDone;
 }
 

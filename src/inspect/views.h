@@ -5,16 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/host.h"
+
 namespace orvanex::inspect {
 
 /// `users USERS.SYS`: the user door file's header, the caller's record and
 /// the three bit fields.
-int InspectUsers(const std::string& name, bool json);
+int InspectUsers(const host::Context& cx, const std::string& name, bool json);
 
 /// `conferences NAMES.@@@ [USERS.SYS]`: every record of the conference names
 /// file, and with a user file the caller's access to each.
-int InspectConferences(const std::string& namesName, const std::optional<std::string>& userName,
-                       bool json);
+int InspectConferences(const host::Context& cx, const std::string& namesName,
+                       const std::optional<std::string>& userName, bool json);
 
 /// What `board` is given: the node folder, and the work folder and file list
 /// as the board passes them to the door.
@@ -26,13 +28,14 @@ struct BoardArguments {
 
 /// `board [NODE-FOLDER [WORK-FOLDER [FILE-LIST]]]`: the node's settings, the
 /// conferences packet mode lists and why, and the whole packet plan.
-int InspectBoard(const BoardArguments& arguments, bool json);
+int InspectBoard(const host::Context& cx, const BoardArguments& arguments, bool json);
 
 /// `reply FILE.MSG [NODE-FOLDER]`: the messages of a reply file, and with the
 /// node folder whether reply mode acts on each control message.
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, bool json);
+int InspectReply(const host::Context& cx, const std::string& name,
+                 const std::optional<std::string>& nodeFolder, bool json);
 
 /// `door PCBOARD.SYS`: the caller's figures of the door record.
-int InspectDoor(const std::string& name, bool json);
+int InspectDoor(const host::Context& cx, const std::string& name, bool json);
 
 }  // namespace orvanex::inspect

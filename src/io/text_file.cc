@@ -44,12 +44,12 @@ void Fail(TextWriter& writer, std::string why) {
   writer.Why = std::move(why);
 }
 
-void Flush(TextWriter& writer) {
+void Flush(const host::Context& cx, TextWriter& writer) {
   if (writer.Pending.empty()) return;
   const host::IoResult put =
       host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
   if (put.Bytes != static_cast<std::int64_t>(writer.Pending.size())) {
-    Fail(writer, host::ShortWriteText(put.Bytes, writer.Pending.size(), put.Error));
+    Fail(writer, host::ShortWriteText(cx, put.Bytes, writer.Pending.size(), put.Error));
   }
   if (put > 0) writer.FileOffset += put;
   writer.Pending.clear();
@@ -65,8 +65,8 @@ TextReader ReadTextFile(host::File file, LineEnds ends) {
   return reader;
 }
 
-TextReader OpenTextFile(std::string_view dosName, LineEnds ends) {
-  return ReadTextFile(host::OpenForReading(dosName), ends);
+TextReader OpenTextFile(const host::Context& cx, std::string_view dosName, LineEnds ends) {
+  return ReadTextFile(host::OpenForReading(cx, dosName), ends);
 }
 
 std::string ReadLine(TextReader& reader) {
@@ -103,43 +103,43 @@ bool AtEndOfText(TextReader& reader) {
   return false;
 }
 
-TextWriter CreateTextFile(std::string_view dosName) {
+TextWriter CreateTextFile(const host::Context& cx, std::string_view dosName) {
   TextWriter writer;
-  writer.Target = host::CreateFile(dosName);
+  writer.Target = host::CreateFile(cx, dosName);
   if (!writer.Target.IsOpen()) {
-    Fail(writer, host::CreateFailureText(dosName, writer.Target));
+    Fail(writer, host::CreateFailureText(cx, dosName, writer.Target));
   }
   return writer;
 }
 
-void Write(TextWriter& writer, std::string_view bytes) {
+void Write(const host::Context& cx, TextWriter& writer, std::string_view bytes) {
   writer.Pending.append(bytes);
-  if (writer.Pending.size() >= kWritePiece) Flush(writer);
+  if (writer.Pending.size() >= kWritePiece) Flush(cx, writer);
 }
 
-void WriteLine(TextWriter& writer, std::string_view line) {
+void WriteLine(const host::Context& cx, TextWriter& writer, std::string_view line) {
   writer.Pending.append(line);
-  Write(writer, "\r\n");
+  Write(cx, writer, "\r\n");
 }
 
-bool CloseTextFile(TextWriter& writer) {
-  Flush(writer);
+bool CloseTextFile(const host::Context& cx, TextWriter& writer) {
+  Flush(cx, writer);
   if (writer.Target.IsOpen()) {
     if (const host::Status closed = writer.Target.Close(); !closed) {
-      Fail(writer, host::ErrorText(closed.Error));
+      Fail(writer, host::ErrorText(cx, closed.Error));
     }
   }
   return !writer.Failed;
 }
 
-bool SyncAndCloseTextFile(TextWriter& writer) {
-  Flush(writer);
+bool SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer) {
+  Flush(cx, writer);
   if (!writer.Failed) {
     if (const host::Status synced = host::SyncFile(writer.Target); !synced) {
-      Fail(writer, host::ErrorText(synced.Error));
+      Fail(writer, host::ErrorText(cx, synced.Error));
     }
   }
-  return CloseTextFile(writer);
+  return CloseTextFile(cx, writer);
 }
 
 }  // namespace orvanex::io

@@ -47,7 +47,8 @@ struct TextReader {
 
 /// Opens a text file for reading; a file that cannot be opened reads as empty
 /// (its Source says why).
-TextReader OpenTextFile(std::string_view dosName, LineEnds ends = LineEnds::Cr);
+TextReader OpenTextFile(const host::Context& cx, std::string_view dosName,
+                        LineEnds ends = LineEnds::Cr);
 
 /// Reads the open `file` as text.
 TextReader ReadTextFile(host::File file, LineEnds ends = LineEnds::Cr);
@@ -67,19 +68,19 @@ struct TextWriter {
 };
 
 /// Creates a text file, or empties an existing one.
-TextWriter CreateTextFile(std::string_view dosName);
+TextWriter CreateTextFile(const host::Context& cx, std::string_view dosName);
 
 /// Writes `bytes` as they are.
-void Write(TextWriter& writer, std::string_view bytes);
+void Write(const host::Context& cx, TextWriter& writer, std::string_view bytes);
 
 /// Writes `line` and CR LF.
-void WriteLine(TextWriter& writer, std::string_view line);
+void WriteLine(const host::Context& cx, TextWriter& writer, std::string_view line);
 
 /// Writes out what is pending and closes the file. True when the file was
 /// created and every byte was stored.
-bool CloseTextFile(TextWriter& writer);
+bool CloseTextFile(const host::Context& cx, TextWriter& writer);
 
 /// As CloseTextFile, and writes the file out to the disk before it closes it.
-bool SyncAndCloseTextFile(TextWriter& writer);
+bool SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer);
 
 }  // namespace orvanex::io

@@ -6,20 +6,19 @@
 
 namespace orvanex {
 
-void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
-                   std::string_view mainBulletinList) {
-  host::Print("Scanning Bulletins ...");
+void ScanBulletins(const host::Context& cx, const CopyContext& context,
+                   std::string_view bulletinFlags, std::string_view mainBulletinList) {
+  host::Print(cx, "Scanning Bulletins ...");
   // The board's own reading creates a missing list, empty. One that neither
   // opens nor can be made holds no bulletin for the scan, and is said.
   const std::string name = UpToNul(mainBulletinList);
-  const host::File list = host::OpenOrCreate(name);
-  host::ReportCannotOpen(name, list);
+  const host::File list = host::OpenOrCreate(cx, name);
+  host::ReportCannotOpen(cx, name, list);
   int readError = 0;
-  std::vector<CopyAttempt> attempts =
-      ListBulletinCopies(context, bulletinFlags, list, readError);
-  if (readError != 0) host::ReportCannotRead(name, list, readError);
+  std::vector<CopyAttempt> attempts = ListBulletinCopies(context, bulletinFlags, list, readError);
+  if (readError != 0) host::ReportCannotRead(cx, name, list, readError);
   for (CopyAttempt& attempt : attempts) {
-    if (CarryOutCopy(context, attempt)) host::Print(PrintedNumber(attempt.Bulletin));
+    if (CarryOutCopy(cx, context, attempt)) host::Print(cx, PrintedNumber(attempt.Bulletin));
   }
 }
 

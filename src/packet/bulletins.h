@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "packet/copying.h"
+#include "platform/host.h"
 
 namespace orvanex {
 
@@ -18,7 +19,7 @@ constexpr std::size_t kBulletinRecordSize = 30;
 /// Prints "Scanning Bulletins ..." and copies each bulletin flagged "F", and
 /// each flagged "Y" that changed after the caller's previous call, printing
 /// its number. The line is left open.
-void ScanBulletins(const CopyContext& context, std::string_view bulletinFlags,
-                   std::string_view mainBulletinList);
+void ScanBulletins(const host::Context& cx, const CopyContext& context,
+                   std::string_view bulletinFlags, std::string_view mainBulletinList);
 
 }  // namespace orvanex

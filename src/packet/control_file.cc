@@ -61,24 +61,25 @@ std::string PacketDate(std::string_view line6) {
 
 }  // namespace
 
-ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
-                                      const HostConfiguration& hostConfig,
-                                      const host::File& names,
+ControlFileDecision DecideControlFile(const host::Context& cx, const ProgramConfiguration& config,
+                                      const HostConfiguration& hostConfig, const host::File& names,
                                       const ConferenceTable& table) {
   if (!HasOption(config, 'C')) return {false, "option C not given"};
-  const std::string problem = ConferenceNamesProblem(hostConfig, names, table);
+  const std::string problem = ConferenceNamesProblem(cx, hostConfig, names, table);
   if (!problem.empty()) return {false, "no conference names file: " + problem};
   return {true, "option C given"};
 }
 
-std::optional<std::vector<std::string>> ReadControlLines(std::string_view controlFilePath) {
+std::optional<std::vector<std::string>> ReadControlLines(const host::Context& cx,
+                                                         std::string_view controlFilePath) {
   // Lines may end with LF alone, as a mail program on the host writes them.
-  io::TextReader reader = io::OpenTextFile(controlFilePath, io::LineEnds::CrOrLf);
-  host::ReportCannotOpen(controlFilePath, reader.Source);
+  io::TextReader reader = io::OpenTextFile(cx, controlFilePath, io::LineEnds::CrOrLf);
+  host::ReportCannotOpen(cx, controlFilePath, reader.Source);
   // Only a file that is not there reads as empty lines; one that is there
   // holds lines the door cannot know.
   const host::File& file = reader.Source;
-  if (!file.IsOpen() && !file.HostPath.empty() && file.Error != 0 && !host::IsAbsence(file.Error)) {
+  if (!file.IsOpen() && !file.HostPath.empty() && file.Error != 0 &&
+      !host::IsAbsence(cx, file.Error)) {
     return std::nullopt;
   }
   std::vector<std::string> lines;
@@ -91,7 +92,7 @@ std::optional<std::vector<std::string>> ReadControlLines(std::string_view contro
   }
   for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(io::ReadLine(reader));
   if (reader.Error != 0) {
-    host::ReportCannotRead(controlFilePath, reader.Source, reader.Error);
+    host::ReportCannotRead(cx, controlFilePath, reader.Source, reader.Error);
     return std::nullopt;
   }
   return lines;
@@ -166,36 +167,36 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   return lines;
 }
 
-ControlFileWrite WriteControlFile(std::string_view controlFilePath,
+ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
                                   const ProgramConfiguration& config, const DoorRecord& door,
                                   const UserDoorFile& user, const ConferenceTable& table,
                                   std::int16_t highestConference) {
-  host::PrintLine(std::string(controlFilePath) + " ... ");
-  const auto carried = ReadControlLines(controlFilePath);
-  host::Print("Writing " + std::string(controlFilePath) + " ... ");
+  host::PrintLine(cx, std::string(controlFilePath) + " ... ");
+  const auto carried = ReadControlLines(cx, controlFilePath);
+  host::Print(cx, "Writing " + std::string(controlFilePath) + " ... ");
   // Its lines would be carried over as empty ones: the board's file is better.
   if (!carried) return ControlFileWrite::NotRead;
 
   const std::vector<std::string> lines =
       BuildControlLines(*carried, config, door, user, table, highestConference);
   const std::string tempPath = ChangeExtension(controlFilePath, "$$$");
-  io::TextWriter writer = io::CreateTextFile(tempPath);
-  for (const std::string& line : lines) io::WriteLine(writer, line);
+  io::TextWriter writer = io::CreateTextFile(cx, tempPath);
+  for (const std::string& line : lines) io::WriteLine(cx, writer, line);
   // The new file is on the disk before it takes the old one's place, so that
   // a power loss leaves one or the other whole. Nothing of the run stays
   // behind when it cannot.
-  if (!io::SyncAndCloseTextFile(writer)) {
-    host::ReportCannotWrite(tempPath, writer.Why);
-    host::DeleteFile(tempPath);
+  if (!io::SyncAndCloseTextFile(cx, writer)) {
+    host::ReportCannotWrite(cx, tempPath, writer.Why);
+    host::DeleteFile(cx, tempPath);
     return ControlFileWrite::NotWritten;
   }
-  if (const host::Status renamed = host::ReplaceFile(tempPath, controlFilePath); !renamed) {
-    host::ReportCannotWrite(controlFilePath, host::ErrorText(renamed.Error));
-    host::DeleteFile(tempPath);
+  if (const host::Status renamed = host::ReplaceFile(cx, tempPath, controlFilePath); !renamed) {
+    host::ReportCannotWrite(cx, controlFilePath, host::ErrorText(cx, renamed.Error));
+    host::DeleteFile(cx, tempPath);
     return ControlFileWrite::NotWritten;
   }
-  if (const host::Status synced = host::SyncFolderOf(controlFilePath); !synced) {
-    host::ReportCannotWrite(controlFilePath, host::ErrorText(synced.Error));
+  if (const host::Status synced = host::SyncFolderOf(cx, controlFilePath); !synced) {
+    host::ReportCannotWrite(cx, controlFilePath, host::ErrorText(cx, synced.Error));
   }
   return ControlFileWrite::Rewritten;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "settings/door_record.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
@@ -23,7 +24,7 @@ struct ControlFileDecision {
 
 /// Whether packet mode rewrites CONTROL.DAT: only with option C and a
 /// conference names file it can use; else it is left as the board wrote it.
-ControlFileDecision DecideControlFile(const ProgramConfiguration& config,
+ControlFileDecision DecideControlFile(const host::Context& cx, const ProgramConfiguration& config,
                                       const HostConfiguration& hostConfig, const host::File& names,
                                       const ConferenceTable& table);
 
@@ -41,7 +42,8 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
 /// each end a line. A missing file gives empty lines; none when the file is
 /// there but cannot be read (it does not open for another reason than its
 /// absence, or a read fails), which is said on standard error.
-std::optional<std::vector<std::string>> ReadControlLines(std::string_view controlFilePath);
+std::optional<std::vector<std::string>> ReadControlLines(const host::Context& cx,
+                                                         std::string_view controlFilePath);
 
 /// What became of the control file.
 enum class ControlFileWrite {
@@ -56,7 +58,7 @@ enum class ControlFileWrite {
 /// over it, so a failed write or a power loss leaves the old file as it was.
 /// An old file that cannot be read is left as it is, with the same console.
 /// A failure is said on standard error.
-ControlFileWrite WriteControlFile(std::string_view controlFilePath,
+ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
                                   const ProgramConfiguration& config, const DoorRecord& door,
                                   const UserDoorFile& user, const ConferenceTable& table,
                                   std::int16_t highestConference);

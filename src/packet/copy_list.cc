@@ -119,22 +119,23 @@ std::string StampText(const host::FileStamp& stamp) {
          TwoDigits(static_cast<std::int16_t>(stamp.Minute));
 }
 
-std::string NotOpenedWhy(const CopyAttempt& attempt) {
+std::string NotOpenedWhy(const host::Context& cx, const CopyAttempt& attempt) {
   if (attempt.Source.empty()) return "no source name";
   if (attempt.SourceHostPath.empty()) return "the source refers to no file: drive not mapped";
-  return "the source does not open: " + host::ErrorText(attempt.SourceError);
+  return "the source does not open: " + host::ErrorText(cx, attempt.SourceError);
 }
 
 }  // namespace
 
-void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source) {
+void TestCopySource(const host::Context& cx, const CopyContext& context, CopyAttempt& attempt,
+                    host::File& source) {
   if (attempt.Source.size() > kMaxCopyPath) {
     attempt.NameTooLong = true;
     Refuse(attempt, "the source's " + std::string(kNameTooLong));
     return;
   }
-  source = host::OpenForReading(attempt.Source);
-  attempt.SourceHostPath = host::AbsoluteHostPath(source.HostPath);
+  source = host::OpenForReading(cx, attempt.Source);
+  attempt.SourceHostPath = host::AbsoluteHostPath(cx, source.HostPath);
   attempt.SourceOpens = source.IsOpen();
   attempt.SourceError = source.Error;
   if (attempt.SourceOpens) {
@@ -143,18 +144,18 @@ void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File
     if (!attempt.Stamp) {
       attempt.SourceReadError = stamp.Error;
       return Refuse(attempt, "the source's date and time cannot be read: " +
-                                 host::ErrorText(attempt.SourceReadError));
+                                 host::ErrorText(cx, attempt.SourceReadError));
     }
   }
   if (attempt.OnlyWhenNewer) {
-    if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
+    if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(cx, attempt));
     attempt.Newer = IsNewerThanLastCall(context, *attempt.Stamp);
     if (!attempt.Newer) {
       return Refuse(attempt,
                     "not newer than the last call: " + LastCallComparison(context, *attempt.Stamp));
     }
   }
-  if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(attempt));
+  if (!attempt.SourceOpens) return Refuse(attempt, NotOpenedWhy(cx, attempt));
   if (attempt.Destination.size() > kMaxCopyPath) {
     attempt.NameTooLong = true;
     Refuse(attempt, "the copy's " + std::string(kNameTooLong));
@@ -166,8 +167,9 @@ std::string LastCallComparison(const CopyContext& context, const host::FileStamp
          " " + TrimRight(context.LastCallTime);
 }
 
-bool SourceIsItsCopy(const host::File& source, const CopyAttempt& attempt) {
-  return host::IsSameFile(source, attempt.Destination);
+bool SourceIsItsCopy(const host::Context& cx, const host::File& source,
+                     const CopyAttempt& attempt) {
+  return host::IsSameFile(cx, source, attempt.Destination);
 }
 
 }  // namespace orvanex

@@ -94,7 +94,8 @@ CopyAttempt MakeCopyAttempt(const CopyContext& context, char option, std::string
 /// is not copied, as one that does not open), and its date against the
 /// caller's previous call. Sets Copied to false, with the reason, when one of
 /// them stops the copy.
-void TestCopySource(const CopyContext& context, CopyAttempt& attempt, host::File& source);
+void TestCopySource(const host::Context& cx, const CopyContext& context, CopyAttempt& attempt,
+                    host::File& source);
 
 /// A source's last change beside the caller's previous call, as the words of
 /// a copy's test say it: "changed MM-DD-YY HH:MM, last call MM-DD-YY HH:MM".
@@ -103,6 +104,6 @@ std::string LastCallComparison(const CopyContext& context, const host::FileStamp
 /// True when the destination of `attempt` is its open `source` itself, by
 /// whatever name it is reached (a screen the board keeps in the work folder):
 /// the copy is then listed as it stands, neither emptied nor copied.
-bool SourceIsItsCopy(const host::File& source, const CopyAttempt& attempt);
+bool SourceIsItsCopy(const host::Context& cx, const host::File& source, const CopyAttempt& attempt);
 
 }  // namespace orvanex

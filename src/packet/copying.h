@@ -8,6 +8,7 @@
 
 #include "packet/copy_list.h"
 #include "packet/file_list.h"
+#include "platform/host.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"
@@ -20,12 +21,12 @@ namespace orvanex {
 /// not listed. Says on standard error why a copy that was tried could not be
 /// written. True when the copy was made (or the source is the copy itself)
 /// and listed.
-bool CarryOutCopy(const CopyContext& context, CopyAttempt& attempt);
+bool CarryOutCopy(const host::Context& cx, const CopyContext& context, CopyAttempt& attempt);
 
 /// The screens the option letters W, N, F and G ask for, and NEWFILES.DAT in
 /// the list when the board left it in the work folder.
-void CopyPacketFiles(const CopyContext& context, const ProgramConfiguration& config,
-                     const HostConfiguration& hostConfig, const ConferenceTable& table,
-                     std::string_view newFilesPath);
+void CopyPacketFiles(const host::Context& cx, const CopyContext& context,
+                     const ProgramConfiguration& config, const HostConfiguration& hostConfig,
+                     const ConferenceTable& table, std::string_view newFilesPath);
 
 }  // namespace orvanex

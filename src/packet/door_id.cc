@@ -5,21 +5,21 @@
 
 namespace orvanex {
 
-void WriteDoorId(std::string_view doorIdPath, FileList& list) {
+void WriteDoorId(const host::Context& cx, std::string_view doorIdPath, FileList& list) {
   // A DOOR.ID that could not be written whole is not offered to the packer,
   // nor left behind half-made.
-  io::TextWriter door = io::CreateTextFile(doorIdPath);
+  io::TextWriter door = io::CreateTextFile(cx, doorIdPath);
   const bool created = door.Target.IsOpen();
   for (const char* line : {"DOOR = PCBoard", "VERSION = 1.00", "SYSTEM = PCBoard 15.0",
                            "CONTROLNAME = ORVANEX", "CONTROLTYPE = ADD", "CONTROLTYPE = DROP"}) {
-    io::WriteLine(door, line);
+    io::WriteLine(cx, door, line);
   }
-  if (!io::CloseTextFile(door)) {
-    host::ReportCannotWrite(doorIdPath, door.Why);
-    if (created) host::DeleteFile(doorIdPath);
+  if (!io::CloseTextFile(cx, door)) {
+    host::ReportCannotWrite(cx, doorIdPath, door.Why);
+    if (created) host::DeleteFile(cx, doorIdPath);
     return;
   }
-  AddToFileList(list, doorIdPath);
+  AddToFileList(cx, list, doorIdPath);
 }
 
 }  // namespace orvanex

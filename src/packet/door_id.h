@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "packet/file_list.h"
+#include "platform/host.h"
 
 namespace orvanex {
 
 /// Creates DOOR.ID with its six lines (117 bytes) and adds its path to the
 /// list; a DOOR.ID that could not be written whole is not listed.
-void WriteDoorId(std::string_view doorIdPath, FileList& list);
+void WriteDoorId(const host::Context& cx, std::string_view doorIdPath, FileList& list);
 
 }  // namespace orvanex

@@ -14,7 +14,7 @@ constexpr std::size_t kTailPiece = 512;
 // The offset of the final run of end-of-file marks, or the end of the file
 // (`size` bytes). A read that fails leaves the marks unknown: the entries go
 // at the end, and the failure is said.
-std::int64_t AppendOffset(const FileList& list, std::int64_t size) {
+std::int64_t AppendOffset(const host::Context& cx, const FileList& list, std::int64_t size) {
   const host::File& file = list.File;
   std::int64_t end = size;
   if (end <= 0) return 0;
@@ -25,7 +25,7 @@ std::int64_t AppendOffset(const FileList& list, std::int64_t size) {
     const host::IoResult got =
         host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
     if (got.Failed()) {
-      host::ReportCannotRead(list.Name, file, got.Error);
+      host::ReportCannotRead(cx, list.Name, file, got.Error);
       return size;
     }
     if (got != end - start) return end;
@@ -39,41 +39,42 @@ std::int64_t AppendOffset(const FileList& list, std::int64_t size) {
 
 }  // namespace
 
-FileList OpenFileList(std::string_view name) {
+FileList OpenFileList(const host::Context& cx, std::string_view name) {
   FileList list;
   list.Name = std::string(name);
-  list.File = host::OpenOrCreate(name);
+  list.File = host::OpenOrCreate(cx, name);
   if (!list.File.IsOpen()) {
-    host::ReportCannotWrite(name, host::ErrorText(list.File.Error));
+    host::ReportCannotWrite(cx, name, host::ErrorText(cx, list.File.Error));
     return list;
   }
   const host::IoResult size = host::FileSize(list.File);
   if (size.Failed()) {
     // Without its end the entries have nowhere safe to go: the list is left
     // as it is, and nothing is added to it.
-    host::ReportCannotRead(name, list.File, size.Error);
+    host::ReportCannotRead(cx, name, list.File, size.Error);
     list.File.Close();
     return list;
   }
-  list.Offset = AppendOffset(list, size);
+  list.Offset = AppendOffset(cx, list, size);
   return list;
 }
 
-void AddToFileList(FileList& list, std::string_view path) {
+void AddToFileList(const host::Context& cx, FileList& list, std::string_view path) {
   if (!list.File.IsOpen()) return;  // said when it was opened
   const std::string line = std::string(path) + "\r\n";
   const host::IoResult put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
   if (put.Bytes != static_cast<std::int64_t>(line.size())) {
-    host::ReportCannotWrite(list.Name, host::ShortWriteText(put.Bytes, line.size(), put.Error));
+    host::ReportCannotWrite(cx, list.Name,
+                            host::ShortWriteText(cx, put.Bytes, line.size(), put.Error));
   }
   if (put > 0) list.Offset += put;
   if (put == static_cast<std::int64_t>(line.size())) list.Added.emplace_back(path);
 }
 
-void CloseFileList(FileList& list) {
+void CloseFileList(const host::Context& cx, FileList& list) {
   if (!list.File.IsOpen()) return;
   if (const host::Status closed = list.File.Close(); !closed) {
-    host::ReportCannotWrite(list.Name, host::ErrorText(closed.Error));
+    host::ReportCannotWrite(cx, list.Name, host::ErrorText(cx, closed.Error));
   }
 }
 

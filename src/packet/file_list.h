@@ -23,13 +23,13 @@ struct FileList {
 /// they cannot be read). A list that cannot be opened or created is said on
 /// standard error once; so is one whose size cannot be had, which is then
 /// left as it is.
-FileList OpenFileList(std::string_view name);
+FileList OpenFileList(const host::Context& cx, std::string_view name);
 
 /// Writes `path` and CR LF to the list; a write that fails or stores less is
 /// said on standard error (once a run).
-void AddToFileList(FileList& list, std::string_view path);
+void AddToFileList(const host::Context& cx, FileList& list, std::string_view path);
 
 /// Closes the list, saying on standard error when that fails.
-void CloseFileList(FileList& list);
+void CloseFileList(const host::Context& cx, FileList& list);
 
 }  // namespace orvanex

@@ -37,7 +37,8 @@ BOOL WINAPI OnControl(DWORD event) {
       // given the time the system allows to end and be answered.
       ::InterlockedExchange(&stop_requested, 1);
       if (stop_event != nullptr) ::SetEvent(stop_event);
-      if (stopped_event != nullptr) ::WaitForSingleObject(stopped_event, event == CTRL_CLOSE_EVENT ? 4500 : 15000);
+      if (stopped_event != nullptr)
+        ::WaitForSingleObject(stopped_event, event == CTRL_CLOSE_EVENT ? 4500 : 15000);
       return TRUE;
     default:
       return FALSE;
@@ -59,18 +60,20 @@ FolderWatch::~FolderWatch() {
 
 bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
   if (const Status folderTest = IsHostFolder(folder); !folderTest) {
-    why = ErrorText(folderTest.Error);
+    why = SystemHost().ErrorText(folderTest.Error);
     return false;
   }
   watch.Folder = folder;
-  HANDLE change = ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  HANDLE change =
+      ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   watch.Handle = change == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(change);
   return true;
 }
 
 bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }
 
-void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector<std::intptr_t>& ends) {
+void WaitForChange(const FolderWatch& watch, int milliseconds,
+                   const std::vector<std::intptr_t>& ends) {
   if (StopRequested()) return;
   // The stop, the folder's change and the children's ends, as many as one wait takes.
   std::vector<HANDLE> handles;
@@ -78,13 +81,14 @@ void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector
   HANDLE change = watch.Handle == -1 ? nullptr : reinterpret_cast<HANDLE>(watch.Handle);
   if (change != nullptr) handles.push_back(change);
   for (std::intptr_t end : ends) {
-    if (end != -1 && handles.size() < MAXIMUM_WAIT_OBJECTS) handles.push_back(reinterpret_cast<HANDLE>(end));
+    if (end != -1 && handles.size() < MAXIMUM_WAIT_OBJECTS)
+      handles.push_back(reinterpret_cast<HANDLE>(end));
   }
   int wait = milliseconds < 0 ? kPollMilliseconds : milliseconds;
   if (change == nullptr) wait = std::min(wait, kPollMilliseconds);
   if (handles.empty()) return SleepUnlessStopped(wait);
-  const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
-                                              static_cast<DWORD>(wait));
+  const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                              FALSE, static_cast<DWORD>(wait));
   // The notification is asked for again at once: a change while the folder
   // is looked at wakes the next wait.
   if (change != nullptr && woke >= WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + handles.size() &&
@@ -97,7 +101,8 @@ void WaitForEnds(const std::vector<std::intptr_t>& ends, int milliseconds) {
   // The children's process handles, as many as one wait takes.
   std::vector<HANDLE> handles;
   for (std::intptr_t end : ends) {
-    if (end != -1 && handles.size() < MAXIMUM_WAIT_OBJECTS) handles.push_back(reinterpret_cast<HANDLE>(end));
+    if (end != -1 && handles.size() < MAXIMUM_WAIT_OBJECTS)
+      handles.push_back(reinterpret_cast<HANDLE>(end));
   }
   if (handles.empty()) {
     ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
@@ -112,24 +117,27 @@ std::int64_t MonotonicMilliseconds() {
   // does not wrap as GetTickCount does after 49 days.
   LARGE_INTEGER frequency;
   LARGE_INTEGER count;
-  if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !::QueryPerformanceCounter(&count)) {
+  if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 ||
+      !::QueryPerformanceCounter(&count)) {
     return static_cast<std::int64_t>(::GetTickCount());
   }
-  return count.QuadPart / frequency.QuadPart * 1000 + count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
+  return count.QuadPart / frequency.QuadPart * 1000 +
+         count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
 }
 
 std::string JoinHostPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':')
+    path += '\\';
   return path + std::string(name);
 }
 
 Status IsHostFolder(const std::string& hostPath) {
   const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Failed(static_cast<int>(::GetLastError()));
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return Status::Failed(static_cast<int>(::GetLastError()));
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Status() : Status::Failed(ERROR_DIRECTORY);
 }
-
 
 void CatchStopRequests() {
   stop_event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);

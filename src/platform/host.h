@@ -10,8 +10,12 @@
 //
 // The services are a `Host` object (the POSIX or Win32 host, or a test's
 // wrapper around one); the run's standard-error lines and its log are a
-// `Diagnostics` object. A `Session` puts the two in use for a run, and the
-// free functions below are thin forwarders to the session's objects.
+// `Diagnostics` object. The two travel together as a `Context`, which the
+// run is handed by its main and passes by hand to every phase: nothing of
+// the layer is kept in a global. The free functions below are the program's
+// words for the host's calls (an open of a DOS name that says an unmapped
+// drive once, a failure said in the run's wording); a call on an open file
+// goes to the host that opened it.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,8 @@
 
 namespace orvanex::host {
 
+struct Context;
+
 // --- The process ----------------------------------------------------------
 
 /// The command tail: the arguments after the program name, joined with one
@@ -32,41 +38,41 @@ std::string CommandTail(int argc, const char* const argv[]);
 
 /// The absolute path of the running executable, or the empty text when it
 /// cannot be had.
-std::string ExecutablePath();
+std::string ExecutablePath(const Context& cx);
 
 /// The value of the environment string whose name is exactly `name` (compared
 /// byte for byte, case included), the first in the environment's order; none
 /// when no string matches.
-std::optional<std::string> EnvironmentValue(std::string_view name);
+std::optional<std::string> EnvironmentValue(const Context& cx, std::string_view name);
 
 /// Makes the host folder `hostPath` the current folder (for the inspect tool,
 /// which reads a node's files as if run there). True when done.
-bool SetCurrentFolder(std::string_view hostPath);
+bool SetCurrentFolder(const Context& cx, std::string_view hostPath);
 
 // --- The console ----------------------------------------------------------
 
 /// Prints `text` on standard output exactly as given, leaving the line open.
-void Print(std::string_view text);
+void Print(const Context& cx, std::string_view text);
 
 /// Prints `text`, then the line end CR LF.
-void PrintLine(std::string_view text = {});
+void PrintLine(const Context& cx, std::string_view text = {});
 
 /// Prints `text` and the line end of the host's own text (LF on POSIX, CR LF
 /// on Windows): for the program's own words, such as its help, which are not
 /// the door's console.
-void PrintHostLine(std::string_view text = {});
+void PrintHostLine(const Context& cx, std::string_view text = {});
 
 /// The host's line end, as PrintHostLine ends lines.
-std::string_view HostLineEnd();
+std::string_view HostLineEnd(const Context& cx);
 
 /// True when every DOS drive letter is a host folder named by an
 /// ORVANEX_DRIVE_X variable (POSIX), so that a DOS name is never a host path.
 /// False on a system with drives of its own (Windows), where a DOS name is a
 /// host name and a drive variable, where one is set, maps its drive alone.
-bool MapsDrives();
+bool MapsDrives(const Context& cx);
 
 /// Writes whatever the console holds back to standard output.
-void FlushConsole();
+void FlushConsole(const Context& cx);
 
 // --- Dates ----------------------------------------------------------------
 
@@ -77,7 +83,7 @@ struct Date {
 };
 
 /// The current local date.
-Date Today();
+Date Today(const Context& cx);
 
 /// The date and time of a file's last change, in local time. `Seconds` and
 /// `Nanoseconds` carry the full precision, so that a copy can be given the
@@ -163,11 +169,11 @@ struct File {
 };
 
 /// Opens an existing file for reading. Folders are not files.
-File OpenForReading(std::string_view dosName);
+File OpenForReading(const Context& cx, std::string_view dosName);
 
 /// Opens an existing file by its host name, used as it stands (no drive
 /// mapping, no case or padding rule): a name the sysop gave as a host path.
-File OpenHostPathForReading(std::string_view hostPath);
+File OpenHostPathForReading(const Context& cx, std::string_view hostPath);
 
 /// Opens an existing file for reading by a name made from a path the system
 /// gave, such as the running program's own: a host name, not a DOS one.
@@ -175,33 +181,33 @@ File OpenHostPathForReading(std::string_view hostPath);
 /// the case and padding rules of DOS names apply to it; where the host has
 /// drives of its own (Windows) it is the Windows name as it stands, which no
 /// drive variable maps.
-File OpenHostNameForReading(std::string_view hostName);
+File OpenHostNameForReading(const Context& cx, std::string_view hostName);
 
 /// The absolute host path that OpenHostNameForReading looks `hostName` up as.
-std::string HostPathOfHostName(std::string_view hostName);
+std::string HostPathOfHostName(const Context& cx, std::string_view hostName);
 
 /// The system-wide configuration file's host path, where the system has one
 /// (POSIX: /etc/orvanex/orvanex.CFG).
-std::optional<std::string> SystemConfigurationFile();
+std::optional<std::string> SystemConfigurationFile(const Context& cx);
 
 /// Opens an existing file for reading and writing.
-File OpenForReadWrite(std::string_view dosName);
+File OpenForReadWrite(const Context& cx, std::string_view dosName);
 
 /// Opens a file for reading and writing, creating it empty when it is missing.
-File OpenOrCreate(std::string_view dosName);
+File OpenOrCreate(const Context& cx, std::string_view dosName);
 
 /// Creates a file, or empties an existing one, for reading and writing. A
 /// created file has the normal attributes; an existing read-only file is not
 /// replaced (the call fails, as DOS refuses it).
-File CreateFile(std::string_view dosName);
+File CreateFile(const Context& cx, std::string_view dosName);
 
 /// True when `dosName` can be opened for reading (the existence test).
-bool CanOpenForReading(std::string_view dosName);
+bool CanOpenForReading(const Context& cx, std::string_view dosName);
 
 /// True when `dosName` is an existing read-only file, which CreateFile does
 /// not replace: one that no one may write (POSIX), or that has the read-only
 /// attribute (Windows).
-bool IsReadOnlyFile(std::string_view dosName);
+bool IsReadOnlyFile(const Context& cx, std::string_view dosName);
 
 /// True when `dosName` names the open file `file` itself, by whatever name it
 /// is reached (another drive mapped to the same folder, a link, a different
@@ -209,10 +215,10 @@ bool IsReadOnlyFile(std::string_view dosName);
 /// or its volume serial number and file index (Windows). False when `file`
 /// is not open or the name refers to no existing file. Nothing is opened for
 /// writing.
-bool IsSameFile(const File& file, std::string_view dosName);
+bool IsSameFile(const Context& cx, const File& file, std::string_view dosName);
 
 /// True when `dosName` (a trailing "\" allowed) names an existing folder.
-bool IsFolder(std::string_view dosName);
+bool IsFolder(const Context& cx, std::string_view dosName);
 
 /// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
 /// the end of the file, or -1 with the system's error on a failure (a
@@ -262,38 +268,38 @@ Status SetFileStamp(const File& file, const FileStamp& stamp);
 /// reason: "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing
 /// when `file` is open or the name refers to no file (the empty name, an
 /// unmapped drive, which has its own line).
-void ReportCannotOpen(std::string_view dosName, const File& file);
+void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& file);
 
 /// True when `error` (a File::Error) says that the file is not there: no file
 /// or folder of that name. Any other reason (no permission, a folder of that
 /// name, a device error) is a file that is there but cannot be opened.
-bool IsAbsence(int error);
+bool IsAbsence(const Context& cx, int error);
 
 /// Says on standard error, once per DOS name and run, that the open `file`
 /// (or one open until a moment ago) could not be read: a read, its size or
 /// its time failed with `error` (the error its result carried): "orvanex:
 /// cannot read DOS-NAME (HOST-PATH): REASON", with the absolute host path.
 /// Says nothing for a file that refers to no host file.
-void ReportCannotRead(std::string_view dosName, const File& file, int error);
+void ReportCannotRead(const Context& cx, std::string_view dosName, const File& file, int error);
 
 /// Says on standard error, once per DOS name and run, that an output could not
 /// be written: "orvanex: cannot write DOS-NAME (HOST-PATH): REASON", with the
 /// absolute host path `dosName` refers to. Says nothing for a name that refers
 /// to no file (the empty name, an unmapped drive).
-void ReportCannotWrite(std::string_view dosName, std::string_view reason);
+void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason);
 
 /// The REASON of a write that stored `stored` of `asked` bytes: the system's
 /// message for `error` when nothing was stored and the system said why, else
 /// "stored N of M bytes".
-std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error);
+std::string ShortWriteText(const Context& cx, std::int64_t stored, std::size_t asked, int error);
 
 /// The REASON of a CreateFile of `dosName` that failed as `file`: "a read-only
 /// file of that name", or the system's message.
-std::string CreateFailureText(std::string_view dosName, const File& file);
+std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file);
 
 /// Prints a line for a person on standard error, ended as the host ends
 /// lines, and puts it in the log when one is open.
-void PrintDiagnostic(std::string_view text);
+void PrintDiagnostic(const Context& cx, std::string_view text);
 
 // --- The log --------------------------------------------------------------
 
@@ -301,20 +307,20 @@ void PrintDiagnostic(std::string_view text);
 /// for appending, creating it when missing; it is shared, so that the nodes of
 /// a board can write one log together. False, with the system's reason in
 /// `why`, when it cannot be opened: the run goes on without it.
-bool OpenLog(std::string_view hostPath, std::string& why);
+bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why);
 
 /// Appends "YYYY-MM-DD HH:MM:SS FOLDER TEXT" and the host's line end to the
 /// log, in one write: the local time, and the absolute path of the current
 /// folder. Nothing when no log is open.
-void Log(std::string_view text);
+void Log(const Context& cx, std::string_view text);
 
 /// The name the layer's own standard-error lines begin with: "orvanex", or
 /// the one the run's Diagnostics was made with (the inspect tool's
 /// "orvanex-inspect").
-std::string_view ProgramName();
+std::string_view ProgramName(const Context& cx);
 
 /// The system's message for an error code of File::Error.
-std::string ErrorText(int error);
+std::string ErrorText(const Context& cx, int error);
 
 /// The host name that `dosName` refers to, or none when it refers to no file
 /// (the empty name, or an unmapped drive, which is said once a run on
@@ -326,24 +332,24 @@ std::string ErrorText(int error);
 /// byte order). On Windows the name is the DOS name without its blanks, its
 /// drive letter the Windows drive or, where ORVANEX_DRIVE_X is set and not
 /// empty, the Windows folder it names (which must be an absolute one).
-std::optional<std::string> HostName(std::string_view dosName);
+std::optional<std::string> HostName(const Context& cx, std::string_view dosName);
 
 /// The absolute host path that `dosName` refers to: a relative name joined to
 /// the current folder. Empty when it refers to no file.
-std::string HostPathOf(std::string_view dosName);
+std::string HostPathOf(const Context& cx, std::string_view dosName);
 
 /// Why `dosName`'s drive has no host folder, naming its variable:
 /// "ORVANEX_DRIVE_C is not set" (unset or empty, on POSIX) or
 /// "ORVANEX_DRIVE_C (PCB) is not an absolute folder" (Windows, which takes
 /// only an absolute one). Empty when the name is on no such drive.
-std::string UnmappedDriveReason(std::string_view dosName);
+std::string UnmappedDriveReason(const Context& cx, std::string_view dosName);
 
 /// The name of the environment variable that maps drive `letter` (an upper
 /// case letter) to a host folder: "ORVANEX_DRIVE_C".
 std::string DriveVariable(char letter);
 
 /// `hostPath` made absolute: joined to the current folder when relative.
-std::string AbsoluteHostPath(std::string_view hostPath);
+std::string AbsoluteHostPath(const Context& cx, std::string_view hostPath);
 
 /// Writes the open file's data out to the disk and waits until it is there
 /// (fsync; FlushFileBuffers).
@@ -353,15 +359,15 @@ Status SyncFile(const File& file);
 /// renamed or deleted in it are on the disk. Done also when the
 /// file system has no such thing to do (it refuses the call, as some network
 /// shares do; Windows has no such call, and its renames write through).
-Status SyncFolderOf(std::string_view dosName);
+Status SyncFolderOf(const Context& cx, std::string_view dosName);
 
 /// Deletes a file.
-Status DeleteFile(std::string_view dosName);
+Status DeleteFile(const Context& cx, std::string_view dosName);
 
 /// Renames `from` to `to`, replacing `to` in one step: at every moment `to`
 /// is either the old file or the new one. On Windows the rename is written
 /// through to the disk before the call returns.
-Status ReplaceFile(std::string_view from, std::string_view to);
+Status ReplaceFile(const Context& cx, std::string_view from, std::string_view to);
 
 // --- The host object ------------------------------------------------------
 
@@ -467,22 +473,11 @@ class Diagnostics {
   File log_;
 };
 
-/// Puts a host and the run's diagnostics in use while it lives (the free
-/// functions of this layer forward to them); the one before comes back after.
-class Session {
- public:
-  Session(Host& host, Diagnostics& diagnostics);
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
- private:
-  Host* previous_host_;
-  Diagnostics* previous_diagnostics_;
+/// What the program's code is handed by the main that runs it: the system's
+/// services and the run's diagnostics.
+struct Context {
+  Host& System;
+  Diagnostics& Report;
 };
-
-/// The session's host and diagnostics.
-Host& CurrentHost();
-Diagnostics& CurrentDiagnostics();
 
 }  // namespace orvanex::host

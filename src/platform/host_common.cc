@@ -1,6 +1,6 @@
 // The services of the host layer that are the same on every system: the free
-// functions that forward to the session's host, the run's diagnostics, and
-// what both hosts share.
+// functions over a context's host, the run's diagnostics, and what both hosts
+// share.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,19 +16,16 @@
 
 namespace orvanex::host {
 
-// --- The session --------------------------------------------------------------
+// --- Unmapped drives ----------------------------------------------------------
 
 namespace {
-
-// The host and diagnostics of the run in progress, put in use by its Session.
-Host* current_host = nullptr;
-Diagnostics* current_diagnostics = nullptr;
 
 // The drive variable of `dosName`'s drive when no folder is mapped to that
 // drive, and the variable's value (empty when it is unset); none when the
 // name is on no such drive.
-std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(std::string_view dosName) {
-  Host& host = CurrentHost();
+std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(const Context& cx,
+                                                                         std::string_view dosName) {
+  Host& host = cx.System;
   const char letter = host.UnmappedDrive(dosName);
   if (letter == 0) return std::nullopt;
   std::string variable = DriveVariable(letter);
@@ -38,43 +35,19 @@ std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(std::st
 
 // A drive that no folder is mapped to is said once a run, whatever call
 // named it first.
-void NoteDrive(std::string_view dosName) {
-  const auto drive = UnmappedDriveVariable(dosName);
+void NoteDrive(const Context& cx, std::string_view dosName) {
+  const auto drive = UnmappedDriveVariable(cx, dosName);
   if (!drive) return;
   const char letter = DriveLetter(dosName);
-  Diagnostics& diagnostics = CurrentDiagnostics();
+  Diagnostics& diagnostics = cx.Report;
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
   const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
-                                                 : UnmappedDriveReason(dosName);
+                                                 : UnmappedDriveReason(cx, dosName);
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
                   ": is not mapped; " + what);
 }
 
 }  // namespace
-
-Session::Session(Host& host, Diagnostics& diagnostics)
-    : previous_host_(current_host), previous_diagnostics_(current_diagnostics) {
-  current_host = &host;
-  current_diagnostics = &diagnostics;
-}
-
-Session::~Session() {
-  current_host = previous_host_;
-  current_diagnostics = previous_diagnostics_;
-}
-
-Host& CurrentHost() {
-  if (current_host == nullptr) {
-    std::fputs("orvanex: the host layer was used outside a session\n", stderr);
-    std::abort();
-  }
-  return *current_host;
-}
-
-Diagnostics& CurrentDiagnostics() {
-  if (current_diagnostics == nullptr) CurrentHost();  // the same message
-  return *current_diagnostics;
-}
 
 // --- Diagnostics ----------------------------------------------------------
 
@@ -117,45 +90,45 @@ void Diagnostics::Log(std::string_view text) {
 
 // --- The process and the console --------------------------------------------
 
-std::string ExecutablePath() { return CurrentHost().ExecutablePath(); }
+std::string ExecutablePath(const Context& cx) { return cx.System.ExecutablePath(); }
 
-std::optional<std::string> EnvironmentValue(std::string_view name) {
-  return CurrentHost().EnvironmentValue(name);
+std::optional<std::string> EnvironmentValue(const Context& cx, std::string_view name) {
+  return cx.System.EnvironmentValue(name);
 }
 
-bool SetCurrentFolder(std::string_view hostPath) {
-  return CurrentHost().SetCurrentFolder(hostPath);
+bool SetCurrentFolder(const Context& cx, std::string_view hostPath) {
+  return cx.System.SetCurrentFolder(hostPath);
 }
 
-void Print(std::string_view text) {
-  if (!text.empty()) CurrentHost().WriteOutput(text);
+void Print(const Context& cx, std::string_view text) {
+  if (!text.empty()) cx.System.WriteOutput(text);
 }
 
-void PrintLine(std::string_view text) {
-  Print(text);
-  Print("\r\n");
+void PrintLine(const Context& cx, std::string_view text) {
+  Print(cx, text);
+  Print(cx, "\r\n");
 }
 
-void PrintHostLine(std::string_view text) {
-  Print(text);
-  Print(HostLineEnd());
+void PrintHostLine(const Context& cx, std::string_view text) {
+  Print(cx, text);
+  Print(cx, HostLineEnd(cx));
 }
 
-std::string_view HostLineEnd() { return CurrentHost().LineEnd(); }
+std::string_view HostLineEnd(const Context& cx) { return cx.System.LineEnd(); }
 
-bool MapsDrives() { return CurrentHost().MapsDrives(); }
+bool MapsDrives(const Context& cx) { return cx.System.MapsDrives(); }
 
-void FlushConsole() { CurrentHost().FlushOutput(); }
+void FlushConsole(const Context& cx) { cx.System.FlushOutput(); }
 
-Date Today() { return CurrentHost().Today(); }
+Date Today(const Context& cx) { return cx.System.Today(); }
 
-std::optional<std::string> SystemConfigurationFile() {
-  return CurrentHost().SystemConfigurationFile();
+std::optional<std::string> SystemConfigurationFile(const Context& cx) {
+  return cx.System.SystemConfigurationFile();
 }
 
-std::string ErrorText(int error) {
+std::string ErrorText(const Context& cx, int error) {
   if (error == -1) return "failed";
-  return CurrentHost().ErrorText(error);
+  return cx.System.ErrorText(error);
 }
 
 // --- Files ----------------------------------------------------------------
@@ -177,113 +150,132 @@ Status File::Close() {
   return Owner->Close(*this);
 }
 
-File OpenForReading(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().Open(dosName, OpenMode::Read);
+File OpenForReading(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.Open(dosName, OpenMode::Read);
 }
 
-File OpenHostPathForReading(std::string_view hostPath) {
-  return CurrentHost().OpenHostPathForReading(hostPath);
+File OpenHostPathForReading(const Context& cx, std::string_view hostPath) {
+  return cx.System.OpenHostPathForReading(hostPath);
 }
 
-File OpenHostNameForReading(std::string_view hostName) {
-  Host& host = CurrentHost();
+File OpenHostNameForReading(const Context& cx, std::string_view hostName) {
+  Host& host = cx.System;
   if (!host.MapsDrives()) return host.OpenHostPathForReading(hostName);
   return host.Open(hostName, OpenMode::Read);
 }
 
-File OpenForReadWrite(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().Open(dosName, OpenMode::ReadWrite);
+File OpenForReadWrite(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.Open(dosName, OpenMode::ReadWrite);
 }
 
-File OpenOrCreate(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().Open(dosName, OpenMode::OpenOrMake);
+File OpenOrCreate(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.Open(dosName, OpenMode::OpenOrMake);
 }
 
-File CreateFile(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().Open(dosName, OpenMode::Create);
+File CreateFile(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.Open(dosName, OpenMode::Create);
 }
 
-bool CanOpenForReading(std::string_view dosName) { return OpenForReading(dosName).IsOpen(); }
-
-bool IsReadOnlyFile(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().IsReadOnlyFile(dosName);
+bool CanOpenForReading(const Context& cx, std::string_view dosName) {
+  return OpenForReading(cx, dosName).IsOpen();
 }
 
-bool IsSameFile(const File& file, std::string_view dosName) {
-  NoteDrive(dosName);
-  return file.IsOpen() && CurrentHost().IsSameFile(file, dosName);
+bool IsReadOnlyFile(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.IsReadOnlyFile(dosName);
 }
 
-bool IsFolder(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().IsFolder(dosName);
+bool IsSameFile(const Context& cx, const File& file, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return file.IsOpen() && cx.System.IsSameFile(file, dosName);
 }
+
+bool IsFolder(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.IsFolder(dosName);
+}
+
+// A call on an open file goes to the host that opened it. A file that no host
+// opened (the empty name, an unmapped drive) is not open, and the call fails.
 
 IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
-  return CurrentHost().ReadAt(file, offset, buffer, size);
+  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  return file.Owner->ReadAt(file, offset, buffer, size);
 }
 
 IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
-  return CurrentHost().WriteAt(file, offset, data, size);
+  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  return file.Owner->WriteAt(file, offset, data, size);
 }
 
 CopyResult CopyContents(const File& from, const File& to) {
-  return CurrentHost().CopyContents(from, to);
+  if (from.Owner == nullptr) return CopyResult{CopyResult::ReadFailed, -1};
+  if (to.Owner == nullptr) return CopyResult{CopyResult::WriteFailed, -1};
+  return from.Owner->CopyContents(from, to);
 }
 
 void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
-  CurrentHost().StartWriteBack(file, offset, size);
+  if (file.Owner != nullptr) file.Owner->StartWriteBack(file, offset, size);
 }
 
-IoResult FileSize(const File& file) { return CurrentHost().FileSize(file); }
+IoResult FileSize(const File& file) {
+  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  return file.Owner->FileSize(file);
+}
 
-StampResult GetFileStamp(const File& file) { return CurrentHost().GetFileStamp(file); }
+StampResult GetFileStamp(const File& file) {
+  if (file.Owner == nullptr) return StampResult{std::nullopt, -1};
+  return file.Owner->GetFileStamp(file);
+}
 
 Status SetFileStamp(const File& file, const FileStamp& stamp) {
-  return CurrentHost().SetFileStamp(file, stamp);
+  if (file.Owner == nullptr) return Status::Failed(-1);
+  return file.Owner->SetFileStamp(file, stamp);
 }
 
-Status SyncFile(const File& file) { return CurrentHost().SyncFile(file); }
-
-Status SyncFolderOf(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().SyncFolderOf(dosName);
+Status SyncFile(const File& file) {
+  if (file.Owner == nullptr) return Status::Failed(-1);
+  return file.Owner->SyncFile(file);
 }
 
-Status DeleteFile(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().DeleteFile(dosName);
+Status SyncFolderOf(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.SyncFolderOf(dosName);
 }
 
-Status ReplaceFile(std::string_view from, std::string_view to) {
-  NoteDrive(from);
-  NoteDrive(to);
-  return CurrentHost().ReplaceFile(from, to);
+Status DeleteFile(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.DeleteFile(dosName);
 }
 
-std::optional<std::string> HostName(std::string_view dosName) {
-  NoteDrive(dosName);
-  return CurrentHost().HostName(dosName);
+Status ReplaceFile(const Context& cx, std::string_view from, std::string_view to) {
+  NoteDrive(cx, from);
+  NoteDrive(cx, to);
+  return cx.System.ReplaceFile(from, to);
 }
 
-std::string HostPathOf(std::string_view dosName) {
-  NoteDrive(dosName);
-  Host& host = CurrentHost();
+std::optional<std::string> HostName(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  return cx.System.HostName(dosName);
+}
+
+std::string HostPathOf(const Context& cx, std::string_view dosName) {
+  NoteDrive(cx, dosName);
+  Host& host = cx.System;
   auto name = host.HostName(dosName);
   return name ? host.AbsoluteHostPath(*name) : std::string();
 }
 
-std::string AbsoluteHostPath(std::string_view hostPath) {
-  return CurrentHost().AbsoluteHostPath(hostPath);
+std::string AbsoluteHostPath(const Context& cx, std::string_view hostPath) {
+  return cx.System.AbsoluteHostPath(hostPath);
 }
 
-std::string HostPathOfHostName(std::string_view hostName) {
-  Host& host = CurrentHost();
+std::string HostPathOfHostName(const Context& cx, std::string_view hostName) {
+  Host& host = cx.System;
   if (!host.MapsDrives()) return host.AbsoluteHostPath(hostName);
   const auto name = host.HostName(hostName);
   return name ? host.AbsoluteHostPath(*name) : std::string();
@@ -291,8 +283,8 @@ std::string HostPathOfHostName(std::string_view hostName) {
 
 std::string DriveVariable(char letter) { return std::string("ORVANEX_DRIVE_") + letter; }
 
-std::string UnmappedDriveReason(std::string_view dosName) {
-  const auto drive = UnmappedDriveVariable(dosName);
+std::string UnmappedDriveReason(const Context& cx, std::string_view dosName) {
+  const auto drive = UnmappedDriveVariable(cx, dosName);
   if (!drive) return {};
   if (drive->second.empty()) return drive->first + " is not set";
   return drive->first + " (" + drive->second + ") is not an absolute folder";
@@ -364,52 +356,52 @@ CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, st
   }
 }
 
-// --- Diagnostics of the session -------------------------------------------------
+// --- The run's diagnostics -----------------------------------------------------
 
-void PrintDiagnostic(std::string_view text) { CurrentDiagnostics().Say(text); }
+void PrintDiagnostic(const Context& cx, std::string_view text) { cx.Report.Say(text); }
 
-std::string_view ProgramName() { return CurrentDiagnostics().ProgramName(); }
+std::string_view ProgramName(const Context& cx) { return cx.Report.ProgramName(); }
 
-bool OpenLog(std::string_view hostPath, std::string& why) {
-  return CurrentDiagnostics().OpenLog(hostPath, why);
+bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why) {
+  return cx.Report.OpenLog(hostPath, why);
 }
 
-void Log(std::string_view text) { CurrentDiagnostics().Log(text); }
+void Log(const Context& cx, std::string_view text) { cx.Report.Log(text); }
 
-void ReportCannotOpen(std::string_view dosName, const File& file) {
+void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& file) {
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
-  Diagnostics& diagnostics = CurrentDiagnostics();
+  Diagnostics& diagnostics = cx.Report;
   if (!diagnostics.FirstReport("open", dosName)) return;
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(file.HostPath) + "): " + ErrorText(file.Error));
+                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
 }
 
-bool IsAbsence(int error) { return CurrentHost().IsAbsence(error); }
+bool IsAbsence(const Context& cx, int error) { return cx.System.IsAbsence(error); }
 
-void ReportCannotRead(std::string_view dosName, const File& file, int error) {
-  Diagnostics& diagnostics = CurrentDiagnostics();
+void ReportCannotRead(const Context& cx, std::string_view dosName, const File& file, int error) {
+  Diagnostics& diagnostics = cx.Report;
   if (file.HostPath.empty() || !diagnostics.FirstReport("read", dosName)) return;
   // A failed call that left no reason still failed.
-  const std::string reason = error != 0 ? ErrorText(error) : "the read failed";
+  const std::string reason = error != 0 ? ErrorText(cx, error) : "the read failed";
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot read " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(file.HostPath) + "): " + reason);
+                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
 }
 
-void ReportCannotWrite(std::string_view dosName, std::string_view reason) {
-  const std::string hostPath = HostPathOf(dosName);
-  Diagnostics& diagnostics = CurrentDiagnostics();
+void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason) {
+  const std::string hostPath = HostPathOf(cx, dosName);
+  Diagnostics& diagnostics = cx.Report;
   if (hostPath.empty() || !diagnostics.FirstReport("write", dosName)) return;
   diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot write " +
                   std::string(dosName) + " (" + hostPath + "): " + std::string(reason));
 }
 
-std::string CreateFailureText(std::string_view dosName, const File& file) {
-  if (IsReadOnlyFile(dosName)) return "a read-only file of that name";
-  return ErrorText(file.Error);
+std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file) {
+  if (IsReadOnlyFile(cx, dosName)) return "a read-only file of that name";
+  return ErrorText(cx, file.Error);
 }
 
-std::string ShortWriteText(std::int64_t stored, std::size_t asked, int error) {
-  if (stored <= 0 && error != 0) return ErrorText(error);
+std::string ShortWriteText(const Context& cx, std::int64_t stored, std::size_t asked, int error) {
+  if (stored <= 0 && error != 0) return ErrorText(cx, error);
   return "stored " + std::to_string(stored < 0 ? 0 : stored) + " of " + std::to_string(asked) +
          " bytes";
 }

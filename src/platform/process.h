@@ -12,6 +12,8 @@
 
 namespace orvanex::host {
 
+class Host;
+
 class FileLock;
 
 /// A started child process and what it writes. Closing it (it going out of
@@ -91,7 +93,7 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value);
 /// The host path of the program `name` in the folder of the running
 /// executable (with ".exe" on Windows), or the empty text when that folder
 /// cannot be had.
-std::string ProgramBesideThisOne(const std::string& name);
+std::string ProgramBesideThisOne(Host& host, const std::string& name);
 
 /// True when the host file `hostPath` is a program this process may run.
 bool IsRunnable(const std::string& hostPath);

@@ -8,15 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-
-#include "platform/queue_folder.h"
 
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/queue_folder.h"
 
 namespace orvanex::host {
 
@@ -37,14 +36,14 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 // unlinked at once, so that no name reaches it. -1 when it cannot be had.
 int UnnamedFile() {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/orvanex-door-XXXXXX";
+  std::string pattern =
+      std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/orvanex-door-XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(pattern.c_str());
   return fd;
 }
 
 }  // namespace
-
 
 void Child::Close() {
   for (std::intptr_t fd : {Output, Errors, Ended}) {
@@ -104,7 +103,8 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
       step = 1;
     } else if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(errors, 2) < 0) {
       step = 2;
-    } else if (::fcntl(ended[1], F_SETFD, 0) != 0 || (lockFd >= 0 && ::fcntl(lockFd, F_SETFD, 0) != 0)) {
+    } else if (::fcntl(ended[1], F_SETFD, 0) != 0 ||
+               (lockFd >= 0 && ::fcntl(lockFd, F_SETFD, 0) != 0)) {
       step = 2;
     } else {
       ::execv(program.c_str(), argv.data());
@@ -135,7 +135,9 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const char* what = error[0] == 1 ? "cannot enter " : error[0] == 2 ? "cannot redirect for " : "cannot run ";
+    const char* what = error[0] == 1   ? "cannot enter "
+                       : error[0] == 2 ? "cannot redirect for "
+                                       : "cannot run ";
     why = what + (error[0] == 1 ? folder : program) + ": " + std::strerror(error[1]);
     return child;
   }
@@ -204,13 +206,14 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value) {
 
 bool IsRunnable(const std::string& hostPath) {
   struct stat info;
-  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
-std::string ProgramBesideThisOne(const std::string& name) {
-  const std::string self = ExecutablePath();
+std::string ProgramBesideThisOne(Host& host, const std::string& name) {
+  const std::string self = host.ExecutablePath();
   const std::size_t slash = self.rfind('/');
   if (slash == std::string::npos) return {};
   return self.substr(0, slash + 1) + name;

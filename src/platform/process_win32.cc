@@ -36,7 +36,7 @@ std::string Quoted(const std::string& argument) {
   return quoted;
 }
 
-std::string SystemMessage(DWORD error) { return ErrorText(static_cast<int>(error)); }
+std::string SystemMessage(DWORD error) { return SystemHost().ErrorText(static_cast<int>(error)); }
 
 // An inheritable copy of a handle of this process; none for none.
 HANDLE Inheritable(HANDLE handle) {
@@ -58,12 +58,12 @@ HANDLE UnnamedFile() {
   if (length == 0 || length > MAX_PATH || ::GetTempFileNameA(folder, "orv", 0, path) == 0) {
     return INVALID_HANDLE_VALUE;
   }
-  return ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  return ::CreateFileA(
+      path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
 }  // namespace
-
 
 void Child::Close() {
   // Ended is the process handle itself, closed with it.
@@ -73,8 +73,8 @@ void Child::Close() {
   Handle = Output = Errors = Ended = -1;
 }
 
-Child StartProgram(const std::string& program, const CommandLine& commandLine, const std::string& folder,
-                   const FileLock* lock, std::string& why) {
+Child StartProgram(const std::string& program, const CommandLine& commandLine,
+                   const std::string& folder, const FileLock* lock, std::string& why) {
   Child child;
   HANDLE output = UnnamedFile();
   HANDLE errors = output == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : UnnamedFile();
@@ -91,7 +91,9 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine, c
   // The child's copies, inheritable; this process closes them once it started.
   HANDLE childOutput = Inheritable(output);
   HANDLE childErrors = Inheritable(errors);
-  HANDLE childLock = lock != nullptr && lock->Held() ? Inheritable(reinterpret_cast<HANDLE>(lock->Handle)) : nullptr;
+  HANDLE childLock = lock != nullptr && lock->Held()
+                         ? Inheritable(reinterpret_cast<HANDLE>(lock->Handle))
+                         : nullptr;
 
   // The door reads its command line as it stands (as DOS gives a tail), so
   // the tail goes after the program's path untouched.
@@ -113,8 +115,8 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine, c
   // and is answered.
   const BOOL started = childOutput != nullptr && childErrors != nullptr &&
                        ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(),
-                                        &startup, &process);
+                                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr,
+                                        folder.c_str(), &startup, &process);
   const DWORD startError = ::GetLastError();
   // The child has its own copies now; this process keeps none (so that no
   // later child inherits them).
@@ -157,8 +159,8 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
     at.Offset = static_cast<DWORD>(have & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(have) >> 32);
     DWORD got = 0;
-    if (!::ReadFile(handle, captured.Bytes.data() + have, static_cast<DWORD>(captured.Bytes.size() - have), &got,
-                    &at)) {
+    if (!::ReadFile(handle, captured.Bytes.data() + have,
+                    static_cast<DWORD>(captured.Bytes.size() - have), &got, &at)) {
       if (::GetLastError() == ERROR_HANDLE_EOF) break;
       captured.Error = static_cast<int>(::GetLastError());
       captured.Bytes.clear();
@@ -176,15 +178,16 @@ std::string FolderKey(const std::string& hostPath) {
   // The folder's volume and file index: one folder, whatever name reaches it
   // (its short name, a junction, a share of it).
   HANDLE folder = ::CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = ::GetFileInformationByHandle(folder, &info) != 0;
     ::CloseHandle(folder);
     if (known) {
       return std::to_string(info.dwVolumeSerialNumber) + ":" +
-             std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+             std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                            info.nFileIndexLow);
     }
   }
   char full[MAX_PATH * 4];
@@ -225,8 +228,8 @@ bool IsRunnable(const std::string& hostPath) {
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-std::string ProgramBesideThisOne(const std::string& name) {
-  const std::string self = ExecutablePath();
+std::string ProgramBesideThisOne(Host& host, const std::string& name) {
+  const std::string self = host.ExecutablePath();
   const std::size_t slash = self.find_last_of("\\/");
   if (slash == std::string::npos) return {};
   return self.substr(0, slash + 1) + name + ".exe";

@@ -9,8 +9,9 @@ namespace orvanex {
 namespace {
 
 // Says that `dosName` could not be written, with the system's reason.
-void SayCannotWrite(std::string_view dosName, const host::Status& failure) {
-  host::ReportCannotWrite(dosName, host::ErrorText(failure.Error));
+void SayCannotWrite(const host::Context& cx, std::string_view dosName,
+                    const host::Status& failure) {
+  host::ReportCannotWrite(cx, dosName, host::ErrorText(cx, failure.Error));
 }
 
 // Takes away an older report, the previous caller's; true when there was
@@ -18,68 +19,69 @@ void SayCannotWrite(std::string_view dosName, const host::Status& failure) {
 // the disk on every host once the node folder is written out (Windows has no
 // folder sync, but writes its renames through), so that a power loss cannot
 // bring it back beside this caller; then the scratch file goes.
-bool RemoveOlderReport() {
-  if (!host::ReplaceFile(kReportFile, kReportTempFile)) return host::DeleteFile(kReportFile);
-  host::DeleteFile(kReportTempFile);
+bool RemoveOlderReport(const host::Context& cx) {
+  if (!host::ReplaceFile(cx, kReportFile, kReportTempFile))
+    return host::DeleteFile(cx, kReportFile);
+  host::DeleteFile(cx, kReportTempFile);
   return true;
 }
 
-void SyncNodeFolder() {
-  if (const host::Status synced = host::SyncFolderOf(kReportFile); !synced) {
-    SayCannotWrite(kReportFile, synced);
+void SyncNodeFolder(const host::Context& cx) {
+  if (const host::Status synced = host::SyncFolderOf(cx, kReportFile); !synced) {
+    SayCannotWrite(cx, kReportFile, synced);
   }
 }
 
 // Deletes an older report for good.
-void DeleteOlderReport() {
-  if (RemoveOlderReport()) SyncNodeFolder();
+void DeleteOlderReport(const host::Context& cx) {
+  if (RemoveOlderReport(cx)) SyncNodeFolder(cx);
 }
 
 // The report of a run whose changes were not stored, and an older one go.
-void DropReports(ReplyScanResult& scan) {
+void DropReports(const host::Context& cx, ReplyScanResult& scan) {
   if (scan.Report.Target.IsOpen()) {
-    io::CloseTextFile(scan.Report);
-    host::DeleteFile(kReportTempFile);
+    io::CloseTextFile(cx, scan.Report);
+    host::DeleteFile(cx, kReportTempFile);
   }
-  RemoveOlderReport();
-  SyncNodeFolder();
+  RemoveOlderReport(cx);
+  SyncNodeFolder(cx);
 }
 
 // Stores the report written during the scan as ORVANEX.TXT.
-void StoreReport(ReplyScanResult& scan) {
-  if (!io::SyncAndCloseTextFile(scan.Report)) {
-    host::ReportCannotWrite(kReportTempFile, scan.Report.Why);
-    host::DeleteFile(kReportTempFile);
-    DeleteOlderReport();
+void StoreReport(const host::Context& cx, ReplyScanResult& scan) {
+  if (!io::SyncAndCloseTextFile(cx, scan.Report)) {
+    host::ReportCannotWrite(cx, kReportTempFile, scan.Report.Why);
+    host::DeleteFile(cx, kReportTempFile);
+    DeleteOlderReport(cx);
     return;
   }
-  if (const host::Status renamed = host::ReplaceFile(kReportTempFile, kReportFile); !renamed) {
-    SayCannotWrite(kReportFile, renamed);
-    host::DeleteFile(kReportTempFile);
-    DeleteOlderReport();
+  if (const host::Status renamed = host::ReplaceFile(cx, kReportTempFile, kReportFile); !renamed) {
+    SayCannotWrite(cx, kReportFile, renamed);
+    host::DeleteFile(cx, kReportTempFile);
+    DeleteOlderReport(cx);
     return;
   }
-  SyncNodeFolder();
+  SyncNodeFolder(cx);
 }
 
 }  // namespace
 
-ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
-                                    UserDoorFile& user) {
+ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& scan,
+                                    std::string_view userFileName, UserDoorFile& user) {
   if (scan.ReadError != 0) {
     // What the scan found of a reply it could not read whole is not stored:
     // the upload keeps every request, and no report claims a change.
-    if (scan.ChangesMade) host::PrintLine("Writing " + std::string(userFileName));
-    host::DeleteFile(scan.TempReplyPath);
-    DropReports(scan);
+    if (scan.ChangesMade) host::PrintLine(cx, "Writing " + std::string(userFileName));
+    host::DeleteFile(cx, scan.TempReplyPath);
+    DropReports(cx, scan);
     return ReplyOutcome::ReplyNotRead;
   }
   if (!scan.ChangesMade) {
-    host::DeleteFile(scan.TempReplyPath);
-    DeleteOlderReport();
+    host::DeleteFile(cx, scan.TempReplyPath);
+    DeleteOlderReport(cx);
     return ReplyOutcome::Unchanged;
   }
-  host::PrintLine("Writing " + std::string(userFileName));
+  host::PrintLine(cx, "Writing " + std::string(userFileName));
 
   // The selection goes first: until it is on the disk, the upload keeps the
   // caller's requests.
@@ -88,27 +90,27 @@ ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view user
   if (!user.Misfit.empty()) {
     why = "does not fit its header: " + user.Misfit;
   } else {
-    stored = WriteUserDoorFile(userFileName, user, why);
+    stored = WriteUserDoorFile(cx, userFileName, user, why);
   }
   if (!stored) {
-    host::ReportCannotWrite(userFileName, why);
-    if (scan.CopyComplete) host::DeleteFile(scan.TempReplyPath);
-    DropReports(scan);
+    host::ReportCannotWrite(cx, userFileName, why);
+    if (scan.CopyComplete) host::DeleteFile(cx, scan.TempReplyPath);
+    DropReports(cx, scan);
     return ReplyOutcome::NotStored;
   }
 
-  StoreReport(scan);
+  StoreReport(cx, scan);
 
   // The copy, whole and on the disk, takes the upload's place in one step.
   if (!scan.CopyComplete) return ReplyOutcome::CopyNotWritten;
-  if (const host::Status renamed = host::ReplaceFile(scan.TempReplyPath, scan.ReplyFilePath);
+  if (const host::Status renamed = host::ReplaceFile(cx, scan.TempReplyPath, scan.ReplyFilePath);
       !renamed) {
-    SayCannotWrite(scan.ReplyFilePath, renamed);
-    host::DeleteFile(scan.TempReplyPath);
+    SayCannotWrite(cx, scan.ReplyFilePath, renamed);
+    host::DeleteFile(cx, scan.TempReplyPath);
     return ReplyOutcome::CopyNotRenamed;
   }
-  if (const host::Status synced = host::SyncFolderOf(scan.ReplyFilePath); !synced) {
-    SayCannotWrite(scan.ReplyFilePath, synced);
+  if (const host::Status synced = host::SyncFolderOf(cx, scan.ReplyFilePath); !synced) {
+    SayCannotWrite(cx, scan.ReplyFilePath, synced);
   }
   return ReplyOutcome::Replaced;
 }

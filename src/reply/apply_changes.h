@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/host.h"
 #include "reply/reply_scan.h"
 #include "user/user_file.h"
 
@@ -29,7 +30,7 @@ enum class ReplyOutcome {
   NotStored,       // USERS.SYS could not take the changes: none was stored
   ReplyNotRead,    // the reply could not be read whole: nothing was stored
 };
-ReplyOutcome ApplyConferenceChanges(ReplyScanResult& scan, std::string_view userFileName,
-                                    UserDoorFile& user);
+ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& scan,
+                                    std::string_view userFileName, UserDoorFile& user);
 
 }  // namespace orvanex

@@ -50,9 +50,9 @@ constexpr std::size_t kOneRecordWindow = 512;
 
 }  // namespace
 
-std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
-                                   const UserDoorFile& user, const host::File& names,
-                                   std::int16_t highestConference) {
+std::string ConferenceAccessReason(const host::Context& cx, std::int64_t k,
+                                   const ConferenceTable& table, const UserDoorFile& user,
+                                   const host::File& names, std::int16_t highestConference) {
   io::ReadWindow window = io::MakeReadWindow(names, kOneRecordWindow);
   std::array<unsigned char, 2> sizeBytes{};
   io::ReadThrough(window, 0, sizeBytes.data(), sizeBytes.size());
@@ -69,15 +69,15 @@ std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
   const bool needsRecord =
       access.Kind == ConferenceAccessKind::NoRecord || access.Kind == ConferenceAccessKind::ByRule;
   if (needsRecord && window.Error != 0) {
-    host::ReportCannotRead(table.NamesPath, names, window.Error);
+    host::ReportCannotRead(cx, table.NamesPath, names, window.Error);
     return "the conference names file cannot be read";
   }
   return ConferenceAccessWords(access);
 }
 
-std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
-                           const UserDoorFile& user, const host::File& names,
-                           std::int16_t highestConference) {
+std::string RequestRefusal(const host::Context& cx, const MessageHeader& header,
+                           const ConferenceTable& table, const UserDoorFile& user,
+                           const host::File& names, std::int16_t highestConference) {
   const std::int64_t k = header.Conference;
   switch (DecideRequest(header, table, user.SelectedBits.size())) {
     case RequestOutcome::Acted:
@@ -88,7 +88,8 @@ std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& t
       return "not a known conference: the user file holds conferences 0 to " +
              std::to_string(table.Entries.size() - 1);
     case RequestOutcome::NotAccessible:
-      return "not accessible: " + ConferenceAccessReason(k, table, user, names, highestConference);
+      return "not accessible: " +
+             ConferenceAccessReason(cx, k, table, user, names, highestConference);
     case RequestOutcome::OutsideSelection:
       break;
   }

@@ -28,16 +28,16 @@ std::string ConferenceAccessWords(const ConferenceAccess& access);
 /// (open in `names`), or the access rule's row. Conference 0 always is. A
 /// names file that cannot be read now is said on standard error, and so is
 /// the reason.
-std::string ConferenceAccessReason(std::int64_t k, const ConferenceTable& table,
-                                   const UserDoorFile& user, const host::File& names,
-                                   std::int16_t highestConference);
+std::string ConferenceAccessReason(const host::Context& cx, std::int64_t k,
+                                   const ConferenceTable& table, const UserDoorFile& user,
+                                   const host::File& names, std::int16_t highestConference);
 
 /// Why reply mode refuses the request of the control message `header`, or
 /// the empty text when it acts on it (DecideRequest): not ADD or DROP, not a
 /// known conference, a conference the caller may not use (and why), or one
 /// outside the selection bit field.
-std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
-                           const UserDoorFile& user, const host::File& names,
-                           std::int16_t highestConference);
+std::string RequestRefusal(const host::Context& cx, const MessageHeader& header,
+                           const ConferenceTable& table, const UserDoorFile& user,
+                           const host::File& names, std::int16_t highestConference);
 
 }  // namespace orvanex

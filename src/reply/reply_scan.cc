@@ -59,13 +59,13 @@ void Fail(BlockWriter& writer, std::string why) {
 
 constexpr std::string_view kChangedWhileRead = "the reply file changed while it was read";
 
-void Flush(BlockWriter& writer) {
+void Flush(const host::Context& cx, BlockWriter& writer) {
   if (writer.SpanSize == 0) return;
   if (!writer.Failed) {
     const host::IoResult put =
         host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize);
     if (put.Bytes != static_cast<std::int64_t>(writer.SpanSize)) {
-      Fail(writer, host::ShortWriteText(put.Bytes, writer.SpanSize, put.Error));
+      Fail(writer, host::ShortWriteText(cx, put.Bytes, writer.SpanSize, put.Error));
     }
   }
   // The copy is renamed over the upload at the end, and a file system may
@@ -76,64 +76,68 @@ void Flush(BlockWriter& writer) {
   writer.SpanSize = 0;
 }
 
-void Write(BlockWriter& writer, const unsigned char* bytes, std::size_t size) {
+void Write(const host::Context& cx, BlockWriter& writer, const unsigned char* bytes,
+           std::size_t size) {
   if (writer.SpanSize > 0 && writer.Span + writer.SpanSize == bytes) {
     writer.SpanSize += size;
     return;
   }
-  Flush(writer);
+  Flush(cx, writer);
   writer.Span = bytes;
   writer.SpanSize = size;
 }
 
 // The bytes at `offset` through the window. When the window must read to
 // give them, the writer's span of it goes out first.
-unsigned char* ViewBlocks(io::ReadWindow& reader, BlockWriter* writer, std::int64_t offset,
-                          std::size_t size, std::size_t& available) {
-  if (writer != nullptr && !io::Holds(reader, offset)) Flush(*writer);
+unsigned char* ViewBlocks(const host::Context& cx, io::ReadWindow& reader, BlockWriter* writer,
+                          std::int64_t offset, std::size_t size, std::size_t& available) {
+  if (writer != nullptr && !io::Holds(reader, offset)) Flush(cx, *writer);
   return io::View(reader, offset, size, available);
 }
 
 // Copies blocks `first` to `last` of the reply file unchanged.
-void CopyBlocks(io::ReadWindow& reader, BlockWriter& writer, std::int64_t first,
-                std::int64_t last) {
+void CopyBlocks(const host::Context& cx, io::ReadWindow& reader, BlockWriter& writer,
+                std::int64_t first, std::int64_t last) {
   std::int64_t offset = BlockOffset(first);
   const std::int64_t end = BlockOffset(last + 1);
   while (offset < end) {
     std::size_t available = 0;
     const unsigned char* bytes =
-        ViewBlocks(reader, &writer, offset, static_cast<std::size_t>(end - offset), available);
+        ViewBlocks(cx, reader, &writer, offset, static_cast<std::size_t>(end - offset), available);
     available -= available % kBlockSize;
     if (bytes == nullptr || available == 0) {
       Fail(writer, std::string(kChangedWhileRead));  // it shrank: the copy is not whole
       return;
     }
-    Write(writer, bytes, available);
+    Write(cx, writer, bytes, available);
     offset += static_cast<std::int64_t>(available);
   }
 }
 
-HeaderGlance ReadHeaderAt(io::ReadWindow& reader, BlockWriter* writer, std::int64_t number) {
-  if (writer != nullptr && !io::Holds(reader, BlockOffset(number))) Flush(*writer);
+HeaderGlance ReadHeaderAt(const host::Context& cx, io::ReadWindow& reader, BlockWriter* writer,
+                          std::int64_t number) {
+  if (writer != nullptr && !io::Holds(reader, BlockOffset(number))) Flush(cx, *writer);
   return GlanceAtHeader(reader, number);
 }
 
 // Numbers a kept message's header (in the window) and hands it to the writer.
-void WriteKeptHeader(BlockWriter& writer, unsigned char* header, std::uint16_t number) {
+void WriteKeptHeader(const host::Context& cx, BlockWriter& writer, unsigned char* header,
+                     std::uint16_t number) {
   PutU16(&header[kLogicalNumberOffset], number);
-  Write(writer, header, kBlockSize);
+  Write(cx, writer, header, kBlockSize);
 }
 
 // Acts on an ADD or DROP that DecideRequest lets through; any other request
 // changes nothing, and nothing is reported.
-void ApplyRequest(const MessageHeader& header, const ConferenceTable& table, BitField& selectedBits,
-                  io::TextWriter* report) {
+void ApplyRequest(const host::Context& cx, const MessageHeader& header,
+                  const ConferenceTable& table, BitField& selectedBits, io::TextWriter* report) {
   if (DecideRequest(header, table, selectedBits.size()) != RequestOutcome::Acted) return;
   const std::int64_t k = header.Conference;
   const bool add = header.Request == "ADD";
   if (!SetBit(selectedBits, k, add)) return;
   if (report != nullptr) {
-    io::WriteLine(*report, (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
+    io::WriteLine(cx, *report,
+                  (add ? "Added Conference" : "Dropped Conference") + PrintedNumber(k));
   }
 }
 
@@ -187,21 +191,21 @@ struct ScanOutput {
 // Starts the output at the first control message, which stands at block
 // `current`: creates the temporary reply file and the report, and writes block
 // 1 and the ordinary messages before it (read again), renumbered from 1.
-void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
+void StartOutput(const host::Context& cx, std::optional<ScanOutput>& output, io::ReadWindow& reader,
                  const ReplyScanResult& result, std::int64_t current) {
-  output.emplace(ScanOutput{host::CreateFile(result.TempReplyPath), BlockWriter{}, {}});
+  output.emplace(ScanOutput{host::CreateFile(cx, result.TempReplyPath), BlockWriter{}, {}});
   output->Writer.File = &output->Temp;
   if (!output->Temp.IsOpen()) {
-    Fail(output->Writer, host::CreateFailureText(result.TempReplyPath, output->Temp));
+    Fail(output->Writer, host::CreateFailureText(cx, result.TempReplyPath, output->Temp));
   }
-  output->Report = io::CreateTextFile(kReportTempFile);
+  output->Report = io::CreateTextFile(cx, kReportTempFile);
 
   BlockWriter& writer = output->Writer;
-  CopyBlocks(reader, writer, 1, 1);
+  CopyBlocks(cx, reader, writer, 1, 1);
   // The same walk again, over the blocks before the control message.
   std::uint16_t kept = 0;
   for (ReplyWalk walk = StartWalk(BlockOffset(current)); HasNextMessage(walk) && !writer.Failed;) {
-    const HeaderGlance header = ReadHeaderAt(reader, &writer, walk.Current);
+    const HeaderGlance header = ReadHeaderAt(cx, reader, &writer, walk.Current);
     const WalkStep step = TakeMessage(walk, header.BlockCount);
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
@@ -209,44 +213,44 @@ void StartOutput(std::optional<ScanOutput>& output, io::ReadWindow& reader,
       Fail(writer, std::string(kChangedWhileRead));
       break;
     }
-    WriteKeptHeader(writer, header.Block, ++kept);
-    CopyBlocks(reader, writer, step.First + 1, step.Last);
+    WriteKeptHeader(cx, writer, header.Block, ++kept);
+    CopyBlocks(cx, reader, writer, step.First + 1, step.Last);
   }
 }
 
 // Ends the temporary reply file with the reply file's bytes after its last
 // whole block, unchanged (the end of a message cut short, say), writes it
 // out to the disk and closes it; a copy that is not whole is deleted.
-bool FinishOutput(ScanOutput& output, io::ReadWindow& reader, const ReplyScanResult& result,
-                  std::int64_t size) {
+bool FinishOutput(const host::Context& cx, ScanOutput& output, io::ReadWindow& reader,
+                  const ReplyScanResult& result, std::int64_t size) {
   BlockWriter& writer = output.Writer;
   const std::int64_t whole = size - size % std::int64_t{kBlockSize};
   if (!writer.Failed && size > whole) {
     std::size_t available = 0;
     const unsigned char* bytes =
-        ViewBlocks(reader, &writer, whole, static_cast<std::size_t>(size - whole), available);
+        ViewBlocks(cx, reader, &writer, whole, static_cast<std::size_t>(size - whole), available);
     if (bytes == nullptr || static_cast<std::int64_t>(available) != size - whole) {
       Fail(writer, std::string(kChangedWhileRead));
     } else {
-      Write(writer, bytes, available);
+      Write(cx, writer, bytes, available);
     }
   }
-  Flush(writer);
+  Flush(cx, writer);
   if (!writer.Failed) {
     if (const host::Status synced = host::SyncFile(output.Temp); !synced) {
-      Fail(writer, host::ErrorText(synced.Error));
+      Fail(writer, host::ErrorText(cx, synced.Error));
     }
   }
   if (output.Temp.IsOpen()) {
     if (const host::Status closed = output.Temp.Close(); !closed) {
-      Fail(writer, host::ErrorText(closed.Error));
+      Fail(writer, host::ErrorText(cx, closed.Error));
     }
   }
   if (!writer.Failed && result.ReadError == 0) return true;
   // A copy cut short by a failed read is no failure to write it: the read
   // is what is said.
-  if (result.ReadError == 0) host::ReportCannotWrite(result.TempReplyPath, writer.Why);
-  host::DeleteFile(result.TempReplyPath);
+  if (result.ReadError == 0) host::ReportCannotWrite(cx, result.TempReplyPath, writer.Why);
+  host::DeleteFile(cx, result.TempReplyPath);
   return false;
 }
 
@@ -266,34 +270,35 @@ std::string ReplyFileMisfit(std::int64_t size) {
          " bytes are kept";
 }
 
-ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
-                              const ConferenceTable& table, BitField& selectedBits,
-                              ReplyScanMode mode) {
+ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDirectory,
+                              std::string_view packetName, const ConferenceTable& table,
+                              BitField& selectedBits, ReplyScanMode mode) {
   ReplyScanResult result;
   result.ReplyFilePath = std::string(workDirectory) + std::string(packetName) + ".MSG";
   result.TempReplyPath = ChangeExtension(result.ReplyFilePath, "!!!");
 
-  host::PrintLine();
-  host::PrintLine("Processing " + result.ReplyFilePath + " ... ");
+  host::PrintLine(cx);
+  host::PrintLine(cx, "Processing " + result.ReplyFilePath + " ... ");
   if (mode == ReplyScanMode::LeaveAlone) return result;
 
   // A missing reply file is created empty, and said so.
-  host::File reply = host::OpenForReadWrite(result.ReplyFilePath);
+  host::File reply = host::OpenForReadWrite(cx, result.ReplyFilePath);
   if (!reply.IsOpen()) {
-    host::ReportCannotOpen(result.ReplyFilePath, reply);
-    reply = host::OpenOrCreate(result.ReplyFilePath);
+    host::ReportCannotOpen(cx, result.ReplyFilePath, reply);
+    reply = host::OpenOrCreate(cx, result.ReplyFilePath);
   }
 
   const host::IoResult fileSize = host::FileSize(reply);
   const std::int64_t size = fileSize;
   if (fileSize.Failed() && reply.IsOpen()) {
     result.ReadError = fileSize.Error;
-    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
     return result;
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + result.ReplyFilePath +
-                          " (" + host::AbsoluteHostPath(reply.HostPath) + ") " + misfit);
+    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
+                                  ": warning: " + result.ReplyFilePath + " (" +
+                                  host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
   }
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 
@@ -304,7 +309,7 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   ReplyWalk walk = StartWalk(size);
   while (HasNextMessage(walk)) {
     const HeaderGlance header =
-        ReadHeaderAt(reader, output ? &output->Writer : nullptr, walk.Current);
+        ReadHeaderAt(cx, reader, output ? &output->Writer : nullptr, walk.Current);
     if (header.BlockCount == kUnreadableHeader) {
       if (output) Fail(output->Writer, std::string(kChangedWhileRead));
       break;
@@ -313,23 +318,24 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
     // A damaged header gives no way to the next message: keep everything from
     // it to the end of the file as it stands.
     if (step.Damaged) {
-      if (output) CopyBlocks(reader, output->Writer, step.First, step.Last);
+      if (output) CopyBlocks(cx, reader, output->Writer, step.First, step.Last);
       break;
     }
     if (header.Control) {
       // Read before the first one starts the output, which moves the window.
       const MessageHeader request = ReadMessageHeader(header.Block);
-      if (!output && mode == ReplyScanMode::Filter) StartOutput(output, reader, result, step.First);
+      if (!output && mode == ReplyScanMode::Filter)
+        StartOutput(cx, output, reader, result, step.First);
       result.ChangesMade = true;
-      ApplyRequest(request, table, selectedBits, output ? &output->Report : nullptr);
+      ApplyRequest(cx, request, table, selectedBits, output ? &output->Report : nullptr);
       if (result.Requests.size() < kRecordedRequests) result.Requests.push_back(request);
       ++result.RequestCount;
     } else {
       ++keptCount;
       if (output) {
         // The header's logical number is 16 bits wide.
-        WriteKeptHeader(output->Writer, header.Block, static_cast<std::uint16_t>(keptCount));
-        CopyBlocks(reader, output->Writer, step.First + 1, step.Last);
+        WriteKeptHeader(cx, output->Writer, header.Block, static_cast<std::uint16_t>(keptCount));
+        CopyBlocks(cx, reader, output->Writer, step.First + 1, step.Last);
       }
     }
   }
@@ -337,10 +343,10 @@ ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view p
   result.KeptCount = keptCount;
   if (reader.Error != 0) {
     result.ReadError = reader.Error;
-    host::ReportCannotRead(result.ReplyFilePath, reply, result.ReadError);
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
   }
   if (output) {
-    result.CopyComplete = FinishOutput(*output, reader, result, size);
+    result.CopyComplete = FinishOutput(cx, *output, reader, result, size);
     result.Report = std::move(output->Report);
   }
   return result;

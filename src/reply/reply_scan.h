@@ -12,6 +12,7 @@
 
 #include "io/read_window.h"
 #include "io/text_file.h"
+#include "platform/host.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
 
@@ -125,8 +126,8 @@ std::string ReplyFileMisfit(std::int64_t size);
 /// The temporary reply file is synced before the scan returns; the report is
 /// left open in the result. A read of the reply file that fails is said on
 /// standard error, kept in ReadError, and leaves no temporary reply file.
-ReplyScanResult ScanReplyFile(std::string_view workDirectory, std::string_view packetName,
-                              const ConferenceTable& table, BitField& selectedBits,
-                              ReplyScanMode mode = ReplyScanMode::Filter);
+ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDirectory,
+                              std::string_view packetName, const ConferenceTable& table,
+                              BitField& selectedBits, ReplyScanMode mode = ReplyScanMode::Filter);
 
 }  // namespace orvanex

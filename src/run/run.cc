@@ -32,44 +32,46 @@ struct ConferenceNames {
 };
 
 // Reply mode; gives the log's summary of what it did.
-std::string RunReplyMode(const CommandLine& line, const HostConfiguration& hostConfig,
-                         const ConferenceTable& table, const ConferenceNames& names,
-                         const host::File& namesFile, UserDoorFile& user) {
+std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
+                         const HostConfiguration& hostConfig, const ConferenceTable& table,
+                         const ConferenceNames& names, const host::File& namesFile,
+                         UserDoorFile& user) {
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
-  ReplyScanResult scan = ScanReplyFile(line.WorkDirectory, hostConfig.PacketName, table,
+  ReplyScanResult scan = ScanReplyFile(cx, line.WorkDirectory, hostConfig.PacketName, table,
                                        user.SelectedBits, ScanModeFor(names.Known, user));
   if (!names.Known) {
-    host::PrintDiagnostic("orvanex: without the conference names file " + names.InWords +
-                          ", the control messages are left in the reply");
+    host::PrintDiagnostic(cx, "orvanex: without the conference names file " + names.InWords +
+                                  ", the control messages are left in the reply");
   }
   ReplyFacts facts;
-  facts.Outcome = ApplyConferenceChanges(scan, line.UserFileName, user);
+  facts.Outcome = ApplyConferenceChanges(cx, scan, line.UserFileName, user);
   facts.Scan = &scan;
   facts.NamesKnown = names.Known;
   facts.Table = &table;
   facts.User = &user;
   facts.Names = &namesFile;
   facts.HighestConference = hostConfig.HighestConference;
-  return ReplySummary(CallerForLog(&user), facts);
+  return ReplySummary(cx, CallerForLog(&user), facts);
 }
 
 // Packet mode; gives the log's summary of what it did.
-std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& config,
-                          const HostConfiguration& hostConfig, const DoorRecord& door,
-                          const UserDoorFile& user, const ConferenceTable& table,
-                          const ConferenceNames& names, const host::File& namesFile) {
+std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
+                          const ProgramConfiguration& config, const HostConfiguration& hostConfig,
+                          const DoorRecord& door, const UserDoorFile& user,
+                          const ConferenceTable& table, const ConferenceNames& names,
+                          const host::File& namesFile) {
   // Without the names file the board's own CONTROL.DAT, which lists what the
   // board knows, is better than a list the door cannot make.
-  const ControlFileDecision decision = DecideControlFile(config, hostConfig, namesFile, table);
+  const ControlFileDecision decision = DecideControlFile(cx, config, hostConfig, namesFile, table);
   if (HasOption(config, 'C') && !decision.Rewritten) {
-    host::PrintDiagnostic("orvanex: without the conference names file " + names.InWords +
-                          ", CONTROL.DAT is left as the board wrote it");
+    host::PrintDiagnostic(cx, "orvanex: without the conference names file " + names.InWords +
+                                  ", CONTROL.DAT is left as the board wrote it");
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    switch (WriteControlFile(line.ControlFilePath, config, door, user, table,
+    switch (WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
                              hostConfig.HighestConference)) {
       case ControlFileWrite::Rewritten:
         control = ControlFileOutcome::Rewritten;
@@ -82,15 +84,15 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
         break;
     }
   } else {
-    host::Print("Writing ");
+    host::Print(cx, "Writing ");
   }
-  host::Print(line.FileListName + " ... ");
-  FileList list = OpenFileList(line.FileListName);
+  host::Print(cx, line.FileListName + " ... ");
+  FileList list = OpenFileList(cx, line.FileListName);
   if (HasOption(config, 'D')) {
-    host::PrintLine(line.DoorIdPath + " ... ");
-    WriteDoorId(line.DoorIdPath, list);
+    host::PrintLine(cx, line.DoorIdPath + " ... ");
+    WriteDoorId(cx, line.DoorIdPath, list);
   } else {
-    host::PrintLine();
+    host::PrintLine(cx);
   }
 
   CopyContext context;
@@ -98,10 +100,11 @@ std::string RunPacketMode(const CommandLine& line, const ProgramConfiguration& c
   context.LastCallDate = LastCallDate(user);
   context.LastCallTime = LastCallTime(user);
   context.List = &list;
-  CopyPacketFiles(context, config, hostConfig, table, line.NewFilesPath);
-  if (HasOption(config, 'B')) ScanBulletins(context, config.BulletinFlags, table.MainBulletinList);
-  CloseFileList(list);
-  host::PrintLine();
+  CopyPacketFiles(cx, context, config, hostConfig, table, line.NewFilesPath);
+  if (HasOption(config, 'B'))
+    ScanBulletins(cx, context, config.BulletinFlags, table.MainBulletinList);
+  CloseFileList(cx, list);
+  host::PrintLine(cx);
   return PacketSummary(CallerForLog(&user), control,
                        ListedConferences(table, hostConfig.HighestConference).size(), list.Added,
                        UncopiedWithoutNames(config, names.Known));
@@ -170,74 +173,75 @@ Request RequestOf(std::string_view tail) {
 
 }  // namespace
 
-int Run(std::string_view commandTail, std::string_view executablePath) {
+int Run(const host::Context& cx, std::string_view commandTail, std::string_view executablePath) {
   switch (RequestOf(commandTail)) {
     case Request::Version:
-      host::PrintHostLine(kVersion);
+      host::PrintHostLine(cx, kVersion);
       return 0;
     case Request::Help:
-      host::PrintHostLine(kBanner);
-      for (std::string_view line : kUsage) host::PrintHostLine(line);
-      if (const auto systemFile = host::SystemConfigurationFile()) {
-        host::PrintHostLine("Without ORVANEX_CFG and none beside the program: " + *systemFile +
-                            ".");
+      host::PrintHostLine(cx, kBanner);
+      for (std::string_view line : kUsage) host::PrintHostLine(cx, line);
+      if (const auto systemFile = host::SystemConfigurationFile(cx)) {
+        host::PrintHostLine(
+            cx, "Without ORVANEX_CFG and none beside the program: " + *systemFile + ".");
       }
-      for (std::string_view line : kLogUsage) host::PrintHostLine(line);
-      if (host::MapsDrives()) {
-        for (std::string_view line : kDriveUsage) host::PrintHostLine(line);
+      for (std::string_view line : kLogUsage) host::PrintHostLine(cx, line);
+      if (host::MapsDrives(cx)) {
+        for (std::string_view line : kDriveUsage) host::PrintHostLine(cx, line);
       } else {
-        for (std::string_view line : kOwnDriveUsage) host::PrintHostLine(line);
+        for (std::string_view line : kOwnDriveUsage) host::PrintHostLine(cx, line);
       }
-      for (std::string_view line : kMoreUsage) host::PrintHostLine(line);
+      for (std::string_view line : kMoreUsage) host::PrintHostLine(cx, line);
       return 0;
     case Request::Run:
       break;
   }
-  OpenLogNamedByEnvironment();
+  OpenLogNamedByEnvironment(cx);
   const CommandLine line = ParseCommandLine(commandTail);
-  ReportReplyModeInsideWord(line);
-  ReportNoWorkFolder(line);
+  ReportReplyModeInsideWord(cx, line);
+  ReportNoWorkFolder(cx, line);
   const bool replyMode = line.ReplyModePosition != 0;
   const ConfigLocation location = LocateProgramConfiguration(
-      executablePath, host::EnvironmentValue("*.CFG"), host::EnvironmentValue("ORVANEX_CFG"),
-      host::SystemConfigurationFile());
-  host::PrintLine(kBanner);
+      executablePath, host::EnvironmentValue(cx, "*.CFG"),
+      host::EnvironmentValue(cx, "ORVANEX_CFG"), host::SystemConfigurationFile(cx));
+  host::PrintLine(cx, kBanner);
 
   bool unreadable = false;
-  const auto config = ReadProgramConfiguration(location, &unreadable);
+  const auto config = ReadProgramConfiguration(cx, location, &unreadable);
   if (!config) {
-    host::Log(StoppedSummary(replyMode, location.ConfigFileName, unreadable));
+    host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName, unreadable));
     return 0;
   }
-  const HostConfiguration hostConfig = ReadHostConfiguration();
-  const auto door = ReadDoorRecord(&unreadable);
+  const HostConfiguration hostConfig = ReadHostConfiguration(cx);
+  const auto door = ReadDoorRecord(cx, &unreadable);
   if (!door) {
-    host::Log(StoppedSummary(replyMode, kDoorRecordFile, unreadable));
+    host::Log(cx, StoppedSummary(replyMode, kDoorRecordFile, unreadable));
     return 0;
   }
-  auto user = ReadUserDoorFile(line.UserFileName, &unreadable);
+  auto user = ReadUserDoorFile(cx, line.UserFileName, &unreadable);
   if (!user) {
-    host::Log(
-        StoppedSummary(replyMode, line.UserFileName, unreadable, CallerForLog(nullptr, &*door)));
+    host::Log(cx, StoppedSummary(replyMode, line.UserFileName, unreadable,
+                                 CallerForLog(nullptr, &*door)));
     return 0;
   }
-  const host::Date today = host::Today();
+  const host::Date today = host::Today(cx);
   ConferenceNames names{ConferenceNamesPath(hostConfig), ConferenceNamesInWords(hostConfig)};
-  host::Print("Reading " + names.Path + " ... ");
-  const host::File namesFile = OpenConferenceNames(hostConfig);
-  host::ReportCannotOpen(names.Path, namesFile);
+  host::Print(cx, "Reading " + names.Path + " ... ");
+  const host::File namesFile = OpenConferenceNames(cx, hostConfig);
+  host::ReportCannotOpen(cx, names.Path, namesFile);
   const ConferenceTable table = BuildConferenceTable(
       namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
   if (table.NamesReadError != 0) {
-    host::ReportCannotRead(names.Path, namesFile, table.NamesReadError);
+    host::ReportCannotRead(cx, names.Path, namesFile, table.NamesReadError);
   }
-  names.Known = ConferenceNamesProblem(hostConfig, namesFile, table).empty();
+  names.Known = ConferenceNamesProblem(cx, hostConfig, namesFile, table).empty();
 
   const std::string summary =
-      replyMode ? RunReplyMode(line, hostConfig, table, names, namesFile, *user)
-                : RunPacketMode(line, *config, hostConfig, *door, *user, table, names, namesFile);
-  host::PrintLine(kFarewell);
-  host::Log(summary);
+      replyMode
+          ? RunReplyMode(cx, line, hostConfig, table, names, namesFile, *user)
+          : RunPacketMode(cx, line, *config, hostConfig, *door, *user, table, names, namesFile);
+  host::PrintLine(cx, kFarewell);
+  host::Log(cx, summary);
   return 0;
 }
 

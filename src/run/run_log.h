@@ -50,7 +50,7 @@ struct ReplyFacts {
 
 /// "reply CALLER: C:\WORK\MYBBS.MSG: ADD 3 done, DROP 7 done; 1 message
 /// kept", and so on: each control message, then what became of the reply.
-std::string ReplySummary(std::string_view caller, const ReplyFacts& facts);
+std::string ReplySummary(const host::Context& cx, std::string_view caller, const ReplyFacts& facts);
 
 /// "MODE CALLER: stopped: NAME not found", or "... NAME cannot be read" for
 /// a file that is there but `unreadable`.

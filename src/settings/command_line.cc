@@ -55,21 +55,22 @@ CommandLine ParseCommandLine(std::string_view tail) {
   return line;
 }
 
-void ReportReplyModeInsideWord(const CommandLine& line) {
+void ReportReplyModeInsideWord(const host::Context& cx, const CommandLine& line) {
   if (line.ReplyModeInsideWord.empty()) return;
-  host::PrintDiagnostic(std::string(host::ProgramName()) + ": \"/I\" inside \"" +
-                        line.ReplyModeInsideWord +
-                        "\" chose reply mode; the command line takes the board's DOS names, not "
-                        "host paths");
+  host::PrintDiagnostic(
+      cx, std::string(host::ProgramName(cx)) + ": \"/I\" inside \"" + line.ReplyModeInsideWord +
+              "\" chose reply mode; the command line takes the board's DOS names, not "
+              "host paths");
 }
 
-void ReportNoWorkFolder(const CommandLine& line) {
+void ReportNoWorkFolder(const host::Context& cx, const CommandLine& line) {
   if (!line.WorkDirectory.empty()) return;
-  host::PrintDiagnostic(std::string(host::ProgramName()) +
-                        ": no work folder on the command line, so the packet's files "
-                        "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
-                        "the current folder; see " +
-                        std::string(host::ProgramName()) + " --help");
+  host::PrintDiagnostic(cx,
+                        std::string(host::ProgramName(cx)) +
+                            ": no work folder on the command line, so the packet's files "
+                            "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
+                            "the current folder; see " +
+                            std::string(host::ProgramName(cx)) + " --help");
 }
 
 }  // namespace orvanex

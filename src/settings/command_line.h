@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
+
 namespace orvanex {
 
 struct CommandLine {
@@ -32,11 +34,11 @@ CommandLine ParseCommandLine(std::string_view tail);
 
 /// Says on standard error when "/I" chose reply mode from inside a word
 /// (ReplyModeInsideWord), which the sysop may not have meant; else nothing.
-void ReportReplyModeInsideWord(const CommandLine& line);
+void ReportReplyModeInsideWord(const host::Context& cx, const CommandLine& line);
 
 /// Says on standard error when the command line names no work folder: the
 /// door then reads and writes the packet's files in the current folder, as it
 /// always has, which a sysop trying it by hand may not expect.
-void ReportNoWorkFolder(const CommandLine& line);
+void ReportNoWorkFolder(const host::Context& cx, const CommandLine& line);
 
 }  // namespace orvanex

@@ -56,16 +56,17 @@ namespace {
 
 // The record of the open `file`, or none when it cannot be read: said, and
 // nothing of it is used.
-std::optional<DoorRecord> ReadableRecord(std::string_view name, const host::File& file) {
+std::optional<DoorRecord> ReadableRecord(const host::Context& cx, std::string_view name,
+                                         const host::File& file) {
   const DoorRecord record = DoorRecordFrom(file);
   if (record.ReadError == 0) return record;
-  host::ReportCannotRead(name, file, record.ReadError);
+  host::ReportCannotRead(cx, name, file, record.ReadError);
   return std::nullopt;
 }
 
-void PrintNotFound() {
-  host::PrintLine();
-  host::PrintLine("\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
+void PrintNotFound(const host::Context& cx) {
+  host::PrintLine(cx);
+  host::PrintLine(cx, "\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
 }
 
 }  // namespace
@@ -77,38 +78,38 @@ std::string DoorRecordMisfit(std::int64_t fileSize) {
          " up to the end of FullName, the last field the door reads";
 }
 
-std::optional<DoorRecord> LoadDoorRecord(std::string_view name) {
-  const host::File file = host::OpenForReading(name);
+std::optional<DoorRecord> LoadDoorRecord(const host::Context& cx, std::string_view name) {
+  const host::File file = host::OpenForReading(cx, name);
   if (!file.IsOpen()) return std::nullopt;
-  return ReadableRecord(name, file);
+  return ReadableRecord(cx, name, file);
 }
 
-std::optional<DoorRecord> ReadDoorRecord(bool* unreadable) {
+std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable) {
   if (unreadable != nullptr) *unreadable = false;
-  const host::File file = host::OpenForReading(kDoorRecordFile);
+  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
   if (!file.IsOpen()) {
-    PrintNotFound();
+    PrintNotFound(cx);
     // The console does not say which folder was looked in; a wrong node
     // folder shows in the host path.
-    host::ReportCannotOpen(kDoorRecordFile, file);
+    host::ReportCannotOpen(cx, kDoorRecordFile, file);
     return std::nullopt;
   }
   // Read before its name is printed: one that cannot be read gets the
   // console of one that is not there.
-  const auto readable = ReadableRecord(kDoorRecordFile, file);
+  const auto readable = ReadableRecord(cx, kDoorRecordFile, file);
   if (!readable) {
     if (unreadable != nullptr) *unreadable = true;
-    PrintNotFound();
+    PrintNotFound(cx);
     return std::nullopt;
   }
   const DoorRecord& record = *readable;
-  host::Print(kDoorRecordFile);
-  host::Print(" ... ");
+  host::Print(cx, kDoorRecordFile);
+  host::Print(cx, " ... ");
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
-    host::PrintDiagnostic(std::string(host::ProgramName()) +
-                          ": warning: " + std::string(kDoorRecordFile) + " (" +
-                          host::AbsoluteHostPath(file.HostPath) + ") " + misfit);
+    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
+                                  ": warning: " + std::string(kDoorRecordFile) + " (" +
+                                  host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
   }
   return record;
 }

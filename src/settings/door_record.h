@@ -71,7 +71,7 @@ DoorRecord DoorRecordFrom(const host::File& file);
 
 /// Reads the first 144 bytes of a door record without a word on the console;
 /// none when it cannot be opened, or cannot be read (said on standard error).
-std::optional<DoorRecord> LoadDoorRecord(std::string_view name);
+std::optional<DoorRecord> LoadDoorRecord(const host::Context& cx, std::string_view name);
 
 /// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ", and
 /// warns on standard error when the file ends before the last field the door
@@ -79,6 +79,6 @@ std::optional<DoorRecord> LoadDoorRecord(std::string_view name);
 /// path looked up and why it did not open) and gives none: the run ends. A
 /// file that cannot be read is said on standard error and ends the run the
 /// same way, with the same console; `unreadable` (when given) tells which.
-std::optional<DoorRecord> ReadDoorRecord(bool* unreadable = nullptr);
+std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable = nullptr);
 
 }  // namespace orvanex

@@ -1,12 +1,12 @@
 #include "settings/host_config.h"
 
-#include "platform/host.h"
 #include "io/text_file.h"
+#include "platform/host.h"
 #include "util/text.h"
 
 namespace orvanex {
 
-HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
+HostConfiguration LoadHostConfiguration(const host::Context& cx, io::TextReader& reader) {
   HostConfiguration config;
   config.Opened = reader.Source.IsOpen();
   bool sawLf = false;
@@ -38,7 +38,7 @@ HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
   }
   if (reader.Error != 0) {
     // Settings read in part are no settings: the run goes as without the file.
-    host::ReportCannotRead(kHostConfigurationFile, reader.Source, reader.Error);
+    host::ReportCannotRead(cx, kHostConfigurationFile, reader.Source, reader.Error);
     return HostConfiguration{};
   }
   // Without a CR the first line took the whole file.
@@ -46,17 +46,17 @@ HostConfiguration LoadHostConfiguration(io::TextReader& reader) {
   return config;
 }
 
-HostConfiguration ReadHostConfiguration() {
-  host::Print(kHostConfigurationFile);
-  host::Print(" ... ");
-  io::TextReader reader = io::OpenTextFile(kHostConfigurationFile);
-  host::ReportCannotOpen(kHostConfigurationFile, reader.Source);
-  const HostConfiguration config = LoadHostConfiguration(reader);
+HostConfiguration ReadHostConfiguration(const host::Context& cx) {
+  host::Print(cx, kHostConfigurationFile);
+  host::Print(cx, " ... ");
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  host::ReportCannotOpen(cx, kHostConfigurationFile, reader.Source);
+  const HostConfiguration config = LoadHostConfiguration(cx, reader);
   if (config.LfWithoutCr) {
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": " +
-                          std::string(kHostConfigurationFile) + " (" +
-                          host::AbsoluteHostPath(reader.Source.HostPath) +
-                          ") has LF line ends without CR; every value reads empty");
+    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) + ": " +
+                                  std::string(kHostConfigurationFile) + " (" +
+                                  host::AbsoluteHostPath(cx, reader.Source.HostPath) +
+                                  ") has LF line ends without CR; every value reads empty");
   }
   return config;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "io/text_file.h"
+#include "platform/host.h"
 
 namespace orvanex {
 
@@ -37,10 +38,10 @@ struct HostConfiguration {
 /// Reads the settings from PCBOARD.DAT open in `reader`. A missing or short
 /// file gives empty texts, no subscription mode and a highest conference of
 /// 0; so does a file a read of which fails, which is said on standard error.
-HostConfiguration LoadHostConfiguration(io::TextReader& reader);
+HostConfiguration LoadHostConfiguration(const host::Context& cx, io::TextReader& reader);
 
 /// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;
 /// says on standard error when it cannot be opened or has LF line ends only.
-HostConfiguration ReadHostConfiguration();
+HostConfiguration ReadHostConfiguration(const host::Context& cx);
 
 }  // namespace orvanex

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/host.h"
+
 namespace orvanex {
 
 /// Opens the log that ORVANEX_LOG names, when it names one: a host path,
@@ -12,6 +14,6 @@ namespace orvanex {
 /// the current folder; that, and a log that cannot be opened, is said on
 /// standard error, and the run goes on without a log. Gives the absolute host
 /// path of the log it opened, or the empty text when none is open.
-std::string OpenLogNamedByEnvironment();
+std::string OpenLogNamedByEnvironment(const host::Context& cx);
 
 }  // namespace orvanex

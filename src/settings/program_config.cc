@@ -25,7 +25,8 @@ ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
   return location;
 }
 
-std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location) {
+std::vector<std::string> ConfigurationPathsTried(const host::Context& cx,
+                                                 const ConfigLocation& location) {
   std::vector<std::string> tried;
   const auto add = [&tried](std::string path) {
     if (!path.empty() && std::find(tried.begin(), tried.end(), path) == tried.end()) {
@@ -33,31 +34,32 @@ std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location)
     }
   };
   if (location.ExactHostPath) {
-    add(host::AbsoluteHostPath(location.ConfigFileName));
+    add(host::AbsoluteHostPath(cx, location.ConfigFileName));
     return tried;
   }
-  add(host::HostPathOfHostName(location.ConfigFileName));
+  add(host::HostPathOfHostName(cx, location.ConfigFileName));
   // Without the "*.CFG" string this is the first name again.
-  add(host::HostPathOf(location.ConfigDirectory + location.ConfigFileName));
-  if (location.LastResort) add(host::AbsoluteHostPath(*location.LastResort));
+  add(host::HostPathOf(cx, location.ConfigDirectory + location.ConfigFileName));
+  if (location.LastResort) add(host::AbsoluteHostPath(cx, *location.LastResort));
   return tried;
 }
 
-host::File OpenProgramConfiguration(const ConfigLocation& location) {
-  if (location.ExactHostPath) return host::OpenHostPathForReading(location.ConfigFileName);
+host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocation& location) {
+  if (location.ExactHostPath) return host::OpenHostPathForReading(cx, location.ConfigFileName);
   // The program's own path is the system's name for it, which no drive
   // variable maps.
-  host::File file = host::OpenHostNameForReading(location.ConfigFileName);
+  host::File file = host::OpenHostNameForReading(cx, location.ConfigFileName);
   // The two names are simply joined, also when the file name is a full path.
   if (!file.IsOpen())
-    file = host::OpenForReading(location.ConfigDirectory + location.ConfigFileName);
+    file = host::OpenForReading(cx, location.ConfigDirectory + location.ConfigFileName);
   if (!file.IsOpen() && location.LastResort) {
-    file = host::OpenHostPathForReading(*location.LastResort);
+    file = host::OpenHostPathForReading(cx, *location.LastResort);
   }
   return file;
 }
 
-std::optional<ProgramConfiguration> ReadConfigurationLines(host::File file, std::string_view name) {
+std::optional<ProgramConfiguration> ReadConfigurationLines(const host::Context& cx, host::File file,
+                                                           std::string_view name) {
   // Written by the sysop, perhaps with an editor that ends lines with LF.
   io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
   ProgramConfiguration config;
@@ -66,7 +68,7 @@ std::optional<ProgramConfiguration> ReadConfigurationLines(host::File file, std:
   config.PacketOptions = UpperCase(io::ReadLine(reader));
   config.BulletinFlags = UpperCase(io::ReadLine(reader));
   if (reader.Error != 0) {
-    host::ReportCannotRead(name, reader.Source, reader.Error);
+    host::ReportCannotRead(cx, name, reader.Source, reader.Error);
     return std::nullopt;
   }
   return config;
@@ -78,36 +80,37 @@ bool HasOption(const ProgramConfiguration& config, char letter) {
 
 namespace {
 
-void PrintConfigurationNotFound(const ConfigLocation& location) {
-  host::PrintLine();
-  host::PrintLine("Configuration file \"" + location.ConfigFileName + "\"");
-  host::PrintLine("not found in Current Directory");
+void PrintConfigurationNotFound(const host::Context& cx, const ConfigLocation& location) {
+  host::PrintLine(cx);
+  host::PrintLine(cx, "Configuration file \"" + location.ConfigFileName + "\"");
+  host::PrintLine(cx, "not found in Current Directory");
 }
 
 }  // namespace
 
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location,
+std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context& cx,
+                                                             const ConfigLocation& location,
                                                              bool* unreadable) {
   if (unreadable != nullptr) *unreadable = false;
-  host::Print("Reading Configuration File ... ");
-  host::File file = OpenProgramConfiguration(location);
+  host::Print(cx, "Reading Configuration File ... ");
+  host::File file = OpenProgramConfiguration(cx, location);
   if (file.IsOpen()) {
     // Options read in part are no options: the run ends as without the file.
-    auto config = ReadConfigurationLines(std::move(file), location.ConfigFileName);
+    auto config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName);
     if (!config && unreadable != nullptr) *unreadable = true;
     if (!config) {
-      PrintConfigurationNotFound(location);
+      PrintConfigurationNotFound(cx, location);
     }
     return config;
   }
-  PrintConfigurationNotFound(location);
+  PrintConfigurationNotFound(cx, location);
   // The console names one file; the sysop needs every place looked in.
   std::string tried;
-  for (const std::string& path : ConfigurationPathsTried(location)) {
+  for (const std::string& path : ConfigurationPathsTried(cx, location)) {
     tried += (tried.empty() ? "" : ", ") + path;
   }
-  host::PrintDiagnostic(std::string(host::ProgramName()) + ": configuration file not found; tried " +
-                        tried);
+  host::PrintDiagnostic(
+      cx, std::string(host::ProgramName(cx)) + ": configuration file not found; tried " + tried);
   return std::nullopt;
 }
 

@@ -40,16 +40,18 @@ ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
 /// beside the executable, the name in the "*.CFG" folder when that string is
 /// set, and the system's own file. A name that refers to no file (an unmapped
 /// drive) is left out.
-std::vector<std::string> ConfigurationPathsTried(const ConfigLocation& location);
+std::vector<std::string> ConfigurationPathsTried(const host::Context& cx,
+                                                 const ConfigLocation& location);
 
 /// The configuration file, open at the first place that `location` finds
 /// one (its HostPath says where); not open when none does.
-host::File OpenProgramConfiguration(const ConfigLocation& location);
+host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocation& location);
 
 /// The four lines of an open configuration file, the last two upper-cased.
 /// Lines may end with CR LF, CR or LF, as an editor writes them. None when a
 /// read of it fails, which is said on standard error under `name`.
-std::optional<ProgramConfiguration> ReadConfigurationLines(host::File file, std::string_view name);
+std::optional<ProgramConfiguration> ReadConfigurationLines(const host::Context& cx, host::File file,
+                                                           std::string_view name);
 
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);
@@ -59,7 +61,8 @@ bool HasOption(const ProgramConfiguration& config, char letter);
 /// which paths were tried, and gives none: the run ends. A file that opens
 /// but cannot be read is said on standard error and ends the run the same
 /// way, with the same console; `unreadable` (when given) tells which.
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const ConfigLocation& location,
+std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context& cx,
+                                                             const ConfigLocation& location,
                                                              bool* unreadable = nullptr);
 
 }  // namespace orvanex

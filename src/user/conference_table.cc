@@ -78,21 +78,21 @@ std::string ConferenceNamesInWords(const HostConfiguration& config) {
   return "(" + EmptyNamesLineCause(config) + ")";
 }
 
-host::File OpenConferenceNames(const HostConfiguration& config) {
-  return NamesConferenceFile(config) ? host::OpenForReading(ConferenceNamesPath(config))
+host::File OpenConferenceNames(const host::Context& cx, const HostConfiguration& config) {
+  return NamesConferenceFile(config) ? host::OpenForReading(cx, ConferenceNamesPath(config))
                                      : host::File();
 }
 
-std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names,
-                                   const ConferenceTable& table) {
+std::string ConferenceNamesProblem(const host::Context& cx, const HostConfiguration& config,
+                                   const host::File& names, const ConferenceTable& table) {
   if (!NamesConferenceFile(config)) return EmptyNamesLineCause(config);
   const std::string name = ConferenceNamesPath(config);
   if (!names.IsOpen()) {
     if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
-    return name + " does not open: " + host::ErrorText(names.Error);
+    return name + " does not open: " + host::ErrorText(cx, names.Error);
   }
   if (table.NamesReadError != 0) {
-    return name + " cannot be read: " + host::ErrorText(table.NamesReadError);
+    return name + " cannot be read: " + host::ErrorText(cx, table.NamesReadError);
   }
   const std::int64_t size = table.NamesFileSize;
   if (size < kSmallestNamesFile) {
@@ -188,14 +188,13 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   }
   // The records lie one after another: read them in large pieces.
   io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
-  const std::int64_t recordSize = GetI16(
-      reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, error).data()));
+  const std::int64_t recordSize =
+      GetI16(reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, error).data()));
 
   SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth, error));
   table.Entries[0].Accessible = true;
   table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth, error);
-  table.MainBulletinList =
-      ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, error);
+  table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, error);
 
   // A record size of 0 or less holds no conference beyond the main one.
   const std::int64_t last = std::min<std::int64_t>(

@@ -129,7 +129,7 @@ bool NamesConferenceFile(const HostConfiguration& config);
 
 /// The conference names file, opened for reading; not open when line 31
 /// names no file (there is nothing to open) or it does not open.
-host::File OpenConferenceNames(const HostConfiguration& config);
+host::File OpenConferenceNames(const host::Context& cx, const HostConfiguration& config);
 
 /// Why the board has no conference names file the door can go by, or the
 /// empty text when it has: line 31 of PCBOARD.DAT is empty or blanks only, the
@@ -137,8 +137,8 @@ host::File OpenConferenceNames(const HostConfiguration& config);
 /// was built from it, or it holds fewer than the 24 bytes of conference 0's
 /// record. Without one the door cannot tell which conferences the caller may
 /// use.
-std::string ConferenceNamesProblem(const HostConfiguration& config, const host::File& names,
-                                   const ConferenceTable& table);
+std::string ConferenceNamesProblem(const host::Context& cx, const HostConfiguration& config,
+                                   const host::File& names, const ConferenceTable& table);
 
 /// The names file is read through a window of this size: its records lie one
 /// after another, and many of them are read.

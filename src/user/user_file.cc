@@ -113,10 +113,10 @@ bool SetBit(BitField& bits, std::int64_t k, bool value) {
 
 namespace {
 
-host::File OpenUserDoorFile(std::string_view name) {
+host::File OpenUserDoorFile(const host::Context& cx, std::string_view name) {
   // Shared with the board on other nodes; a file we may not write is still read.
-  host::File file = host::OpenForReadWrite(name);
-  if (!file.IsOpen()) file = host::OpenForReading(name);
+  host::File file = host::OpenForReadWrite(cx, name);
+  if (!file.IsOpen()) file = host::OpenForReading(cx, name);
   return file;
 }
 
@@ -148,30 +148,31 @@ int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
   return 0;
 }
 
-void PrintNotFound(std::string_view name) {
-  host::PrintLine();
-  host::PrintLine("\"" + std::string(name) + "\" not found in Current Directory");
+void PrintNotFound(const host::Context& cx, std::string_view name) {
+  host::PrintLine(cx);
+  host::PrintLine(cx, "\"" + std::string(name) + "\" not found in Current Directory");
 }
 
 }  // namespace
 
-std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name) {
-  const host::File file = OpenUserDoorFile(name);
+std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name) {
+  const host::File file = OpenUserDoorFile(cx, name);
   if (!file.IsOpen()) return std::nullopt;
   UserDoorFile user;
   if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
-    host::ReportCannotRead(name, file, error);
+    host::ReportCannotRead(cx, name, file, error);
     return std::nullopt;
   }
   return user;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name, bool* unreadable) {
+std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
+                                             bool* unreadable) {
   if (unreadable != nullptr) *unreadable = false;
-  const host::File file = OpenUserDoorFile(name);
+  const host::File file = OpenUserDoorFile(cx, name);
   if (!file.IsOpen()) {
-    PrintNotFound(name);
-    host::ReportCannotOpen(name, file);
+    PrintNotFound(cx, name);
+    host::ReportCannotOpen(cx, name, file);
     return std::nullopt;
   }
   // Read before its name is printed: one that cannot be read gets the
@@ -179,33 +180,34 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name, bool* unread
   UserDoorFile user;
   if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
     if (unreadable != nullptr) *unreadable = true;
-    host::ReportCannotRead(name, file, error);
-    PrintNotFound(name);
+    host::ReportCannotRead(cx, name, file, error);
+    PrintNotFound(cx, name);
     return std::nullopt;
   }
-  host::PrintLine(std::string(name) + " ... ");
+  host::PrintLine(cx, std::string(name) + " ... ");
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
-    host::PrintDiagnostic(std::string(host::ProgramName()) + ": warning: " + std::string(name) +
-                          " (" + host::HostPathOf(name) +
-                          ") does not fit its header: " + user.Misfit);
+    host::PrintDiagnostic(
+        cx, std::string(host::ProgramName(cx)) + ": warning: " + std::string(name) + " (" +
+                host::HostPathOf(cx, name) + ") does not fit its header: " + user.Misfit);
   }
   return user;
 }
 
-bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why) {
+bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
+                       std::string& why) {
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
   // DOS refuses to open a read-only file for writing; so does the door, also
   // when it runs as a user the host would let write it.
-  if (host::IsReadOnlyFile(name)) {
+  if (host::IsReadOnlyFile(cx, name)) {
     why = "a read-only file";
     return false;
   }
-  host::File file = host::OpenForReadWrite(name);
+  host::File file = host::OpenForReadWrite(cx, name);
   if (!file.IsOpen()) {
-    why = host::ErrorText(file.Error);
+    why = host::ErrorText(cx, file.Error);
     return false;
   }
   // The user block, then the selection at its own offset; each region in one
@@ -213,7 +215,7 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& w
   const auto store = [&](std::int64_t offset, const unsigned char* bytes, std::size_t size) {
     const host::IoResult put = host::WriteAt(file, offset, bytes, size);
     if (put.Bytes == static_cast<std::int64_t>(size)) return true;
-    why = host::ShortWriteText(put.Bytes, size, put.Error);
+    why = host::ShortWriteText(cx, put.Bytes, size, put.Error);
     return false;
   };
   if (!store(0, user.UserBlock.data(), user.UserBlock.size())) return false;
@@ -225,7 +227,7 @@ bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& w
   host::Status done = host::SyncFile(file);
   if (done) done = file.Close();
   if (!done) {
-    why = host::ErrorText(done.Error);
+    why = host::ErrorText(cx, done.Error);
     return false;
   }
   return true;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace orvanex {
 
 // The file's layout, by offset in the file.
@@ -129,7 +131,7 @@ bool SetBit(BitField& bits, std::int64_t k, bool value);
 /// Reads a user door file without a word on the console; none when it cannot
 /// be opened, or a read of it (or its size) fails, which is said on standard
 /// error. Bytes beyond a short file's end stay zero.
-std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
+std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name);
 
 /// Reads USERS.SYS (`name`, in the current folder): prints its name and
 /// " ... " and ends the console line, and warns on standard error when the
@@ -139,7 +141,7 @@ std::optional<UserDoorFile> LoadUserDoorFile(std::string_view name);
 /// cannot be read is said on standard error and ends the run the same way,
 /// with the same console; `unreadable` (when given) tells which. Bytes beyond a short
 /// file's end stay zero.
-std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name,
+std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
                                              bool* unreadable = nullptr);
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
@@ -148,6 +150,7 @@ std::optional<UserDoorFile> ReadUserDoorFile(std::string_view name,
 /// file out to the disk. Does not create a missing file, nor write a read-only
 /// one. True when both regions were stored whole and synced; else `why` says
 /// what failed.
-bool WriteUserDoorFile(std::string_view name, UserDoorFile& user, std::string& why);
+bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
+                       std::string& why);
 
 }  // namespace orvanex

@@ -7,6 +7,7 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/dates.h"
 
@@ -238,7 +239,8 @@ std::vector<std::int64_t> AccessibleIn(const std::string& json) {
 }
 
 TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
-  const host::Date now = host::Today();
+  const orvanex::testing::SystemContext cx;
+  const host::Date now = host::Today(cx);
   const auto today = static_cast<std::uint16_t>(DayNumberOfDate(now.Year, now.Month, now.Day));
   const std::string nul(1, '\0');
   struct Case {
@@ -292,9 +294,8 @@ TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
 }
 
 TEST(Inspect, BoardShowsTheSettingsAndTheRuleOfEachConference) {
-  const RunResult run =
-      testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard,
-                          {{"ORVANEX_DRIVE_C", kDriveC}});
+  const RunResult run = testing::RunProcess(ORVANEX_INSPECT, {"board", "NODE"}, kBoard,
+                                            {{"ORVANEX_DRIVE_C", kDriveC}});
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
 #ifdef _WIN32
   const std::string namesFile =
@@ -332,8 +333,8 @@ TEST(SampleBoard, PacketThenReplyMode) {
   testing::InstallProgram(ORVANEX_BINARY, program);
   const std::vector<std::pair<std::string, std::string>> drive = {{"ORVANEX_DRIVE_C", dir.Path()}};
 
-  const RunResult packet = testing::RunProcess(
-      program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST"}, dir / "NODE", drive);
+  const RunResult packet =
+      testing::RunProcess(program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST"}, dir / "NODE", drive);
   EXPECT_EQ(packet.ExitCode, 0);
   EXPECT_EQ(packet.Stderr, "");
   EXPECT_NE(packet.Stdout.find("Copying Files ... WELCOME ... NEWS ... GOODBYE ... \r\n"),
@@ -342,8 +343,8 @@ TEST(SampleBoard, PacketThenReplyMode) {
   EXPECT_NE(testing::ReadFile(dir / "WORK/CONTROL.DAT").find("\r\n8\r\n0\r\nMAIN BOARD\r\n1\r\n"),
             std::string::npos);
 
-  const RunResult reply = testing::RunProcess(
-      program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/I"}, dir / "NODE", drive);
+  const RunResult reply = testing::RunProcess(program, {"C:\\WORK\\", "C:\\WORK\\FILES.LST", "/I"},
+                                              dir / "NODE", drive);
   EXPECT_NE(reply.Stdout.find("Writing USERS.SYS\r\n"), std::string::npos);
   EXPECT_EQ(testing::ReadFile(dir / "NODE/ORVANEX.TXT"),
             "Added Conference 2 \r\nAdded Conference 3 \r\nDropped Conference 7 \r\n");

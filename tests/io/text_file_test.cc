@@ -9,6 +9,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex::io {
@@ -16,15 +17,16 @@ namespace {
 
 using orvanex::testing::TempDir;
 
-std::vector<std::string> ReadLines(const std::string& path, int count,
+std::vector<std::string> ReadLines(const host::Context& cx, const std::string& path, int count,
                                    LineEnds ends = LineEnds::Cr) {
-  TextReader reader = OpenTextFile(path, ends);
+  TextReader reader = OpenTextFile(cx, path, ends);
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) lines.push_back(ReadLine(reader));
   return lines;
 }
 
 TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -47,11 +49,12 @@ TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
   TempDir dir;
   for (const auto& c : cases) {
     orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
-    EXPECT_EQ(ReadLines(dir / "T.TXT", 4), c.Lines) << c.Bytes;
+    EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 4), c.Lines) << c.Bytes;
   }
 }
 
 TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -68,41 +71,45 @@ TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
   TempDir dir;
   for (const auto& c : cases) {
     orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
-    EXPECT_EQ(ReadLines(dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
+    EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
   }
   // A CR LF pair split over two read pieces is still one line end.
   const std::string first(kTextReadPiece - 1, 'x');
   orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nB\n");
-  EXPECT_EQ(ReadLines(dir / "T.TXT", 3, LineEnds::CrOrLf),
+  EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 3, LineEnds::CrOrLf),
             (std::vector<std::string>{first, "B", ""}));
 }
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   // Puts a CR as the last byte of the first read piece and its LF after it.
   const std::string first(kTextReadPiece - 1, 'x');
   orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nSECOND\r\n");
-  EXPECT_EQ(ReadLines(dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
+  EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
 }
 
 TEST(TextReader, MissingFileReadsAsEmptyLines) {
-  EXPECT_EQ(ReadLines("/nonexistent/FILE.TXT", 2), (std::vector<std::string>{"", ""}));
+  const orvanex::testing::SystemContext cx;
+  EXPECT_EQ(ReadLines(cx, "/nonexistent/FILE.TXT", 2), (std::vector<std::string>{"", ""}));
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  TextWriter writer = CreateTextFile(dir / "OUT.TXT");
-  WriteLine(writer, "ONE");
-  WriteLine(writer, "");
-  WriteLine(writer, "THREE");
-  EXPECT_TRUE(CloseTextFile(writer));
+  TextWriter writer = CreateTextFile(cx, dir / "OUT.TXT");
+  WriteLine(cx, writer, "ONE");
+  WriteLine(cx, writer, "");
+  WriteLine(cx, writer, "THREE");
+  EXPECT_TRUE(CloseTextFile(cx, writer));
   EXPECT_EQ(orvanex::testing::ReadFile(dir / "OUT.TXT"), "ONE\r\n\r\nTHREE\r\n");
 }
 
 TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
-  TextWriter writer = CreateTextFile("/nonexistent/OUT.TXT");
-  WriteLine(writer, "LOST");
-  EXPECT_FALSE(CloseTextFile(writer));
+  const orvanex::testing::SystemContext cx;
+  TextWriter writer = CreateTextFile(cx, "/nonexistent/OUT.TXT");
+  WriteLine(cx, writer, "LOST");
+  EXPECT_FALSE(CloseTextFile(cx, writer));
 }
 
 // A read of the file that fails is an error, not the end of the file: the
@@ -112,19 +119,18 @@ TEST(ReadWindow, AFailedReadIsAnErrorAndTheEndOfTheFileIsNot) {
   orvanex::testing::WriteFile(dir / "F.BIN", "BYTES");
   orvanex::testing::WriteFile(dir / "BAD.BIN", "BYTES");
   std::string why;
-  orvanex::testing::FaultyHost faulty(host::SystemHost(),
-                                      *orvanex::testing::ParseFaults("failread:BAD.BIN", why), "",
-                                      [] {});
+  orvanex::testing::FaultyHost faulty(
+      host::SystemHost(), *orvanex::testing::ParseFaults("failread:BAD.BIN", why), "", [] {});
   host::Diagnostics diagnostics(faulty);
-  const host::Session session(faulty, diagnostics);
+  const host::Context cx{faulty, diagnostics};
   char buffer[4] = {};
-  const host::File bad = host::OpenForReading(dir / "BAD.BIN");
+  const host::File bad = host::OpenForReading(cx, dir / "BAD.BIN");
   ASSERT_TRUE(bad.IsOpen());
   ReadWindow failing = MakeReadWindow(bad, 64);
   EXPECT_EQ(ReadThrough(failing, 0, buffer, sizeof buffer), -1);
   EXPECT_NE(failing.Error, 0);
 
-  const host::File file = host::OpenForReading(dir / "F.BIN");
+  const host::File file = host::OpenForReading(cx, dir / "F.BIN");
   ReadWindow window = MakeReadWindow(file, 64);
   EXPECT_EQ(ReadThrough(window, 3, buffer, sizeof buffer), 2);
   EXPECT_EQ(ReadThrough(window, 9, buffer, sizeof buffer), 0);

@@ -7,6 +7,7 @@
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/text.h"
 
@@ -246,6 +247,7 @@ TEST(ControlFile, TheCallersCountsAreUnsigned) {
 }
 
 TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
+  const orvanex::testing::SystemContext cx;
   // Line 11 is 1: two conference pairs are skipped before the screens.
   const std::vector<std::string> file = {
       "MY BBS", "2", "3",   "SYSOP",   "1,MYBBS", "12-22-2026,16:49:07",
@@ -261,14 +263,14 @@ TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
     std::string text;
     for (const std::string& line : file) text += line + end;
     testing::WriteFile(dir / "CONTROL.DAT", text);
-    EXPECT_EQ(ReadControlLines(dir / "CONTROL.DAT"), expected) << what;
+    EXPECT_EQ(ReadControlLines(cx, dir / "CONTROL.DAT"), expected) << what;
   }
   // Mixed in one file, and a CR LF pair is one line end, not two.
   TempDir dir;
   testing::WriteFile(dir / "CONTROL.DAT",
                      "MY BBS\r\n2\n3\rSYSOP\r\n1,MYBBS\n12-22-2026,16:49:07\r7\n8\n9\r\n10\n1\r\n"
                      "0\nMAIN\r1\r\nONE\nWELCOME\rNEWS\r\nGOODBYE\n");
-  EXPECT_EQ(ReadControlLines(dir / "CONTROL.DAT"), expected);
+  EXPECT_EQ(ReadControlLines(cx, dir / "CONTROL.DAT"), expected);
 }
 
 TEST(ControlFile, TrimsTextFieldsButNotTheFullName) {
@@ -339,6 +341,7 @@ TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
 }
 
 TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     std::string Line11;
     std::vector<std::string> Screens;
@@ -362,20 +365,22 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
     std::vector<std::string> file = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", c.Line11};
     for (int n = 12; n <= 22; ++n) file.push_back("L" + std::to_string(n));
     testing::WriteFile(dir / "CONTROL.DAT", CrLf(file));
-    const auto carried = ReadControlLines(dir / "CONTROL.DAT").value_or(std::vector<std::string>{});
+    const auto carried =
+        ReadControlLines(cx, dir / "CONTROL.DAT").value_or(std::vector<std::string>{});
     ASSERT_EQ(carried.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(carried.begin() + 11, carried.end()), c.Screens) << c.Line11;
   }
 }
 
 TEST(ControlFile, RewritesTheFileInPlace) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   testing::WriteFile(dir / "WORK/CONTROL.DAT",
                      CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8",
                            "9", "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
                          "\x1a");
-  const std::string printed = testing::CaptureConsole(dir.Path(), [] {
-    WriteControlFile("WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  const std::string printed = testing::CaptureConsole(cx, dir.Path(), [&] {
+    WriteControlFile(cx, "WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(printed, "WORK\\CONTROL.DAT ... \r\nWriting WORK\\CONTROL.DAT ... ");
   const std::string written = testing::ReadFile(dir / "WORK/CONTROL.DAT");
@@ -386,13 +391,14 @@ TEST(ControlFile, RewritesTheFileInPlace) {
 }
 
 TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  testing::CaptureConsole(dir.Path(), [] {
-    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
   std::vector<std::string> lines;
-  io::TextReader reader = io::OpenTextFile(dir / "CONTROL.DAT");
+  io::TextReader reader = io::OpenTextFile(cx, dir / "CONTROL.DAT");
   while (!io::AtEndOfText(reader)) lines.push_back(io::ReadLine(reader));
   ASSERT_EQ(lines.size(), 13u + 30u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
@@ -402,23 +408,25 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
 }
 
 TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const std::string old = CrLf({"OLD", "CONTROL"});
   testing::WriteFile(dir / "CONTROL.DAT", old);
   // The new file cannot be created: a folder stands where it would go.
   std::filesystem::create_directories(dir / "CONTROL.$$$");
-  testing::CaptureConsole(dir.Path(), [] {
-    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
 }
 
 TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   // A folder of that name: the new file is written, but cannot be renamed.
   std::filesystem::create_directories(dir / "CONTROL.DAT");
-  testing::CaptureConsole(dir.Path(), [] {
-    WriteControlFile("CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
   EXPECT_TRUE(std::filesystem::is_directory(dir / "CONTROL.DAT"));

@@ -11,6 +11,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/dates.h"
 
@@ -24,6 +25,7 @@ using testing::WriteFile;
 // A board in a temporary folder, the current folder while it lives, with a
 // work folder WORK\ and the file list in it.
 struct CopyBoard {
+  testing::SystemContext cx;
   TempDir Dir;
   std::filesystem::path Before = std::filesystem::current_path();
   FileList List;
@@ -32,7 +34,7 @@ struct CopyBoard {
   CopyBoard() {
     std::filesystem::current_path(Dir.Path());
     std::filesystem::create_directories(Dir / "WORK");
-    List = OpenFileList("WORK\\FILES.LST");
+    List = OpenFileList(cx, "WORK\\FILES.LST");
     Context.WorkDirectory = "WORK\\";
     Context.LastCallDate = static_cast<std::uint16_t>(DayNumberOfDate(2026, 12, 20));
     Context.LastCallTime = "14:30 ";
@@ -47,25 +49,27 @@ struct CopyBoard {
 
 // The copy of `source` into the work folder, as packet mode makes a screen's
 // or a bulletin's. True when it was made and listed.
-bool CopyToWork(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber,
-                std::int64_t conferenceNumber) {
+bool CopyToWork(const host::Context& cx, const CopyContext& context, std::string_view source,
+                std::int64_t bulletinNumber, std::int64_t conferenceNumber) {
   CopyAttempt attempt =
       MakeCopyAttempt(context, ' ', source, bulletinNumber, conferenceNumber, false);
-  return CarryOutCopy(context, attempt);
+  return CarryOutCopy(cx, context, attempt);
 }
 
 // The same, made only when the source is newer than the caller's previous call.
-bool CopyIfNewer(const CopyContext& context, std::string_view source, std::int64_t bulletinNumber) {
+bool CopyIfNewer(const host::Context& cx, const CopyContext& context, std::string_view source,
+                 std::int64_t bulletinNumber) {
   CopyAttempt attempt = MakeCopyAttempt(context, ' ', source, bulletinNumber, 0, true);
-  return CarryOutCopy(context, attempt);
+  return CarryOutCopy(cx, context, attempt);
 }
 
 TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "PCB/GEN/WELCOME", std::string(10000, 'w'));
   testing::SetLocalTime(board.Dir / "PCB/GEN/WELCOME", 1995, 6, 1, 8, 0);
   std::filesystem::permissions(board.Dir / "PCB/GEN/WELCOME", std::filesystem::perms::owner_read);
-  EXPECT_TRUE(CopyToWork(board.Context, "PCB\\GEN\\WELCOME", 0, 0));
+  EXPECT_TRUE(CopyToWork(cx, board.Context, "PCB\\GEN\\WELCOME", 0, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/WELCOME"), std::string(10000, 'w'));
   EXPECT_EQ(testing::ModificationTime(board.Dir / "WORK/WELCOME"),
             testing::ModificationTime(board.Dir / "PCB/GEN/WELCOME"));
@@ -77,7 +81,7 @@ TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);  // normal attributes
   // A copy made over an older file of other attributes gets them too.
   ::chmod((board.Dir / "WORK/WELCOME").c_str(), 0700);
-  EXPECT_TRUE(CopyToWork(board.Context, "PCB\\GEN\\WELCOME", 0, 0));
+  EXPECT_TRUE(CopyToWork(cx, board.Context, "PCB\\GEN\\WELCOME", 0, 0));
   ::stat((board.Dir / "WORK/WELCOME").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 #endif
@@ -85,16 +89,18 @@ TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
 }
 
 TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "PCB/BLT2", "bulletin");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", 12, 0), "WORK\\BLT-0.12");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", -1, 0), "WORK\\BLT2");
-  EXPECT_TRUE(CopyToWork(board.Context, std::string("PCB\\BLT2\0junk", 13), 2, 0));
+  EXPECT_TRUE(CopyToWork(cx, board.Context, std::string("PCB\\BLT2\0junk", 13), 2, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/BLT-0.2"), "bulletin");
   EXPECT_EQ(board.Listed(), "WORK\\BLT-0.2\r\n");
 }
 
 TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "PCB/GOODBYE", "bye");
   WriteFile(board.Dir / "PCB/NEWS", "news");
@@ -104,13 +110,13 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
   std::filesystem::permissions(board.Dir / "WORK/NEWS", std::filesystem::perms::owner_read);
   std::filesystem::create_directories(board.Dir / "PCB/FOLDER");
 
-  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\MISSING", 0, 0));
-  EXPECT_FALSE(CopyToWork(board.Context, "", 0, 0));
-  EXPECT_FALSE(CopyToWork(board.Context, longName, 0, 0));     // source over 64
-  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\NEWS", 0, 0));  // read-only destination
-  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\FOLDER", 0, 0));
+  EXPECT_FALSE(CopyToWork(cx, board.Context, "PCB\\MISSING", 0, 0));
+  EXPECT_FALSE(CopyToWork(cx, board.Context, "", 0, 0));
+  EXPECT_FALSE(CopyToWork(cx, board.Context, longName, 0, 0));     // source over 64
+  EXPECT_FALSE(CopyToWork(cx, board.Context, "PCB\\NEWS", 0, 0));  // read-only destination
+  EXPECT_FALSE(CopyToWork(cx, board.Context, "PCB\\FOLDER", 0, 0));
   board.Context.WorkDirectory = "WORK\\" + std::string(50, 'D') + "\\";
-  EXPECT_FALSE(CopyToWork(board.Context, "PCB\\GOODBYE", 0, 0));  // destination over 64
+  EXPECT_FALSE(CopyToWork(cx, board.Context, "PCB\\GOODBYE", 0, 0));  // destination over 64
   EXPECT_EQ(testing::ListFolder(board.Dir / "WORK"),
             (std::vector<std::string>{"FILES.LST", "NEWS"}));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/NEWS"), "read-only");
@@ -118,16 +124,18 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
 }
 
 TEST(CopyToWork, AScreenAlreadyInTheWorkFolderIsKeptAndListed) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "WORK/WELCOME", "the screen");
-  EXPECT_TRUE(CopyToWork(board.Context, "WORK\\WELCOME", 0, 0));
-  EXPECT_TRUE(CopyToWork(board.Context, "work\\welcome", 0, 0));
+  EXPECT_TRUE(CopyToWork(cx, board.Context, "WORK\\WELCOME", 0, 0));
+  EXPECT_TRUE(CopyToWork(cx, board.Context, "work\\welcome", 0, 0));
   EXPECT_EQ(ReadFile(board.Dir / "WORK/WELCOME"), "the screen");
   EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\nWORK\\welcome\r\n");
 }
 
 #ifndef _WIN32
 TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "PCB/BIG", std::string(20000, 'b'));
   // A file-size limit makes the disk "full" after 8 KiB.
@@ -137,7 +145,7 @@ TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
   struct rlimit limit = old;
   limit.rlim_cur = 8192;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool copied = CopyToWork(board.Context, "PCB\\BIG", 0, 0);
+  const bool copied = CopyToWork(cx, board.Context, "PCB\\BIG", 0, 0);
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(copied);
@@ -169,15 +177,16 @@ TEST(CopyIfNewer, NeedsAChangeStrictlyAfterTheLastCall) {
 }
 
 TEST(CopyIfNewer, CopiesOnlyNewerFilesUnderTheNameItIsGiven) {
+  const orvanex::testing::SystemContext cx;
   CopyBoard board;
   WriteFile(board.Dir / "PCB/OLD", "old");
   testing::SetLocalTime(board.Dir / "PCB/OLD", 2026, 12, 20, 14, 30);
   WriteFile(board.Dir / "PCB/NEW", "new");
   testing::SetLocalTime(board.Dir / "PCB/NEW", 2026, 12, 20, 14, 31);
-  EXPECT_FALSE(CopyIfNewer(board.Context, "PCB\\OLD", 0));
-  EXPECT_FALSE(CopyIfNewer(board.Context, "PCB\\MISSING", 0));
-  EXPECT_TRUE(CopyIfNewer(board.Context, "PCB\\NEW", 0));
-  EXPECT_TRUE(CopyIfNewer(board.Context, "PCB\\NEW", 4));
+  EXPECT_FALSE(CopyIfNewer(cx, board.Context, "PCB\\OLD", 0));
+  EXPECT_FALSE(CopyIfNewer(cx, board.Context, "PCB\\MISSING", 0));
+  EXPECT_TRUE(CopyIfNewer(cx, board.Context, "PCB\\NEW", 0));
+  EXPECT_TRUE(CopyIfNewer(cx, board.Context, "PCB\\NEW", 4));
   EXPECT_EQ(board.Listed(), "WORK\\NEW\r\nWORK\\BLT-0.4\r\n");
 }
 

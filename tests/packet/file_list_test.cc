@@ -1,11 +1,12 @@
-#include "packet/door_id.h"
 #include "packet/file_list.h"
 
 #include <gtest/gtest.h>
 
+#include "packet/door_id.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -16,6 +17,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
+  const orvanex::testing::SystemContext cx;
   const std::pair<std::string, std::string> cases[] = {
       {"", "NEW\r\n"},
       {"OLD\r\n", "OLD\r\nNEW\r\n"},
@@ -32,32 +34,34 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
   for (const auto& [before, after] : cases) {
     TempDir dir;
     WriteFile(dir / "LIST", before);
-    FileList list = OpenFileList(dir / "LIST");
-    AddToFileList(list, "NEW");
+    FileList list = OpenFileList(cx, dir / "LIST");
+    AddToFileList(cx, list, "NEW");
     list.File.Close();
     EXPECT_EQ(ReadFile(dir / "LIST"), after) << before.size();
   }
 }
 
 TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   {
-    FileList list = OpenFileList(dir / "LIST");
+    FileList list = OpenFileList(cx, dir / "LIST");
     EXPECT_TRUE(testing::FileExists(dir / "LIST"));
-    AddToFileList(list, "C:\\WORK\\DOOR.ID");
+    AddToFileList(cx, list, "C:\\WORK\\DOOR.ID");
   }
-  FileList again = OpenFileList(dir / "LIST");
-  AddToFileList(again, "C:\\WORK\\DOOR.ID");
+  FileList again = OpenFileList(cx, dir / "LIST");
+  AddToFileList(cx, again, "C:\\WORK\\DOOR.ID");
   again.File.Close();
   EXPECT_EQ(ReadFile(dir / "LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
 }
 
 TEST(FileList, AListThatCannotBeOpenedTakesNothing) {
-  FileList list = OpenFileList("/nonexistent/LIST");
-  AddToFileList(list, "X");
+  const orvanex::testing::SystemContext cx;
+  FileList list = OpenFileList(cx, "/nonexistent/LIST");
+  AddToFileList(cx, list, "X");
   EXPECT_FALSE(list.File.IsOpen());
-  FileList none = OpenFileList("");
-  AddToFileList(none, "X");
+  FileList none = OpenFileList(cx, "");
+  AddToFileList(cx, none, "X");
   EXPECT_FALSE(none.File.IsOpen());
 }
 
@@ -75,10 +79,10 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
     std::string why;
     testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(fault, why), "", [] {});
     host::Diagnostics diagnostics(faulty);
-    const host::Session session(faulty, diagnostics);
+    const host::Context cx{faulty, diagnostics};
     ::testing::internal::CaptureStderr();
-    FileList list = OpenFileList(dir / "LIST");
-    AddToFileList(list, "NEW");
+    FileList list = OpenFileList(cx, dir / "LIST");
+    AddToFileList(cx, list, "NEW");
     list.File.Close();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(dir / "LIST"), after) << fault;
@@ -87,9 +91,10 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
 }
 
 TEST(DoorId, HoldsItsSixLinesAndIsListed) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  FileList list = OpenFileList(dir / "LIST");
-  WriteDoorId(dir / "DOOR.ID", list);
+  FileList list = OpenFileList(cx, dir / "LIST");
+  WriteDoorId(cx, dir / "DOOR.ID", list);
   list.File.Close();
   const std::string door = ReadFile(dir / "DOOR.ID");
   EXPECT_EQ(door,

@@ -1,5 +1,3 @@
-#include "platform/host.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +6,7 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/text.h"
 
@@ -31,6 +30,7 @@ class ScopedVariable {
 };
 
 TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "pcb/CNames.@@@", "x");
   WriteFile(dir / "pcb/work/MYBBS.MSG", "x");
@@ -54,20 +54,22 @@ TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
       {"A B.TXT", "A B.TXT"},
   };
   for (const auto& [dos, expected] : cases) {
-    EXPECT_EQ(HostName(dos).value_or("<none>"), expected) << dos;
+    EXPECT_EQ(HostName(cx, dos).value_or("<none>"), expected) << dos;
   }
 }
 
 TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "news", "1");
   WriteFile(dir / "News", "2");
   ScopedVariable drive("ORVANEX_DRIVE_D", dir.Path());
-  EXPECT_EQ(HostName("D:\\NEWS").value_or(""), dir / "News");
-  EXPECT_EQ(HostName("D:\\news").value_or(""), dir / "news");
+  EXPECT_EQ(HostName(cx, "D:\\NEWS").value_or(""), dir / "News");
+  EXPECT_EQ(HostName(cx, "D:\\news").value_or(""), dir / "news");
 }
 
 TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "pcb/X", "x");
   // The letters at both ends of both cases, and the bytes just outside them.
@@ -80,38 +82,40 @@ TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
     ScopedVariable drive(variable.c_str(), dir.Path());
     const std::string name = std::string(1, letter) + ":\\PCB\\X";
     const std::string expected = isDrive ? dir / "pcb/X" : std::string(1, letter) + ":/PCB/X";
-    EXPECT_EQ(HostName(name).value_or("<none>"), expected) << name;
+    EXPECT_EQ(HostName(cx, name).value_or("<none>"), expected) << name;
   }
 }
 
 TEST(HostName, AFolderListingHeldFollowsTheFilesTheRunCreatesRenamesAndDeletes) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "work/First.txt", "1");
   const std::string work = dir / "work";
   // Looking a name up in another case reads the folder and holds its names.
-  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
 
   // Created: found in another case, though the folder was read before.
-  ASSERT_TRUE(CreateFile(work + "/Made.txt").IsOpen());
-  EXPECT_EQ(HostName(work + "/MADE.TXT").value_or(""), work + "/Made.txt");
+  ASSERT_TRUE(CreateFile(cx, work + "/Made.txt").IsOpen());
+  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(""), work + "/Made.txt");
 
   // Renamed: the new name is found, the old one is gone.
-  ASSERT_TRUE(ReplaceFile(work + "/Made.txt", work + "/Moved.txt"));
-  EXPECT_EQ(HostName(work + "/MOVED.TXT").value_or(""), work + "/Moved.txt");
-  EXPECT_EQ(HostName(work + "/MADE.TXT").value_or(""), work + "/MADE.TXT");
+  ASSERT_TRUE(ReplaceFile(cx, work + "/Made.txt", work + "/Moved.txt"));
+  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(""), work + "/Moved.txt");
+  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(""), work + "/MADE.TXT");
 
   // Renamed over a file that was there: both names as they now stand.
-  ASSERT_TRUE(ReplaceFile(work + "/Moved.txt", work + "/First.txt"));
-  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
-  EXPECT_EQ(HostName(work + "/MOVED.TXT").value_or(""), work + "/MOVED.TXT");
+  ASSERT_TRUE(ReplaceFile(cx, work + "/Moved.txt", work + "/First.txt"));
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(""), work + "/MOVED.TXT");
 
   // Deleted: no longer found.
-  ASSERT_TRUE(DeleteFile(work + "/First.txt"));
-  EXPECT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/FIRST.TXT");
+  ASSERT_TRUE(DeleteFile(cx, work + "/First.txt"));
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/FIRST.TXT");
   EXPECT_EQ(orvanex::testing::ListFolder(work), std::vector<std::string>{});
 }
 
 TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
+  const orvanex::testing::SystemContext cx;
   // Another program (the board on another node) changes the folder; its time
   // of change differs from the one the listing was read at in the seconds, in
   // the nanoseconds, or in both.
@@ -126,38 +130,40 @@ TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
       ASSERT_EQ(::utimensat(AT_FDCWD, work.c_str(), times, 0), 0);
     };
     setFolderTime(0, 0);
-    ASSERT_EQ(HostName(work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+    ASSERT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
     WriteFile(work + "/Other.txt", "2");
     setFolderTime(seconds, nanoseconds);
-    EXPECT_EQ(HostName(work + "/OTHER.TXT").value_or(""), work + "/Other.txt")
+    EXPECT_EQ(HostName(cx, work + "/OTHER.TXT").value_or(""), work + "/Other.txt")
         << seconds << " s " << nanoseconds << " ns";
   }
 }
 
 TEST(HostName, EmptyNameAndUnmappedDriveReferToNoFile) {
-  EXPECT_FALSE(HostName(""));
+  const orvanex::testing::SystemContext cx;
+  EXPECT_FALSE(HostName(cx, ""));
   ::unsetenv("ORVANEX_DRIVE_Q");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(HostName("Q:\\X"));
-  EXPECT_FALSE(HostName("q:\\Y"));
+  EXPECT_FALSE(HostName(cx, "Q:\\X"));
+  EXPECT_FALSE(HostName(cx, "q:\\Y"));
   const std::string said = ::testing::internal::GetCapturedStderr();
   // One line per drive, naming the variable to set.
   EXPECT_EQ(said, "orvanex: drive Q: is not mapped; set ORVANEX_DRIVE_Q to its host folder\n");
   ScopedVariable empty("ORVANEX_DRIVE_R", "");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(OpenForReading("R:\\X").IsOpen());
+  EXPECT_FALSE(OpenForReading(cx, "R:\\X").IsOpen());
   EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Process, CommandTailAndEnvironment) {
+  const orvanex::testing::SystemContext cx;
   const char* argv[] = {"orvanex", "C:\\WORK", "LIST", "/I"};
   EXPECT_EQ(CommandTail(4, argv), "C:\\WORK LIST /I");
   EXPECT_EQ(CommandTail(1, argv), "");
   ScopedVariable star("*.CFG", "D:\\CFG");
-  EXPECT_EQ(EnvironmentValue("*.CFG").value_or(""), "D:\\CFG");
-  EXPECT_FALSE(EnvironmentValue("*.cfg"));
-  EXPECT_FALSE(EnvironmentValue("*.CF"));
-  EXPECT_NE(ExecutablePath(), "");
+  EXPECT_EQ(EnvironmentValue(cx, "*.CFG").value_or(""), "D:\\CFG");
+  EXPECT_FALSE(EnvironmentValue(cx, "*.cfg"));
+  EXPECT_FALSE(EnvironmentValue(cx, "*.CF"));
+  EXPECT_NE(ExecutablePath(cx), "");
 }
 
 }  // namespace

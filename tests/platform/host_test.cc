@@ -16,6 +16,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex::host {
@@ -50,30 +51,32 @@ class ScopedVariable {
 // Why a drive has no folder, naming its variable, as a refusal of the
 // bridge says it; nothing for a name on a drive that has one.
 TEST(Drives, AnUnmappedDrivesReasonNamesItsVariable) {
+  const orvanex::testing::SystemContext cx;
   const ScopedVariable empty("ORVANEX_DRIVE_Q", "");
 #ifdef _WIN32
   const ScopedVariable mapped("ORVANEX_DRIVE_S", "D:\\BBS");
 #else
   const ScopedVariable mapped("ORVANEX_DRIVE_S", "/srv/bbs");
 #endif
-  EXPECT_EQ(UnmappedDriveReason("WORK\\X"), "");
-  EXPECT_EQ(UnmappedDriveReason("S:\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason(cx, "WORK\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason(cx, "S:\\X"), "");
 #ifdef _WIN32
   // A drive of Windows' own, unless its variable names a relative folder.
-  EXPECT_EQ(UnmappedDriveReason("Q:\\X"), "");
-  EXPECT_EQ(UnmappedDriveReason("P:\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason(cx, "Q:\\X"), "");
+  EXPECT_EQ(UnmappedDriveReason(cx, "P:\\X"), "");
   const ScopedVariable relative("ORVANEX_DRIVE_R", "BBS");
-  EXPECT_EQ(UnmappedDriveReason("r:\\X"), "ORVANEX_DRIVE_R (BBS) is not an absolute folder");
+  EXPECT_EQ(UnmappedDriveReason(cx, "r:\\X"), "ORVANEX_DRIVE_R (BBS) is not an absolute folder");
 #else
-  EXPECT_EQ(UnmappedDriveReason("q:\\X"), "ORVANEX_DRIVE_Q is not set");
+  EXPECT_EQ(UnmappedDriveReason(cx, "q:\\X"), "ORVANEX_DRIVE_Q is not set");
   ::unsetenv("ORVANEX_DRIVE_P");
-  EXPECT_EQ(UnmappedDriveReason("P:\\X"), "ORVANEX_DRIVE_P is not set");
+  EXPECT_EQ(UnmappedDriveReason(cx, "P:\\X"), "ORVANEX_DRIVE_P is not set");
 #endif
 }
 
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  File file = CreateFile(dir / "F.BIN");
+  File file = CreateFile(cx, dir / "F.BIN");
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(WriteAt(file, 4, "DATA", 4), 4);
   EXPECT_EQ(FileSize(file), 8);
@@ -86,70 +89,75 @@ TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
 }
 
 TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "HERE", "x");
-  File readOnly = OpenForReading(dir / "HERE");
+  File readOnly = OpenForReading(cx, dir / "HERE");
   ASSERT_TRUE(readOnly.IsOpen());
   const IoResult put = WriteAt(readOnly, 0, "y", 1);  // opened for reading only
-  const Status renamed = ReplaceFile(dir / "MISSING", dir / "HERE");
-  const Status deleted = DeleteFile(dir / "MISSING");
+  const Status renamed = ReplaceFile(cx, dir / "MISSING", dir / "HERE");
+  const Status deleted = DeleteFile(cx, dir / "MISSING");
   const Status synced = SyncFile(File());
   for (const int error : {put.Error, renamed.Error, deleted.Error, synced.Error}) {
     EXPECT_NE(error, 0);
-    EXPECT_NE(ErrorText(error), "");
+    EXPECT_NE(ErrorText(cx, error), "");
   }
   EXPECT_TRUE(put.Failed());
   EXPECT_FALSE(renamed.Ok());
   EXPECT_EQ(ReadFile(dir / "HERE"), "x");
   readOnly.Close();  // Windows renames no file that is open
-  EXPECT_TRUE(ReplaceFile(dir / "HERE", dir / "THERE").Ok());
-  EXPECT_EQ(OpenForReading(dir / "MISSING").Error, renamed.Error);  // the same "no such file"
+  EXPECT_TRUE(ReplaceFile(cx, dir / "HERE", dir / "THERE").Ok());
+  EXPECT_EQ(OpenForReading(cx, dir / "MISSING").Error, renamed.Error);  // the same "no such file"
 }
 
 TEST(Files, FoldersAreNotFiles) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  EXPECT_FALSE(CanOpenForReading(dir.Path()));
-  EXPECT_FALSE(OpenOrCreate(dir.Path()).IsOpen());
+  EXPECT_FALSE(CanOpenForReading(cx, dir.Path()));
+  EXPECT_FALSE(OpenOrCreate(cx, dir.Path()).IsOpen());
 }
 
 TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "OLD.TXT", "old");
-  EXPECT_EQ(FileSize(CreateFile(dir / "OLD.TXT")), 0);
+  EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")), 0);
   WriteFile(dir / "RO.TXT", "keep");
   std::filesystem::permissions(dir / "RO.TXT", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);
-  EXPECT_FALSE(CreateFile(dir / "RO.TXT").IsOpen());
+  EXPECT_FALSE(CreateFile(cx, dir / "RO.TXT").IsOpen());
   EXPECT_EQ(ReadFile(dir / "RO.TXT"), "keep");
 }
 
 TEST(Files, ReplaceFileRenamesOverTheTarget) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "NEW", "new");
   WriteFile(dir / "OLD", "old");
-  EXPECT_TRUE(ReplaceFile(dir / "NEW", dir / "OLD"));
+  EXPECT_TRUE(ReplaceFile(cx, dir / "NEW", dir / "OLD"));
   EXPECT_EQ(ReadFile(dir / "OLD"), "new");
   EXPECT_FALSE(orvanex::testing::FileExists(dir / "NEW"));
-  EXPECT_FALSE(ReplaceFile(dir / "NEW", dir / "OLD"));
+  EXPECT_FALSE(ReplaceFile(cx, dir / "NEW", dir / "OLD"));
   EXPECT_EQ(ReadFile(dir / "OLD"), "new");
-  EXPECT_TRUE(DeleteFile(dir / "OLD"));
-  EXPECT_FALSE(DeleteFile(dir / "OLD"));
+  EXPECT_TRUE(DeleteFile(cx, dir / "OLD"));
+  EXPECT_FALSE(DeleteFile(cx, dir / "OLD"));
 }
 
 TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "A", "a");
   WriteFile(dir / "B", "b");
   orvanex::testing::SetLocalTime(dir / "A", 1993, 1, 1, 8, 45);
-  const auto stamp = GetFileStamp(OpenForReading(dir / "A"));
+  const auto stamp = GetFileStamp(OpenForReading(cx, dir / "A"));
   ASSERT_TRUE(stamp);
   EXPECT_EQ(stamp->Year, 1993);
   EXPECT_EQ(stamp->Month, 1);
   EXPECT_EQ(stamp->Day, 1);
   EXPECT_EQ(stamp->Hour, 8);
   EXPECT_EQ(stamp->Minute, 45);
-  ASSERT_TRUE(SetFileStamp(OpenForReadWrite(dir / "B"), *stamp));
+  ASSERT_TRUE(SetFileStamp(OpenForReadWrite(cx, dir / "B"), *stamp));
   EXPECT_EQ(orvanex::testing::ModificationTime(dir / "B"),
             orvanex::testing::ModificationTime(dir / "A"));
 }
@@ -158,6 +166,7 @@ TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
 // today's: in a zone with daylight saving time both read as written. (The
 // Windows test run sets such a zone for wine; here the test sets one itself.)
 TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
+  const orvanex::testing::SystemContext cx;
 #ifndef _WIN32
   const char* old = std::getenv("TZ");
   const std::string saved = old != nullptr ? old : "";
@@ -168,7 +177,7 @@ TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
   WriteFile(dir / "NEWS", "news");
   for (const int month : {1, 7}) {
     orvanex::testing::SetLocalTime(dir / "NEWS", 2026, month, 15, 13, 46);
-    const auto stamp = GetFileStamp(OpenForReading(dir / "NEWS"));
+    const auto stamp = GetFileStamp(OpenForReading(cx, dir / "NEWS"));
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->Month, month);
     EXPECT_EQ(stamp->Hour, 13) << "month " << month;
@@ -187,31 +196,32 @@ TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
 // The same file by a second name is the same file; a copy of it, or a file
 // that is not there, is not.
 TEST(FileQueries, SameFileIsDecidedByTheFileNotByItsName) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "SCREEN", "w");
   WriteFile(dir / "COPY", "w");
   std::filesystem::create_hard_link(dir / "SCREEN", dir / "LINK");
-  const File screen = OpenForReading(dir / "SCREEN");
+  const File screen = OpenForReading(cx, dir / "SCREEN");
   ASSERT_TRUE(screen.IsOpen());
-  EXPECT_TRUE(IsSameFile(screen, dir / "SCREEN"));
-  EXPECT_TRUE(IsSameFile(screen, dir / "LINK"));
-  EXPECT_FALSE(IsSameFile(screen, dir / "COPY"));
-  EXPECT_FALSE(IsSameFile(screen, dir / "MISSING"));
-  EXPECT_FALSE(IsSameFile(screen, ""));
-  EXPECT_FALSE(IsSameFile(File(), dir / "SCREEN"));
+  EXPECT_TRUE(IsSameFile(cx, screen, dir / "SCREEN"));
+  EXPECT_TRUE(IsSameFile(cx, screen, dir / "LINK"));
+  EXPECT_FALSE(IsSameFile(cx, screen, dir / "COPY"));
+  EXPECT_FALSE(IsSameFile(cx, screen, dir / "MISSING"));
+  EXPECT_FALSE(IsSameFile(cx, screen, ""));
+  EXPECT_FALSE(IsSameFile(cx, File(), dir / "SCREEN"));
 }
 
 TEST(FileQueries, AFolderIsAFolderAndNothingElseIs) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "FILE", "f");
   std::filesystem::create_directory(dir / "WORK");
-  EXPECT_TRUE(IsFolder(dir / "WORK"));
-  EXPECT_TRUE(IsFolder(dir / "WORK" + "\\"));
-  EXPECT_FALSE(IsFolder(dir / "FILE"));
-  EXPECT_FALSE(IsFolder(dir / "MISSING"));
-  EXPECT_FALSE(IsFolder(""));
+  EXPECT_TRUE(IsFolder(cx, dir / "WORK"));
+  EXPECT_TRUE(IsFolder(cx, dir / "WORK" + "\\"));
+  EXPECT_FALSE(IsFolder(cx, dir / "FILE"));
+  EXPECT_FALSE(IsFolder(cx, dir / "MISSING"));
+  EXPECT_FALSE(IsFolder(cx, ""));
 }
-
 
 }  // namespace
 }  // namespace orvanex::host

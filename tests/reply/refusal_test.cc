@@ -4,6 +4,7 @@
 
 #include "support/board_files.h"
 #include "support/faulty_host.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -14,18 +15,18 @@ using testing::Conference;
 // A caller of level 20 on a board of conferences 0 to 9, whose user file
 // counts 11 conferences and holds a selection of one byte (conferences 0 to 7).
 struct Caller {
+  testing::SystemContext cx;
   testing::TempDir Dir;
   UserDoorFile User;
   host::File Names;
   ConferenceTable Table;
 
   explicit Caller(std::int16_t highest) {
-    testing::WriteFile(Dir / "USERS.SYS",
-                       testing::UsersSys({.ConferenceCount = 11,
-                                          .BitFieldSize = 1,
-                                          .SecurityLevel = 20,
-                                          .Registered = {5},
-                                          .Expired = {5, 6}}));
+    testing::WriteFile(Dir / "USERS.SYS", testing::UsersSys({.ConferenceCount = 11,
+                                                             .BitFieldSize = 1,
+                                                             .SecurityLevel = 20,
+                                                             .Registered = {5},
+                                                             .Expired = {5, 6}}));
     testing::WriteFile(Dir / "CNAMES.@@@", testing::NamesFile({{"MAIN", true, 0},
                                                                {"OPEN", true, 0},
                                                                {"PRIVATE", false, 0},
@@ -36,8 +37,8 @@ struct Caller {
                                                                {"LAST BIT", true, 0},
                                                                {"NO BIT", true, 0},
                                                                {"NINE", true, 0}}));
-    User = *LoadUserDoorFile(Dir / "USERS.SYS");
-    Names = host::OpenForReading(Dir / "CNAMES.@@@");
+    User = *LoadUserDoorFile(cx, Dir / "USERS.SYS");
+    Names = host::OpenForReading(cx, Dir / "CNAMES.@@@");
     HostConfiguration config;
     config.HighestConference = highest;
     Table = BuildConferenceTable(Names, config, User, 0);
@@ -49,6 +50,7 @@ MessageHeader Request(const std::string& subject, std::int64_t k) {
 }
 
 TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
+  const orvanex::testing::SystemContext cx;
   const Caller caller(10);
   const struct {
     std::string Subject;
@@ -72,7 +74,7 @@ TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
       {"", 4, "no ADD or DROP"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RequestRefusal(Request(c.Subject, c.Conference), caller.Table, caller.User,
+    EXPECT_EQ(RequestRefusal(cx, Request(c.Subject, c.Conference), caller.Table, caller.User,
                              caller.Names, 10),
               c.Why)
         << c.Subject << " " << c.Conference;
@@ -80,14 +82,15 @@ TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
 }
 
 TEST(Refusal, AConferenceAboveTheHighestIsNotAccessible) {
+  const orvanex::testing::SystemContext cx;
   const Caller caller(8);
-  EXPECT_EQ(RequestRefusal(Request("ADD", 9), caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(RequestRefusal(cx, Request("ADD", 9), caller.Table, caller.User, caller.Names, 8),
             "not accessible: above the highest conference (line 108)");
-  EXPECT_EQ(RequestRefusal(Request("ADD", 8), caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(RequestRefusal(cx, Request("ADD", 8), caller.Table, caller.User, caller.Names, 8),
             "outside the selection bit field, which holds conferences 0 to 7");
-  EXPECT_EQ(ConferenceAccessReason(0, caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(ConferenceAccessReason(cx, 0, caller.Table, caller.User, caller.Names, 8),
             "main conference: always");
-  EXPECT_EQ(ConferenceAccessReason(1, caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(ConferenceAccessReason(cx, 1, caller.Table, caller.User, caller.Names, 8),
             "open: public at level 0");
 }
 
@@ -96,13 +99,15 @@ TEST(Refusal, TheAccessRulesRows) {
     AccessFacts Facts;
     const char* Why;
   } cases[] = {
-      {{.Expired = true, .Public = true}, "barred: the board's lockout (expired bit set without "
-                                          "registration)"},
+      {{.Expired = true, .Public = true},
+       "barred: the board's lockout (expired bit set without "
+       "registration)"},
       {{.Registered = true, .Expired = true}, "member: registered, kept after expiry"},
       {{.Registered = true}, "member: registered"},
       {{.Registered = true, .RegistrationExpired = true, .Public = true},
        "registration expired; open: public at level 0"},
-      {{.Registered = true, .RegistrationExpired = true}, "registration expired; closed: not public"},
+      {{.Registered = true, .RegistrationExpired = true},
+       "registration expired; closed: not public"},
       {{.Public = true, .RequiredLevel = 10, .EffectiveLevel = 10}, "open: public at level 10"},
       {{.Public = true, .RequiredLevel = 11, .EffectiveLevel = 10},
        "closed: needs level 11, caller has 10"},
@@ -120,16 +125,16 @@ TEST(Refusal, ANamesFileThatCannotBeReadIsSaidOnlyWhereItsRecordCounts) {
   testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults("failread:CNAMES.@@@", why),
                              "", [] {});
   host::Diagnostics diagnostics(faulty);
-  const host::Session session(faulty, diagnostics);
-  const host::File names = host::OpenForReading(caller.Dir / "CNAMES.@@@");
+  const host::Context cx{faulty, diagnostics};
+  const host::File names = host::OpenForReading(cx, caller.Dir / "CNAMES.@@@");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ConferenceAccessReason(0, caller.Table, caller.User, names, 10),
+  EXPECT_EQ(ConferenceAccessReason(cx, 0, caller.Table, caller.User, names, 10),
             "main conference: always");
-  EXPECT_EQ(ConferenceAccessReason(1, caller.Table, caller.User, names, 10),
+  EXPECT_EQ(ConferenceAccessReason(cx, 1, caller.Table, caller.User, names, 10),
             "the conference names file cannot be read");
-  EXPECT_EQ(ConferenceAccessReason(4, caller.Table, caller.User, names, 10),
+  EXPECT_EQ(ConferenceAccessReason(cx, 4, caller.Table, caller.User, names, 10),
             "the conference names file cannot be read");
-  EXPECT_EQ(ConferenceAccessReason(12, caller.Table, caller.User, names, 10),
+  EXPECT_EQ(ConferenceAccessReason(cx, 12, caller.Table, caller.User, names, 10),
             "above the highest conference (line 108)");
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << said;

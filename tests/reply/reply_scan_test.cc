@@ -7,6 +7,7 @@
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/text.h"
 
@@ -43,15 +44,15 @@ struct Scanned {
   std::string Report;
 };
 
-Scanned Scan(const TempDir& dir, const std::string& reply, BitField& bits,
+Scanned Scan(const host::Context& cx, const TempDir& dir, const std::string& reply, BitField& bits,
              const ConferenceTable& table = TwentyConferences()) {
   testing::WriteFile(dir / "WORK/MYBBS.MSG", reply);
   Scanned scanned;
   scanned.Console = testing::CaptureConsole(
-      dir.Path(), [&] { scanned.Result = ScanReplyFile("WORK\\", "MYBBS", table, bits); });
+      cx, dir.Path(), [&] { scanned.Result = ScanReplyFile(cx, "WORK\\", "MYBBS", table, bits); });
   scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
   // The report waits, open, for USERS.SYS to take the changes.
-  io::CloseTextFile(scanned.Result.Report);
+  io::CloseTextFile(cx, scanned.Result.Report);
   scanned.Report = testing::ReadFile(dir / "ORVANEX.$$$");
   return scanned;
 }
@@ -60,9 +61,10 @@ const Message kHello{.To = "All", .Subject = "Hello", .TextBlocks = 2, .Fill = '
 const Message kThanks{.To = "Sysop", .Subject = "Thanks", .TextBlocks = 1, .Fill = 'b'};
 
 TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   BitField bits(3, 0);
-  const Scanned scanned = Scan(dir, kPacketHeader, bits);
+  const Scanned scanned = Scan(cx, dir, kPacketHeader, bits);
   EXPECT_EQ(scanned.Result.ReplyFilePath, "WORK\\MYBBS.MSG");
   EXPECT_EQ(scanned.Result.TempReplyPath, "WORK\\MYBBS.!!!");
   EXPECT_EQ(scanned.Console, "\r\nProcessing WORK\\MYBBS.MSG ... \r\n");
@@ -74,6 +76,7 @@ TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
 }
 
 TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     const char* What;
     std::vector<Message> Messages;
@@ -131,7 +134,7 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
     TempDir dir;
     BitField bits(3, 0);
     for (int k : c.SelectedBefore) SetBit(bits, k, true);
-    const Scanned scanned = Scan(dir, ReplyFile(c.Messages), bits);
+    const Scanned scanned = Scan(cx, dir, ReplyFile(c.Messages), bits);
     const bool anyControl = c.Temp.size() + 128 != ReplyFile(c.Messages).size();
     // The temporary reply file exists only when there was a control message.
     EXPECT_EQ(testing::FileExists(dir / "WORK/MYBBS.!!!"), anyControl) << c.What;
@@ -146,6 +149,7 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
 }
 
 TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
+  const orvanex::testing::SystemContext cx;
   // A message of its header block alone, without text.
   const Message bare1{.To = "All", .Subject = "Bare", .BlockCount = "1", .TextBlocks = 0};
   const Message bare2{.To = "Sysop", .Subject = "Also bare", .BlockCount = "1", .TextBlocks = 0};
@@ -170,7 +174,7 @@ TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
   for (const auto& c : cases) {
     TempDir dir;
     BitField bits(3, 0);
-    const Scanned scanned = Scan(dir, ReplyFile(c.Messages), bits);
+    const Scanned scanned = Scan(cx, dir, ReplyFile(c.Messages), bits);
     EXPECT_EQ(scanned.Temp, kPacketHeader + c.Temp) << c.What;
     EXPECT_EQ(scanned.Report, "Added Conference 3 \r\n") << c.What;
     EXPECT_EQ(bits, (BitField{0x08, 0, 0})) << c.What;
@@ -180,11 +184,12 @@ TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
 }
 
 TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
+  const orvanex::testing::SystemContext cx;
   for (const char* number : {"-1", "20", "99999999", "65539", "+", "-", "16"}) {
     TempDir dir;
     BitField bits(2, 0);  // conferences 0 to 15
     const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = number};
-    const Scanned scanned = Scan(dir, ReplyFile({add, kHello}), bits);
+    const Scanned scanned = Scan(cx, dir, ReplyFile({add, kHello}), bits);
     const bool isZero = std::string(number) == "+" || std::string(number) == "-";
     EXPECT_EQ(bits, (isZero ? BitField{1, 0} : BitField{0, 0})) << number;
     EXPECT_EQ(scanned.Report, isZero ? "Added Conference 0 \r\n" : "") << number;
@@ -194,19 +199,20 @@ TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
 }
 
 TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
+  const orvanex::testing::SystemContext cx;
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const char* count : {"0", "      ", "-3", "ABC", "+"}) {
     const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
     TempDir dir;
     BitField bits(3, 0);
     // Alone, the damaged header ends a walk that has changed nothing.
-    Scanned scanned = Scan(dir, ReplyFile({kHello, damaged, kThanks}), bits);
+    Scanned scanned = Scan(cx, dir, ReplyFile({kHello, damaged, kThanks}), bits);
     EXPECT_FALSE(testing::FileExists(dir / "WORK/MYBBS.!!!")) << count;
     EXPECT_FALSE(scanned.Result.ChangesMade) << count;
     // After a control message: the damaged header and all after it, as uploaded.
     bits = BitField{0x02, 0, 0};
     const std::string reply = ReplyFile({drop1, kHello, damaged, kThanks});
-    scanned = Scan(dir, reply, bits);
+    scanned = Scan(cx, dir, reply, bits);
     EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + reply.substr(128 + 5 * 128)) << count;
     EXPECT_EQ(bits, BitField(3, 0)) << count;
     EXPECT_TRUE(scanned.Result.ChangesMade) << count;
@@ -214,6 +220,7 @@ TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
 }
 
 TEST(ReplyScan, TheBlockCountIsReadInFull) {
+  const orvanex::testing::SystemContext cx;
   // 65537 cut to 16 bits would be 1: the walk would go on to the control
   // message and take it out. Read in full, the message reaches past the end.
   TempDir dir;
@@ -221,27 +228,29 @@ TEST(ReplyScan, TheBlockCountIsReadInFull) {
   const Message huge{.To = "All", .Subject = "Hi", .BlockCount = "65537", .TextBlocks = 0};
   const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
   const std::string reply = ReplyFile({huge, add});
-  const Scanned scanned = Scan(dir, reply, bits);
+  const Scanned scanned = Scan(cx, dir, reply, bits);
   EXPECT_EQ(bits, BitField(3, 0));
   EXPECT_FALSE(scanned.Result.ChangesMade);
 }
 
 TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   BitField bits(3, 0);
   const Message longHello{.To = "All", .Subject = "Hi", .BlockCount = "999999", .TextBlocks = 2};
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
-  Scanned scanned = Scan(dir, ReplyFile({kHello, drop1, longHello}), bits);
+  Scanned scanned = Scan(cx, dir, ReplyFile({kHello, drop1, longHello}), bits);
   EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + Kept(longHello, 2));
 
   const Message longAdd{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "40"};
-  scanned = Scan(dir, ReplyFile({kHello, longAdd}), bits);
+  scanned = Scan(cx, dir, ReplyFile({kHello, longAdd}), bits);
   EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1));
   EXPECT_EQ(bits, (BitField{0x08, 0, 0}));
   EXPECT_TRUE(scanned.Result.ChangesMade);
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
+  const orvanex::testing::SystemContext cx;
   const std::string reply = ReplyFile({kHello});
   struct Case {
     std::string Reply;
@@ -260,18 +269,19 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
   for (const auto& c : cases) {
     TempDir dir;
     BitField bits(3, 0);
-    const Scanned scanned = Scan(dir, c.Reply, bits);
+    const Scanned scanned = Scan(cx, dir, c.Reply, bits);
     EXPECT_FALSE(scanned.Result.ChangesMade) << c.Reply.size();
     EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), c.Reply);
     // With a control message in front, the copy shows what was kept.
     if (c.Reply.size() < 128) continue;
-    const std::string withControl = c.Reply.substr(0, 128) + ReplyFile({drop1}).substr(128) +
-                                    c.Reply.substr(128);
-    EXPECT_EQ(Scan(dir, withControl, bits).Temp, c.Temp) << c.Reply.size();
+    const std::string withControl =
+        c.Reply.substr(0, 128) + ReplyFile({drop1}).substr(128) + c.Reply.substr(128);
+    EXPECT_EQ(Scan(cx, dir, withControl, bits).Temp, c.Temp) << c.Reply.size();
   }
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
+  const orvanex::testing::SystemContext cx;
   const std::string tail(30, 't');
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   const Message damaged{.To = "All", .BlockCount = "0", .TextBlocks = 1, .Fill = 'd'};
@@ -290,30 +300,33 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
   for (const auto& c : cases) {
     TempDir dir;
     BitField bits(3, 0xff);
-    const Scanned scanned = Scan(dir, c.Reply, bits);
+    const Scanned scanned = Scan(cx, dir, c.Reply, bits);
     EXPECT_TRUE(scanned.Result.CopyComplete) << c.What;
     EXPECT_EQ(scanned.Temp, c.Temp) << c.What;
   }
 }
 
 TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   std::filesystem::create_directories(dir / "WORK");
   BitField bits(3, 0);
   ReplyScanResult result;
-  testing::CaptureConsole(
-      dir.Path(), [&] { result = ScanReplyFile("WORK\\", "MYBBS", TwentyConferences(), bits); });
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    result = ScanReplyFile(cx, "WORK\\", "MYBBS", TwentyConferences(), bits);
+  });
   EXPECT_FALSE(result.ChangesMade);
   EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), "");
 }
 
 TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   BitField bits(3, 0);
   std::vector<Message> messages(11000, Message{.To = "All", .TextBlocks = 2});
   messages.push_back(Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"});
   messages.push_back(kThanks);
-  const Scanned scanned = Scan(dir, ReplyFile(messages), bits);
+  const Scanned scanned = Scan(cx, dir, ReplyFile(messages), bits);
   EXPECT_EQ(bits, (BitField{0x04, 0, 0}));
   EXPECT_EQ(scanned.Temp.size(), 128u * (1 + 11000 * 3 + 2));
   EXPECT_EQ(scanned.Temp.substr(scanned.Temp.size() - 256), Kept(kThanks, 11001));
@@ -326,6 +339,7 @@ TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
 // a damaged header on kept as it stands; the selection changes as the
 // requests say.
 TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
+  const orvanex::testing::SystemContext cx;
   std::uint32_t seed = 12345;
   const auto next = [&](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;
@@ -386,7 +400,7 @@ TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
 
     TempDir dir;
     BitField bits = {0x0F};
-    const Scanned scanned = Scan(dir, reply, bits);
+    const Scanned scanned = Scan(cx, dir, reply, bits);
     EXPECT_EQ(scanned.Result.ChangesMade, control) << round;
     EXPECT_EQ(bits, expectedBits) << round;
     if (!control) {

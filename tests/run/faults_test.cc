@@ -13,6 +13,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -368,7 +369,8 @@ struct PowerLost {};
 
 // Runs the door on `board` in this process, over the system's host wrapped to
 // fail as `faultText` says; a power loss ends the run with PowerLost.
-testing::RunResult RunInProcess(const Board& board, const std::string& faultText,
+testing::RunResult RunInProcess(const host::Context& cx, const Board& board,
+                                const std::string& faultText,
                                 const std::vector<std::string>& args) {
   std::string why;
   auto faults = testing::ParseFaults(faultText, why);
@@ -377,12 +379,12 @@ testing::RunResult RunInProcess(const Board& board, const std::string& faultText
   host::Diagnostics diagnostics(faulty);
   testing::RunResult result;
   ::testing::internal::CaptureStderr();
-  result.Stdout = testing::CaptureConsole(board.Node(""), [&] {
-    const host::Session session(faulty, diagnostics);
+  result.Stdout = testing::CaptureConsole(cx, board.Node(""), [&] {
+    const host::Context cx{faulty, diagnostics};
     std::string tail;
     for (const std::string& arg : args) tail += (tail.empty() ? "" : " ") + arg;
     try {
-      result.ExitCode = Run(tail, board.Program());
+      result.ExitCode = Run(cx, tail, board.Program());
     } catch (const PowerLost&) {
       result.ExitCode = 99;
     }
@@ -393,9 +395,10 @@ testing::RunResult RunInProcess(const Board& board, const std::string& faultText
 }
 
 TEST(FaultyHost, AFailedRenameOverTheControlFileInTheTestsOwnProcess) {
+  const orvanex::testing::SystemContext cx;
   Board board;
   FillBoard(board);
-  const auto run = RunInProcess(board, "failrename:CONTROL.DAT", {"WORK", "WORK\\FILES.LST"});
+  const auto run = RunInProcess(cx, board, "failrename:CONTROL.DAT", {"WORK", "WORK\\FILES.LST"});
   ExpectFarewell(run);
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));
@@ -403,10 +406,11 @@ TEST(FaultyHost, AFailedRenameOverTheControlFileInTheTestsOwnProcess) {
 }
 
 TEST(FaultyHost, APowerLossInTheTestsOwnProcessLeavesTheOldControlFile) {
+  const orvanex::testing::SystemContext cx;
   Board board;
   FillBoard(board);
   // The first change of the disk is the create of CONTROL.$$$.
-  const auto run = RunInProcess(board, "powerloss::1", {"WORK", "WORK\\FILES.LST"});
+  const auto run = RunInProcess(cx, board, "powerloss::1", {"WORK", "WORK\\FILES.LST"});
   EXPECT_EQ(run.ExitCode, 99);
   EXPECT_EQ(board.Get("WORK/CONTROL.DAT"), testing::CrLf({"OLD", "CONTROL", "FILE"}));
   EXPECT_FALSE(testing::FileExists(board.Node("WORK/CONTROL.$$$")));

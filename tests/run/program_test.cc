@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -117,7 +118,8 @@ TEST(Program, AProgramInAFolderWithADotReadsAnEditorsConfigurationBesideIt) {
 }
 
 TEST(Program, ExpiryFollowsSubscriptionModeAndTodaysDate) {
-  const host::Date now = host::Today();
+  const orvanex::testing::SystemContext cx;
+  const host::Date now = host::Today(cx);
   const std::int32_t today = DayNumberOfDate(now.Year, now.Month, now.Day);
   struct Case {
     const char* What;

@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -151,14 +152,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string CannotRead(const std::string& dosName, const std::string& hostPath) {
-  return "orvanex: cannot read " + dosName + " (" + hostPath + "): " + host::ErrorText(kReadFault);
+std::string CannotRead(const host::Context& cx, const std::string& dosName,
+                       const std::string& hostPath) {
+  return "orvanex: cannot read " + dosName + " (" + hostPath +
+         "): " + host::ErrorText(cx, kReadFault);
 }
 
 // A file the test build could not open or create.
-std::string CannotOpen(const std::string& dosName, const std::string& hostPath) {
-  return "orvanex: cannot open " + dosName + " (" + hostPath + "): " +
-         host::ErrorText(kCreateFault);
+std::string CannotOpen(const host::Context& cx, const std::string& dosName,
+                       const std::string& hostPath) {
+  return "orvanex: cannot open " + dosName + " (" + hostPath +
+         "): " + host::ErrorText(cx, kCreateFault);
 }
 
 // A stopped run's summary, as for a file that is there but cannot be read.
@@ -205,6 +209,7 @@ struct AsWithoutCase {
 void Remove(Board& board, const std::string& name) { std::filesystem::remove(board.Node(name)); }
 
 TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
+  const orvanex::testing::SystemContext cx;
   const auto without = [](const std::string& name) {
     return [name](Board& board) { Remove(board, name); };
   };
@@ -287,9 +292,9 @@ TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
     EXPECT_EQ(Differences(faulted.Left, expected), "") << what;
 
     const std::string line =
-        c.DosName.empty() ? CannotRead(board.Bin("orvanex.CFG"), board.Bin("orvanex.CFG"))
-        : c.Opens         ? CannotOpen(c.DosName, board.Node(c.HostFile))
-                          : CannotRead(c.DosName, board.Node(c.HostFile));
+        c.DosName.empty() ? CannotRead(cx, board.Bin("orvanex.CFG"), board.Bin("orvanex.CFG"))
+        : c.Opens         ? CannotOpen(cx, c.DosName, board.Node(c.HostFile))
+                          : CannotRead(cx, c.DosName, board.Node(c.HostFile));
     std::vector<std::string> said = Lines(reference.Run.Stderr);
     bool replaced = false;
     for (std::string& text : said) {
@@ -314,6 +319,7 @@ TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
 // before the first control message: the upload stays as uploaded, USERS.SYS
 // and the report are not written.
 TEST(ReadFaults, AReplyThatCannotBeReadIsLeftAsUploaded) {
+  const orvanex::testing::SystemContext cx;
   // The first control message lies beyond the first piece read, so the
   // blocks before it are read again when it is met.
   const std::string late =
@@ -346,7 +352,7 @@ TEST(ReadFaults, AReplyThatCannotBeReadIsLeftAsUploaded) {
     for (const char* gone : {"WORK/MYBBS.!!!", "ORVANEX.TXT", "ORVANEX.$$$"}) {
       EXPECT_EQ(run.Left.at(gone), "(none)") << c.Fault << " " << gone;
     }
-    const std::string line = CannotRead("WORK\\MYBBS.MSG", board.Node("WORK/MYBBS.MSG"));
+    const std::string line = CannotRead(cx, "WORK\\MYBBS.MSG", board.Node("WORK/MYBBS.MSG"));
     EXPECT_EQ(run.Run.Stderr, line + kEnd) << c.Fault;
     EXPECT_EQ(run.Log, (std::vector<std::string>{
                            line,
@@ -359,6 +365,7 @@ TEST(ReadFaults, AReplyThatCannotBeReadIsLeftAsUploaded) {
 // The old CONTROL.DAT that is there but cannot be read stays as the board
 // wrote it; the console is unchanged, the rest of packet mode goes on.
 TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
+  const orvanex::testing::SystemContext cx;
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
   const Outcome healthy = RunOn(board, false);
@@ -368,7 +375,7 @@ TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
   Files expected = healthy.Left;
   expected["WORK/CONTROL.DAT"] = kOldControl;
   EXPECT_EQ(Differences(run.Left, expected), "");
-  const std::string line = CannotRead("WORK\\CONTROL.DAT", board.Node("WORK/CONTROL.DAT"));
+  const std::string line = CannotRead(cx, "WORK\\CONTROL.DAT", board.Node("WORK/CONTROL.DAT"));
   EXPECT_EQ(run.Run.Stderr, line + kEnd);
   ASSERT_EQ(run.Log.size(), 2u);
   EXPECT_EQ(run.Log[0], line);
@@ -399,6 +406,7 @@ TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
 // Where the file list's end-of-file marks cannot be read, the new entries go
 // at its end, after them.
 TEST(ReadFaults, AFileListWhoseEndCannotBeReadGetsItsEntriesAtItsEnd) {
+  const orvanex::testing::SystemContext cx;
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
   const Outcome healthy = RunOn(board, false);  // no list there before
@@ -407,7 +415,7 @@ TEST(ReadFaults, AFileListWhoseEndCannotBeReadGetsItsEntriesAtItsEnd) {
   board.Put("WORK/FILES.LST", before);
   const Outcome run = RunOn(board, false, "failread:FILES.LST");
   EXPECT_EQ(run.Left.at("WORK/FILES.LST"), before + healthy.Left.at("WORK/FILES.LST"));
-  EXPECT_EQ(run.Run.Stderr, CannotRead("WORK\\FILES.LST", board.Node("WORK/FILES.LST")) + kEnd);
+  EXPECT_EQ(run.Run.Stderr, CannotRead(cx, "WORK\\FILES.LST", board.Node("WORK/FILES.LST")) + kEnd);
 }
 
 // A bulletin list that cannot be opened for reading and writing (a folder of
@@ -461,6 +469,7 @@ TEST(ReadFaults, AReadOnlyUserFileIsNotWritten) {
 // The inspect tool reads with the door's functions, and says the same lines
 // under its own name.
 TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
+  const orvanex::testing::SystemContext cx;
   const struct {
     std::vector<std::string> Args;
     const char* Fault;
@@ -507,7 +516,7 @@ TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
         ORVANEX_INSPECT_FAULTY, c.Args, board.Node(""),
         {{"ORVANEX_FAULTS", c.Fault}, {"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Fault << " " << c.Args[0];
-    std::string line = CannotRead(c.DosName, board.Node(c.HostFile));
+    std::string line = CannotRead(cx, c.DosName, board.Node(c.HostFile));
     line.replace(0, std::string("orvanex:").size(), "orvanex-inspect:");
     EXPECT_EQ(run.Stderr, line + kEnd) << c.Fault << " " << c.Args[0];
     EXPECT_NE(run.Stdout.find(c.Shows), std::string::npos) << c.Fault << ": " << run.Stdout;

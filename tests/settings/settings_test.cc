@@ -8,6 +8,7 @@
 #include "settings/program_config.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -31,6 +32,7 @@ TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
 }
 
 TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "beside.CFG", CrLf({"BESIDE"}));
   WriteFile(dir / "cfg" + dir.Path() + "/nowhere/beside.CFG", CrLf({"FALLBACK"}));
@@ -59,9 +61,10 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
   };
   for (const auto& c : cases) {
     std::optional<ProgramConfiguration> config;
-    const std::string printed = CaptureConsole(dir.Path(), [&] {
-      config = ReadProgramConfiguration(LocateProgramConfiguration(
-          c.Executable, c.CfgFolder, c.OrvanexCfg, std::string(dir / "system.CFG")));
+    const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
+      config = ReadProgramConfiguration(
+          cx, LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
+                                         std::string(dir / "system.CFG")));
     });
     if (c.Location == "missing") {
       EXPECT_FALSE(config) << c.What;
@@ -75,12 +78,14 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
 }
 
 TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
             CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
   std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(dir.Path(), [&] {
-    config = ReadProgramConfiguration(LocateProgramConfiguration(dir / "orvanex", std::nullopt));
+  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
+    config =
+        ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "orvanex", std::nullopt));
   });
   EXPECT_EQ(printed, "Reading Configuration File ... ");
   ASSERT_TRUE(config);
@@ -93,11 +98,12 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
 }
 
 TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "x.CFG", "Only a location");
   std::optional<ProgramConfiguration> config;
-  CaptureConsole(dir.Path(), [&] {
-    config = ReadProgramConfiguration(LocateProgramConfiguration(dir / "x", std::nullopt));
+  CaptureConsole(cx, dir.Path(), [&] {
+    config = ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "x", std::nullopt));
   });
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "Only a location");
@@ -105,11 +111,12 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
 }
 
 TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(dir.Path(), [&] {
+  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
     config = ReadProgramConfiguration(
-        LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
+        cx, LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
   });
   EXPECT_FALSE(config);
   EXPECT_EQ(printed,
@@ -120,6 +127,7 @@ TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
 
 #ifndef _WIN32  // POSIX host paths, and the system's own file
 TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const std::string system = "/etc/orvanex/orvanex.CFG";
   struct Case {
@@ -131,34 +139,78 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
     std::vector<std::string> Tried;
   };
   const Case cases[] = {
-      {"beside the program, then the system file", "/opt/bbs/orvanex", std::nullopt, std::nullopt,
-       system, {"/opt/bbs/orvanex.CFG", system}},
-      {"the *.CFG folder put in front of the whole name", "/opt/bbs/orvanex", "/srv/cfg",
-       std::nullopt, system, {"/opt/bbs/orvanex.CFG", "/srv/cfg/opt/bbs/orvanex.CFG", system}},
-      {"*.CFG set but empty: the first name again", "/opt/bbs/orvanex", "", std::nullopt, system,
+      {"beside the program, then the system file",
+       "/opt/bbs/orvanex",
+       std::nullopt,
+       std::nullopt,
+       system,
        {"/opt/bbs/orvanex.CFG", system}},
-      {"no system file", "/opt/bbs/orvanex", std::nullopt, std::nullopt, std::nullopt,
+      {"the *.CFG folder put in front of the whole name",
+       "/opt/bbs/orvanex",
+       "/srv/cfg",
+       std::nullopt,
+       system,
+       {"/opt/bbs/orvanex.CFG", "/srv/cfg/opt/bbs/orvanex.CFG", system}},
+      {"*.CFG set but empty: the first name again",
+       "/opt/bbs/orvanex",
+       "",
+       std::nullopt,
+       system,
+       {"/opt/bbs/orvanex.CFG", system}},
+      {"no system file",
+       "/opt/bbs/orvanex",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
        {"/opt/bbs/orvanex.CFG"}},
-      {"the program's own name is the system file", "/etc/orvanex/orvanex", std::nullopt,
-       std::nullopt, system, {system}},
-      {"a relative name from the current folder", "bin/orvanex", "cfg", std::nullopt, system,
+      {"the program's own name is the system file",
+       "/etc/orvanex/orvanex",
+       std::nullopt,
+       std::nullopt,
+       system,
+       {system}},
+      {"a relative name from the current folder",
+       "bin/orvanex",
+       "cfg",
+       std::nullopt,
+       system,
        {dir / "bin/orvanex.CFG", dir / "cfg/bin/orvanex.CFG", system}},
-      {"a *.CFG folder on a drive that is not mapped", "/opt/bbs/orvanex", "U:\\CFG",
-       std::nullopt, system, {"/opt/bbs/orvanex.CFG", system}},
-      {"ORVANEX_CFG alone", "/opt/bbs/orvanex", "/srv/cfg", "/srv/door.conf", system,
+      {"a *.CFG folder on a drive that is not mapped",
+       "/opt/bbs/orvanex",
+       "U:\\CFG",
+       std::nullopt,
+       system,
+       {"/opt/bbs/orvanex.CFG", system}},
+      {"ORVANEX_CFG alone",
+       "/opt/bbs/orvanex",
+       "/srv/cfg",
+       "/srv/door.conf",
+       system,
        {"/srv/door.conf"}},
-      {"ORVANEX_CFG is a host path: a backslash is part of a name", "/opt/bbs/orvanex",
-       std::nullopt, "/srv/door\\1.conf", system, {"/srv/door\\1.conf"}},
-      {"ORVANEX_CFG relative, used as it stands", "/opt/bbs/orvanex", std::nullopt, "door.conf",
-       system, {dir / "door.conf"}},
-      {"ORVANEX_CFG empty: as if not set", "/opt/bbs/orvanex", std::nullopt, "", system,
+      {"ORVANEX_CFG is a host path: a backslash is part of a name",
+       "/opt/bbs/orvanex",
+       std::nullopt,
+       "/srv/door\\1.conf",
+       system,
+       {"/srv/door\\1.conf"}},
+      {"ORVANEX_CFG relative, used as it stands",
+       "/opt/bbs/orvanex",
+       std::nullopt,
+       "door.conf",
+       system,
+       {dir / "door.conf"}},
+      {"ORVANEX_CFG empty: as if not set",
+       "/opt/bbs/orvanex",
+       std::nullopt,
+       "",
+       system,
        {"/opt/bbs/orvanex.CFG", system}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> tried;
-    CaptureConsole(dir.Path(), [&] {
+    CaptureConsole(cx, dir.Path(), [&] {
       tried = ConfigurationPathsTried(
-          LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg, c.SystemFile));
+          cx, LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg, c.SystemFile));
     });
     EXPECT_EQ(tried, c.Tried) << c.What;
   }
@@ -166,6 +218,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 #endif
 
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
                                                       {36, "C:\\PCB\\WELCOME"},
@@ -173,7 +226,8 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
                                                       {108, " 12 conferences"},
                                                       {251, "MYBBS "}}));
   HostConfiguration config;
-  const std::string printed = CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
+  const std::string printed =
+      CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
   EXPECT_EQ(printed, "PCBOARD.DAT ... ");
   EXPECT_EQ(config.ConferenceNamesFile, "C:\\PCB\\CNAMES");
   EXPECT_EQ(config.WelcomeFile, "C:\\PCB\\WELCOME");
@@ -183,6 +237,7 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
 }
 
 TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
+  const orvanex::testing::SystemContext cx;
   const std::pair<std::string, std::int16_t> cases[] = {
       {"12", 12}, {" 12", 12},     {"12 WORDS", 12},
       {"", 0},    {"-1", -1},      {"abc", 0},
@@ -191,15 +246,16 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
   for (const auto& [text, value] : cases) {
     WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{108, text}}));
     HostConfiguration config;
-    CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
+    CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
     EXPECT_EQ(config.HighestConference, value) << text;
   }
 }
 
 TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   HostConfiguration config;
-  CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
+  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
   EXPECT_EQ(config.ConferenceNamesFile, "");
   EXPECT_EQ(config.HighestConference, 0);
 
@@ -207,18 +263,19 @@ TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   std::string lines = testing::PcboardDat({{251, "MYBBS"}, {250, "LAST"}});
   lines.resize(lines.rfind("MYBBS"));
   WriteFile(dir / "PCBOARD.DAT", lines);
-  CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
+  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
   EXPECT_EQ(config.PacketName, "");
 
   // Millions of lines without a line end are one long line 1.
   WriteFile(dir / "PCBOARD.DAT", std::string(3'000'000, 'x'));
-  CaptureConsole(dir.Path(), [&] { config = ReadHostConfiguration(); });
+  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
   EXPECT_EQ(config.PacketName, "");
 }
 
 // Only a file with a LF and no CR at all: not a missing one, an empty one, or
 // one line without a line end.
 TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
+  const orvanex::testing::SystemContext cx;
   const std::string crLf = testing::PcboardDat({{31, "CNAMES"}});
   std::string lf;
   std::string cr;
@@ -244,12 +301,13 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
   for (const auto& c : cases) {
     TempDir dir;
     if (c.File) WriteFile(dir / "PCBOARD.DAT", *c.File);
-    io::TextReader reader = io::OpenTextFile(dir / "PCBOARD.DAT");
-    EXPECT_EQ(LoadHostConfiguration(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
+    io::TextReader reader = io::OpenTextFile(cx, dir / "PCBOARD.DAT");
+    EXPECT_EQ(LoadHostConfiguration(cx, reader).LfWithoutCr, c.LfWithoutCr) << c.What;
   }
 }
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   std::string bytes = testing::PcboardSys({.FirstName = "FIFTEEN-LETTERS",
                                            .FullName = "JOHN Q PUBLIC",
@@ -258,7 +316,7 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
                                            .DownloadKLimit = 100});
   WriteFile(dir / "PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
   std::optional<DoorRecord> record;
-  const std::string printed = CaptureConsole(dir.Path(), [&] { record = ReadDoorRecord(); });
+  const std::string printed = CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
   EXPECT_EQ(printed, "PCBOARD.SYS ... ");
   ASSERT_TRUE(record);
   EXPECT_EQ(FirstName(*record), "FIFTEEN-LETTERS");
@@ -269,15 +327,16 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
 }
 
 TEST(DoorRecord, AShortFileLeavesTheRestZero) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "PCBOARD.SYS", std::string(60, 'A'));
   std::optional<DoorRecord> record;
-  CaptureConsole(dir.Path(), [&] { record = ReadDoorRecord(); });
+  CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
   ASSERT_TRUE(record);
   EXPECT_EQ(MinutesAllowed(*record), 0);
   EXPECT_EQ(FullName(*record), std::string(25, '\0'));
   WriteFile(dir / "PCBOARD.SYS", "");
-  CaptureConsole(dir.Path(), [&] { record = ReadDoorRecord(); });
+  CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
   EXPECT_TRUE(record);
 }
 

@@ -369,7 +369,8 @@ host::Status FaultyHost::ReplaceFile(std::string_view from, std::string_view to)
   return moved;
 }
 
-int RunOverFaultyHost(std::string_view programName, const std::function<int()>& run) {
+int RunOverFaultyHost(std::string_view programName,
+                      const std::function<int(const host::Context&)>& run) {
   host::Host& system = host::SystemHost();
   std::string why;
   auto faults = ParseFaults(system.EnvironmentValue("ORVANEX_FAULTS").value_or(""), why);
@@ -385,12 +386,9 @@ int RunOverFaultyHost(std::string_view programName, const std::function<int()>& 
                       std::_Exit(99);
                     });
   host::Diagnostics diagnostics(faulty, programName);
-  int code;
-  {
-    const host::Session session(faulty, diagnostics);
-    code = run();
-    host::FlushConsole();
-  }
+  const host::Context cx{faulty, diagnostics};
+  const int code = run(cx);
+  host::FlushConsole(cx);
   faulty.EndRun();
   return code;
 }

@@ -168,7 +168,8 @@ class FaultyHost final : public host::Host {
 /// `programName`, and gives its exit code. A fault it does not know ends it
 /// with exit code 2 before anything is done; a power loss ends the process at
 /// once with exit code 99.
-int RunOverFaultyHost(std::string_view programName, const std::function<int()>& run);
+int RunOverFaultyHost(std::string_view programName,
+                      const std::function<int(const host::Context&)>& run);
 
 /// A host path as the disk model keys it: absolute and normal, without a final
 /// separator (folded to lower case on Windows, whose names ignore case).

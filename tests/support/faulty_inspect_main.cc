@@ -9,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return orvanex::testing::RunOverFaultyHost("orvanex-inspect",
-                                             [&] { return orvanex::inspect::RunInspect(args); });
+  return orvanex::testing::RunOverFaultyHost(
+      "orvanex-inspect",
+      [&](const orvanex::host::Context& cx) { return orvanex::inspect::RunInspect(cx, args); });
 }

@@ -7,7 +7,7 @@
 
 int main(int argc, char* argv[]) {
   namespace host = orvanex::host;
-  return orvanex::testing::RunOverFaultyHost("orvanex", [&] {
-    return orvanex::Run(host::CommandTail(argc, argv), host::ExecutablePath());
+  return orvanex::testing::RunOverFaultyHost("orvanex", [&](const host::Context& cx) {
+    return orvanex::Run(cx, host::CommandTail(argc, argv), host::ExecutablePath(cx));
   });
 }

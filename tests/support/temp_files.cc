@@ -80,12 +80,13 @@ void InstallProgram(const std::string& from, const std::string& to) {
   fs::permissions(to, fs::perms::owner_all);
 }
 
-std::string CaptureConsole(const std::string& folder, const std::function<void()>& body) {
+std::string CaptureConsole(const host::Context& cx, const std::string& folder,
+                           const std::function<void()>& body) {
   const fs::path before = fs::current_path();
   fs::current_path(folder);
   ::testing::internal::CaptureStdout();
   body();
-  host::FlushConsole();
+  host::FlushConsole(cx);
   std::string printed = ::testing::internal::GetCapturedStdout();
   fs::current_path(before);
   return printed;

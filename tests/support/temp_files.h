@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace orvanex::testing {
 
 /// A folder under /tmp, removed with everything in it at the end of the test.
@@ -36,7 +38,8 @@ std::vector<std::string> ListFolder(const std::string& path);
 void InstallProgram(const std::string& from, const std::string& to);
 
 /// Runs `body` in `folder` as the current folder and gives what it printed.
-std::string CaptureConsole(const std::string& folder, const std::function<void()>& body);
+std::string CaptureConsole(const host::Context& cx, const std::string& folder,
+                           const std::function<void()>& body);
 
 /// Gives a file a last-change time in local time.
 void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute);

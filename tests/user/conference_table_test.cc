@@ -4,6 +4,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -73,10 +74,10 @@ TEST(AccessRule, RegistrationExpiresOnItsDayAndOnlyInSubscriptionMode) {
     bool Expired;
   };
   const Row rows[] = {
-      {kToday + 1, true, false}, {kToday, true, true}, {kToday - 1, true, true},
-      {0, true, false},  // no expiry date
-      {kToday + 1, false, false}, {kToday, false, false}, {kToday - 1, false, false},
-      {0, false, false},
+      {kToday + 1, true, false},  {kToday, true, true},
+      {kToday - 1, true, true},   {0, true, false},  // no expiry date
+      {kToday + 1, false, false}, {kToday, false, false},
+      {kToday - 1, false, false}, {0, false, false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(RegistrationHasExpired(kToday, row.ExpiryDate, row.SubscriptionMode), row.Expired)
@@ -86,16 +87,16 @@ TEST(AccessRule, RegistrationExpiresOnItsDayAndOnlyInSubscriptionMode) {
 
 // Builds the table over a names file and a user file in a temporary folder.
 // The board is in subscription mode unless `subscription` says otherwise.
-ConferenceTable Build(const TempDir& dir, const std::string& names, const UserFields& fields,
-                      std::int16_t highest, bool subscription = true) {
+ConferenceTable Build(const host::Context& cx, const TempDir& dir, const std::string& names,
+                      const UserFields& fields, std::int16_t highest, bool subscription = true) {
   if (!names.empty()) testing::WriteFile(dir / "CNAMES.@@@", names);
   testing::WriteFile(dir / "USERS.SYS", testing::UsersSys(fields));
   HostConfiguration config;
   config.ConferenceNamesFile = "CNAMES.DAT";
   config.HighestConference = highest;
   config.SubscriptionMode = subscription;
-  const auto user = LoadUserDoorFile(dir / "USERS.SYS");
-  const host::File file = host::OpenForReading(dir / ConferenceNamesPath(config));
+  const auto user = LoadUserDoorFile(cx, dir / "USERS.SYS");
+  const host::File file = host::OpenForReading(cx, dir / ConferenceNamesPath(config));
   return BuildConferenceTable(file, config, *user, kToday);
 }
 
@@ -106,9 +107,10 @@ const std::vector<Conference> kFive = {{"MAIN", true, 0},
                                        {"HIGH", true, 90}};
 
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const ConferenceTable table =
-      Build(dir, testing::NamesFile(kFive),
+      Build(cx, dir, testing::NamesFile(kFive),
             {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4);
   ASSERT_EQ(table.Entries.size(), 40u);
   EXPECT_FALSE(table.RegistrationExpired);
@@ -121,23 +123,25 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
 }
 
 TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const UserFields fields{.SecurityLevel = 20,
                           .ExpiryDate = kToday,
                           .ExpiredSecurityLevel = 19,
                           .Registered = {3},
                           .Expired = {}};
-  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), fields, 4);
+  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), fields, 4);
   EXPECT_TRUE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 19);
   EXPECT_FALSE(table.Entries[2].Accessible);  // level 20 needed
   EXPECT_FALSE(table.Entries[3].Accessible);  // registration gone
   UserFields kept = fields;
   kept.Expired = {3};
-  EXPECT_TRUE(Build(dir, testing::NamesFile(kFive), kept, 4).Entries[3].Accessible);
+  EXPECT_TRUE(Build(cx, dir, testing::NamesFile(kFive), kept, 4).Entries[3].Accessible);
 }
 
 TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     const char* What;
     std::uint16_t ExpiryDate;
@@ -156,7 +160,8 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
                             .ExpiryDate = c.ExpiryDate,
                             .ExpiredSecurityLevel = 10,
                             .Registered = {3}};
-    const ConferenceTable table = Build(dir, testing::NamesFile(kFive), fields, 4, c.Subscription);
+    const ConferenceTable table =
+        Build(cx, dir, testing::NamesFile(kFive), fields, 4, c.Subscription);
     EXPECT_EQ(table.Entries[3].Accessible, c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.RegistrationExpired, !c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.EffectiveLevel, c.KeepsPrivate ? 20 : 10) << c.What;
@@ -164,8 +169,9 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
 }
 
 TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), {.Registered = {3}}, 4);
+  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Registered = {3}}, 4);
   EXPECT_EQ(ListedConferences(table, 4), (std::vector<std::int64_t>{0, 1, 2, 3}));
   EXPECT_EQ(ListedConferences(table, 2), (std::vector<std::int64_t>{0, 1, 2}));
   EXPECT_EQ(ListedConferences(table, -1), (std::vector<std::int64_t>{0}));
@@ -173,37 +179,41 @@ TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable)
 }
 
 TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   // Barred by its bits, and no conference beyond it.
-  const ConferenceTable table = Build(dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
+  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
   EXPECT_TRUE(table.Entries[0].Accessible);
   EXPECT_EQ(NameOf(table.Entries[0]), "MAIN          ");
   EXPECT_EQ(table.AccessibleCount, 0);
   EXPECT_FALSE(table.Entries[1].Accessible);
   // A user file that counts no conference still has entry 0.
-  const ConferenceTable none = Build(dir, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
+  const ConferenceTable none = Build(cx, dir, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
   ASSERT_EQ(none.Entries.size(), 1u);
   EXPECT_TRUE(none.Entries[0].Accessible);
   EXPECT_EQ(none.AccessibleCount, 0);
 }
 
 TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   std::vector<Conference> four = {{"ZERO"}, {"ONE"}, {"TWO"}, {"THREE"}};
-  const ConferenceTable table = Build(dir, testing::NamesFile(four, 700), {}, 3);
+  const ConferenceTable table = Build(cx, dir, testing::NamesFile(four, 700), {}, 3);
   EXPECT_EQ(NameOf(table.Entries[3]), "THREE         ");  // its prefix at 2 + 3 x 700 = 2102
   EXPECT_EQ(table.AccessibleCount, 3);
 }
 
 TEST(ConferenceTable, KeepsTheMainConferenceFileNamesWithTheirNulBytes) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const ConferenceTable table =
-      Build(dir, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
+      Build(cx, dir, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
   EXPECT_EQ(table.MainNewsFile, "C:\\PCB\\NEWS" + std::string(21, '\0'));
   EXPECT_EQ(table.MainBulletinList, "C:\\PCB\\BLT.LST" + std::string(19, '\0'));
 }
 
 TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     const char* What;
     bool HasNamesFile;
@@ -227,7 +237,7 @@ TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
       testing::PutI16(names, 0, c.StoredRecordSize);
     }
     const ConferenceTable table =
-        Build(dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
+        Build(cx, dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
     EXPECT_TRUE(table.Entries[0].Accessible) << c.What;
     ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
     for (std::size_t k = 5; k < table.Entries.size(); ++k) {

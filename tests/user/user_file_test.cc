@@ -7,6 +7,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/system_context.h"
 #include "support/temp_files.h"
 
 namespace orvanex {
@@ -16,17 +17,18 @@ using testing::CaptureConsole;
 using testing::TempDir;
 using testing::UserFields;
 
-std::optional<UserDoorFile> ReadIn(const TempDir& dir, const std::string& bytes,
-                                   std::string* printed = nullptr) {
+std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
+                                   const std::string& bytes, std::string* printed = nullptr) {
   testing::WriteFile(dir / "USERS.SYS", bytes);
   std::optional<UserDoorFile> user;
   const std::string console =
-      CaptureConsole(dir.Path(), [&] { user = ReadUserDoorFile("USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
   if (printed) *printed = console;
   return user;
 }
 
 TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   UserFields fields{.LastCallDate = 34000,
                     .SecurityLevel = -5,
@@ -36,7 +38,7 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
                     .Expired = {15},
                     .Selected = {0, 39}};
   std::string printed;
-  const auto user = ReadIn(dir, testing::UsersSys(fields), &printed);
+  const auto user = ReadIn(cx, dir, testing::UsersSys(fields), &printed);
   EXPECT_EQ(printed, "USERS.SYS ... \r\n");
   ASSERT_TRUE(user);
   EXPECT_EQ(UserRecordSize(*user), 218);
@@ -55,12 +57,14 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
 }
 
 TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
+  const orvanex::testing::SystemContext cx;
   for (const std::uint16_t value : {0, 1, 32767, 32768, 65535}) {
     TempDir dir;
-    const auto user = ReadIn(dir, testing::UsersSys({.TimesOn = value,
-                                                     .UploadCount = value,
-                                                     .DownloadCount = value,
-                                                     .LastConference = value}));
+    const auto user = ReadIn(cx, dir,
+                             testing::UsersSys({.TimesOn = value,
+                                                .UploadCount = value,
+                                                .DownloadCount = value,
+                                                .LastConference = value}));
     ASSERT_TRUE(user);
     EXPECT_EQ(std::int64_t{TimesOn(*user)}, value);
     EXPECT_EQ(std::int64_t{UploadCount(*user)}, value);
@@ -70,8 +74,9 @@ TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
 }
 
 TEST(UserDoorFile, ALongerRecordMovesTheBitFields) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  const auto user = ReadIn(dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
+  const auto user = ReadIn(cx, dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
   ASSERT_TRUE(user);
   EXPECT_EQ(BitFieldsOffset(*user), 418 + 182);
   EXPECT_TRUE(TestBit(user->RegisteredBits, 3));
@@ -97,6 +102,7 @@ TEST(UserDoorFile, BitTestAndSetStayInsideTheField) {
 // or before its start for a negative record size) reads as zero, and every
 // byte it holds reads as it is.
 TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
+  const orvanex::testing::SystemContext cx;
   struct Case {
     const char* What;
     std::int16_t RecordSize;
@@ -124,7 +130,7 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
     testing::PutI16(bytes, 8, static_cast<std::int16_t>(c.ConferenceCount));
     testing::PutI16(bytes, 12, static_cast<std::int16_t>(c.BitFieldSize));
     if (c.Length) bytes.resize(*c.Length);
-    const auto user = ReadIn(dir, bytes);
+    const auto user = ReadIn(cx, dir, bytes);
     ASSERT_TRUE(user) << c.What;
     const auto at = [&](std::int64_t offset) {
       return offset >= 0 && offset < static_cast<std::int64_t>(bytes.size())
@@ -149,14 +155,15 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
 }
 
 TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   const UserFields fields{.UserFlags = 0x40, .Selected = {2}};
   const std::string before = testing::UsersSys(fields);
-  auto user = ReadIn(dir, before);
+  auto user = ReadIn(cx, dir, before);
   ASSERT_TRUE(user);
   SetBit(user->SelectedBits, 9, true);
   std::string why;
-  ASSERT_TRUE(WriteUserDoorFile(dir / "USERS.SYS", *user, why)) << why;
+  ASSERT_TRUE(WriteUserDoorFile(cx, dir / "USERS.SYS", *user, why)) << why;
 
   std::string expected = before;
   expected[39] = 1;                                 // the updated flag
@@ -166,21 +173,23 @@ TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
 }
 
 TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
-  auto user = ReadIn(dir, testing::UsersSys({}));
+  auto user = ReadIn(cx, dir, testing::UsersSys({}));
   ASSERT_TRUE(user);
   std::filesystem::remove(dir / "USERS.SYS");
   std::string why;
-  EXPECT_FALSE(WriteUserDoorFile(dir / "USERS.SYS", *user, why));
+  EXPECT_FALSE(WriteUserDoorFile(cx, dir / "USERS.SYS", *user, why));
   EXPECT_NE(why, "");
   EXPECT_FALSE(testing::FileExists(dir / "USERS.SYS"));
 }
 
 TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
+  const orvanex::testing::SystemContext cx;
   TempDir dir;
   std::optional<UserDoorFile> user;
   const std::string printed =
-      CaptureConsole(dir.Path(), [&] { user = ReadUserDoorFile("USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
   EXPECT_FALSE(user);
   EXPECT_EQ(printed, "\r\n\"USERS.SYS\" not found in Current Directory\r\n");
 }
