@@ -19,6 +19,11 @@ namespace orvanex::host {
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& inner) : inner_(inner) {}
+  // Not copied: `Wrapper outer(inner)`, with `inner` a wrapper of the same
+  // class, would choose the copy over wrapping it (and share its inner host).
+  // Such a wrapper is wrapped through a Host&.
+  HostWrapper(const HostWrapper&) = delete;
+  HostWrapper& operator=(const HostWrapper&) = delete;
 
   /// The host the calls go to.
   Host& Inner() const { return inner_; }
