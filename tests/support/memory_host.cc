@@ -14,6 +14,11 @@ namespace {
 
 using SysSeconds = std::chrono::sys_seconds;
 
+// The largest file the host holds: a write past it fails as a write past a
+// file system's limit does, rather than asking memory for whatever offset a
+// caller (or a fuzz input) gives.
+constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 30;
+
 SysSeconds At(std::int64_t seconds) { return SysSeconds(std::chrono::seconds(seconds)); }
 
 std::chrono::year_month_day DateOf(SysSeconds at) {
@@ -173,6 +178,7 @@ std::string MemoryHost::ErrorText(int error) {
     case ENOTDIR: return "Not a directory";
     case EISDIR: return "Is a directory";
     case EINVAL: return "Invalid argument";
+    case EFBIG: return "File too large";
     case ENOSPC: return "No space left on device";
     case ENOTEMPTY: return "Directory not empty";
     default: return "Unknown error " + std::to_string(error);
@@ -420,6 +426,9 @@ host::IoResult MemoryHost::WriteAt(const host::File& file, std::int64_t offset, 
   const OpenFile* open = Opened(file);
   if (open == nullptr || (open->Access & kWrite) == 0) return host::IoResult::Fault(EBADF);
   if (offset < 0) return host::IoResult::Fault(EINVAL);
+  if (size > kMaxFileSize || static_cast<std::uint64_t>(offset) > kMaxFileSize - size) {
+    return host::IoResult::Fault(EFBIG);
+  }
   std::string& bytes = open->Entry->Bytes;
   // As on Linux, a file opened for appending takes every write at its end.
   const std::size_t at =

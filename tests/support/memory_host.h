@@ -14,7 +14,8 @@
 //
 // Its clock is the test's: it stands still until the test moves it, and it
 // has no time zone (local time is the clock's own). The user it models is not
-// the superuser: a read-only file cannot be opened for writing.
+// the superuser: a read-only file cannot be opened for writing. A file holds
+// at most 1 GiB (a write past that fails with EFBIG).
 #pragma once
 
 #include <cstddef>

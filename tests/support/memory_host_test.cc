@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -117,6 +118,9 @@ TEST(MemoryHost, ReadsAndWritesAtOffsetsAndSaysSizeAndFailure) {
   EXPECT_TRUE(read.Failed());
   EXPECT_EQ(read.Error, EINVAL);
   EXPECT_TRUE(host.WriteAt(file, -1, "x", 1).Failed());
+  // Past the largest file it holds, a write fails rather than fill memory.
+  EXPECT_EQ(host.WriteAt(file, std::int64_t{1} << 30, "x", 1).Error, EFBIG);
+  EXPECT_EQ(host.WriteAt(file, INT64_MAX, "x", 1).Error, EFBIG);
   EXPECT_EQ(host.FileSize(file).Bytes, 8);
 
   // A file not open for writing is not written; one that is not open at all
