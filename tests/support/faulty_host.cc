@@ -92,7 +92,7 @@ std::optional<std::vector<Fault>> ParseFaults(std::string_view text, std::string
 
 FaultyHost::FaultyHost(host::Host& inner, std::vector<Fault> faults, std::string tracePath,
                        std::function<void()> powerLost)
-    : inner_(inner),
+    : HostWrapper(inner),
       faults_(std::move(faults)),
       trace_path_(std::move(tracePath)),
       power_lost_(std::move(powerLost)) {
@@ -106,11 +106,6 @@ FaultyHost::FaultyHost(host::Host& inner, std::vector<Fault> faults, std::string
 
 void FaultyHost::EndRun() {
   if (disk_.Active) ApplyPowerLoss();
-}
-
-host::File FaultyHost::Adopt(host::File file) {
-  if (file.IsOpen()) file.Owner = this;
-  return file;
 }
 
 bool FaultyHost::Strikes(std::string_view kind, const std::string& name, bool once) {
@@ -171,7 +166,7 @@ void FaultyHost::BeforeChange(const std::string& kind, const std::string& key,
   if (!disk_.Active || disk_.Ended) return;
   if (++disk_.Calls == disk_.Strike) {
     ApplyPowerLoss();
-    inner_.FlushOutput();
+    Inner().FlushOutput();
     power_lost_();
   }
 }
@@ -204,8 +199,8 @@ void FaultyHost::ApplyPowerLoss() {
   if (disk_.Ended) return;
   disk_.Ended = true;
   for (const auto& [handle, file] : disk_.Handles) {
-    host::File open(handle, &inner_);
-    inner_.Close(open);
+    host::File open(handle, &Inner());
+    Inner().Close(open);
     closed_by_loss_.insert(handle);
   }
   disk_.Handles.clear();
@@ -225,10 +220,10 @@ void FaultyHost::ApplyPowerLoss() {
 }
 
 host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
-  const auto name = inner_.HostName(dosName);
+  const auto name = Inner().HostName(dosName);
   // A read-only file is refused before anything is created.
-  if (!name || (mode == host::OpenMode::Create && inner_.IsReadOnlyFile(dosName))) {
-    return inner_.Open(dosName, mode);
+  if (!name || (mode == host::OpenMode::Create && Inner().IsReadOnlyFile(dosName))) {
+    return HostWrapper::Open(dosName, mode);
   }
   const bool forWriting = mode != host::OpenMode::Read;
   if (Creates(mode)) {
@@ -242,14 +237,14 @@ host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
     }
   }
   BeforeOpen(*name, forWriting);
-  host::File file = Adopt(inner_.Open(dosName, mode));
+  host::File file = HostWrapper::Open(dosName, mode);
   if (file.IsOpen()) NoteOpen(file, forWriting, Creates(mode));
   return file;
 }
 
 host::File FaultyHost::OpenHostPathForReading(std::string_view hostPath) {
   if (!hostPath.empty()) BeforeOpen(std::string(hostPath), false);
-  host::File file = Adopt(inner_.OpenHostPathForReading(hostPath));
+  host::File file = HostWrapper::OpenHostPathForReading(hostPath);
   if (file.IsOpen()) NoteOpen(file, false, false);
   return file;
 }
@@ -261,7 +256,7 @@ host::Status FaultyHost::Close(host::File& file) {
   }
   disk_.Handles.erase(file.Handle);
   open_names_.erase(file.Handle);
-  return inner_.Close(file);
+  return Inner().Close(file);
 }
 
 host::IoResult FaultyHost::ReadAt(const host::File& file, std::int64_t offset, void* buffer,
@@ -269,21 +264,21 @@ host::IoResult FaultyHost::ReadAt(const host::File& file, std::int64_t offset, v
   if (file.IsOpen() && Strikes("failread", file.HostPath)) {
     return host::IoResult::Fault(kInjectedReadError);
   }
-  return inner_.ReadAt(file, offset, buffer, size);
+  return Inner().ReadAt(file, offset, buffer, size);
 }
 
 host::IoResult FaultyHost::FileSize(const host::File& file) {
   if (file.IsOpen() && Strikes("failsize", file.HostPath)) {
     return host::IoResult::Fault(kInjectedReadError);
   }
-  return inner_.FileSize(file);
+  return Inner().FileSize(file);
 }
 
 host::StampResult FaultyHost::GetFileStamp(const host::File& file) {
   if (file.IsOpen() && Strikes("failtime", file.HostPath)) {
     return host::StampResult{std::nullopt, kInjectedReadError};
   }
-  return inner_.GetFileStamp(file);
+  return Inner().GetFileStamp(file);
 }
 
 host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, const void* data,
@@ -292,25 +287,25 @@ host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, 
     BeforeChange("write", KeyOfHandle(file.Handle));
     if (size > 0 && Strikes("shortwrite", file.HostPath)) size /= 2;
   }
-  return inner_.WriteAt(file, offset, data, size);
+  return Inner().WriteAt(file, offset, data, size);
 }
 
 host::CopyResult FaultyHost::CopyContents(const host::File& from, const host::File& to) {
   // The faults strike the plain reads and writes.
-  if (!from.IsOpen() || !to.IsOpen()) return inner_.CopyContents(from, to);
+  if (!from.IsOpen() || !to.IsOpen()) return Inner().CopyContents(from, to);
   return host::CopyContentsByPieces(*this, from, to, 0);
 }
 
 host::Status FaultyHost::SetFileStamp(const host::File& file, const host::FileStamp& stamp) {
   if (file.IsOpen()) BeforeChange("settime", KeyOfHandle(file.Handle));
-  return inner_.SetFileStamp(file, stamp);
+  return Inner().SetFileStamp(file, stamp);
 }
 
 host::Status FaultyHost::SyncFile(const host::File& file) {
-  if (!file.IsOpen()) return inner_.SyncFile(file);
+  if (!file.IsOpen()) return Inner().SyncFile(file);
   BeforeChange("sync", KeyOfHandle(file.Handle));
   if (Strikes("failsync", file.HostPath)) return host::Status::Failed(kInjectedError);
-  const host::Status synced = inner_.SyncFile(file);
+  const host::Status synced = Inner().SyncFile(file);
   const auto tracked = disk_.Handles.find(file.Handle);
   if (synced && tracked != disk_.Handles.end()) {
     const std::string key = KeyOfHandle(file.Handle);
@@ -321,39 +316,39 @@ host::Status FaultyHost::SyncFile(const host::File& file) {
 
 host::Status FaultyHost::SyncFolderOf(std::string_view dosName) {
   // Windows has no folder sync: its renames write through.
-  if (kRenamesWriteThrough) return inner_.SyncFolderOf(dosName);
-  const auto name = inner_.HostName(dosName);
-  if (!name) return inner_.SyncFolderOf(dosName);
-  const std::string folder = FolderKey(DiskKey(inner_.AbsoluteHostPath(*name)));
+  if (kRenamesWriteThrough) return Inner().SyncFolderOf(dosName);
+  const auto name = Inner().HostName(dosName);
+  if (!name) return Inner().SyncFolderOf(dosName);
+  const std::string folder = FolderKey(DiskKey(Inner().AbsoluteHostPath(*name)));
   BeforeChange("syncfolder", folder);
   if (Strikes("failsync", folder)) return host::Status::Failed(kInjectedError);
-  const host::Status synced = inner_.SyncFolderOf(dosName);
+  const host::Status synced = Inner().SyncFolderOf(dosName);
   if (synced) AfterFolderSync(folder);
   return synced;
 }
 
 host::Status FaultyHost::DeleteFile(std::string_view dosName) {
-  const auto name = inner_.HostName(dosName);
-  if (!name) return inner_.DeleteFile(dosName);
+  const auto name = Inner().HostName(dosName);
+  if (!name) return Inner().DeleteFile(dosName);
   const std::string key = DiskKey(*name);
   Track(key);
   BeforeChange("delete", key);
-  const host::Status deleted = inner_.DeleteFile(dosName);
+  const host::Status deleted = Inner().DeleteFile(dosName);
   if (deleted) disk_.Current.erase(key);
   return deleted;
 }
 
 host::Status FaultyHost::ReplaceFile(std::string_view from, std::string_view to) {
-  const auto source = inner_.HostName(from);
-  const auto target = inner_.HostName(to);
-  if (!source || !target) return inner_.ReplaceFile(from, to);
+  const auto source = Inner().HostName(from);
+  const auto target = Inner().HostName(to);
+  if (!source || !target) return Inner().ReplaceFile(from, to);
   const std::string sourceKey = DiskKey(*source);
   const std::string targetKey = DiskKey(*target);
   Track(sourceKey);
   Track(targetKey);
   BeforeChange("rename", sourceKey, targetKey);
   if (Strikes("failrename", *target)) return host::Status::Failed(kInjectedError);
-  const host::Status moved = inner_.ReplaceFile(from, to);
+  const host::Status moved = Inner().ReplaceFile(from, to);
   if (!moved) return moved;
   const auto file = disk_.Current.find(sourceKey);
   if (file != disk_.Current.end()) {

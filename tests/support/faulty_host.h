@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_wrapper.h"
 
 namespace orvanex::testing {
 
@@ -60,7 +61,7 @@ struct Fault {
 /// "kind:suffix[:count]" of a known kind with a count of at least 1.
 std::optional<std::vector<Fault>> ParseFaults(std::string_view text, std::string& why);
 
-class FaultyHost final : public host::Host {
+class FaultyHost final : public host::HostWrapper {
  public:
   /// `powerLost` runs when the power-loss call strikes, after the disk was set
   /// as the loss leaves it; it must not return to the program's code (it ends
@@ -72,47 +73,8 @@ class FaultyHost final : public host::Host {
   /// what it would after the run's last call.
   void EndRun();
 
-  std::string ExecutablePath() override { return inner_.ExecutablePath(); }
-  std::optional<std::string> EnvironmentValue(std::string_view name) override {
-    return inner_.EnvironmentValue(name);
-  }
-  bool SetCurrentFolder(std::string_view hostPath) override {
-    return inner_.SetCurrentFolder(hostPath);
-  }
-  host::Date Today() override { return inner_.Today(); }
-  std::string LocalTimeNow() override { return inner_.LocalTimeNow(); }
-  std::string_view LineEnd() override { return inner_.LineEnd(); }
-  bool MapsDrives() override { return inner_.MapsDrives(); }
-  std::optional<std::string> SystemConfigurationFile() override {
-    return inner_.SystemConfigurationFile();
-  }
-  std::string ErrorText(int error) override { return inner_.ErrorText(error); }
-  bool IsAbsence(int error) override { return inner_.IsAbsence(error); }
-  void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
-  void FlushOutput() override { inner_.FlushOutput(); }
-  void WriteErrorLine(std::string_view line) override { inner_.WriteErrorLine(line); }
-  std::optional<std::string> HostName(std::string_view dosName) override {
-    return inner_.HostName(dosName);
-  }
-  char UnmappedDrive(std::string_view dosName) override { return inner_.UnmappedDrive(dosName); }
-  std::string AbsoluteHostPath(std::string_view hostPath) override {
-    return inner_.AbsoluteHostPath(hostPath);
-  }
-  bool IsReadOnlyFile(std::string_view dosName) override { return inner_.IsReadOnlyFile(dosName); }
-  bool IsSameFile(const host::File& file, std::string_view dosName) override {
-    return inner_.IsSameFile(file, dosName);
-  }
-  bool IsFolder(std::string_view dosName) override { return inner_.IsFolder(dosName); }
-  host::IoResult Append(const host::File& file, std::string_view bytes) override {
-    return inner_.Append(file, bytes);
-  }
-  void StartWriteBack(const host::File& file, std::int64_t offset, std::size_t size) override {
-    inner_.StartWriteBack(file, offset, size);
-  }
-  host::File OpenHostPathForAppending(std::string_view hostPath) override {
-    return Adopt(inner_.OpenHostPathForAppending(hostPath));
-  }
-
+  // The calls where faults strike or the disk model looks on; every other
+  // call passes through as HostWrapper gives it.
   host::File Open(std::string_view dosName, host::OpenMode mode) override;
   host::File OpenHostPathForReading(std::string_view hostPath) override;
   host::Status Close(host::File& file) override;
@@ -143,7 +105,6 @@ class FaultyHost final : public host::Host {
     std::map<std::intptr_t, int> Handles;  // open handle -> file
   };
 
-  host::File Adopt(host::File file);
   bool Strikes(std::string_view kind, const std::string& name, bool once = false);
   void BeforeOpen(const std::string& name, bool forWriting);
   void NoteOpen(const host::File& file, bool forWriting, bool created);
@@ -154,7 +115,6 @@ class FaultyHost final : public host::Host {
   void ApplyPowerLoss();
   std::string FolderKeyOf(std::string_view dosName);
 
-  host::Host& inner_;
   std::vector<Fault> faults_;
   std::string trace_path_;
   std::function<void()> power_lost_;
