@@ -36,9 +36,8 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
   report.Summary = {Number("record size", recordSize), Number("conferences", count),
                     Text("main news file", UpToNul(main.MainNewsFile)),
                     Text("main bulletin list", UpToNul(main.MainBulletinList)),
-                    json ? Null("listed by the door")
-                         : Text("listed by the door",
-                                "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
+                    InWords(Null("listed by the door"),
+                            "unknown without PCBOARD.DAT (orvanex-inspect board shows it)")};
   CallerStanding standing;
   if (user) {
     standing = StandingOf(*user, TodayNumber(), false);
