@@ -394,18 +394,16 @@ Record AddPacketPlan(Report& report, const Node& node, const BoardArguments& arg
 
 }  // namespace
 
-int InspectBoard(const BoardArguments& arguments, bool json) {
+int InspectBoard(const BoardArguments& arguments, Report& report) {
   int code = kDone;
   const std::optional<Node> node = LoadNode(arguments.NodeFolder, code);
   if (!node) return code;
   const std::vector<std::int64_t> listed =
       ListedConferences(node->Table, node->Config.HighestConference);
-  Report report;
   report.Summary = BoardSummary(*node, listed);
   report.Lists.push_back(ConferenceRows(*node, listed));
   const Record controlFile = AddPacketPlan(report, *node, arguments);
   report.Top = {Numbers("accessible", listed), Nested("controlFile", controlFile)};
-  PrintReport(report, json);
   return kDone;
 }
 

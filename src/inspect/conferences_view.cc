@@ -14,7 +14,7 @@
 namespace orvanex::inspect {
 
 int InspectConferences(const std::string& namesName, const std::optional<std::string>& userName,
-                       bool json) {
+                       Report& report) {
   const host::File names = host::OpenForReading(namesName);
   if (!names.IsOpen()) return FileError("conference names file", namesName, names);
   std::optional<UserDoorFile> user;
@@ -32,7 +32,6 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     return kFileError;
   }
 
-  Report report;
   report.Summary = {Number("record size", recordSize), Number("conferences", count),
                     Text("main news file", UpToNul(main.MainNewsFile)),
                     Text("main bulletin list", UpToNul(main.MainBulletinList)),
@@ -68,7 +67,6 @@ int InspectConferences(const std::string& namesName, const std::optional<std::st
     return kFileError;
   }
   report.Lists.push_back(std::move(list));
-  PrintReport(report, json);
   return kDone;
 }
 

@@ -183,7 +183,7 @@ bool AddMessages(const std::string& name, const host::File& reply, const host::I
 
 }  // namespace
 
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, bool json) {
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, Report& report) {
   const host::File reply = host::OpenForReading(name);
   if (!reply.IsOpen()) return FileError("reply file", name, reply);
   std::optional<Node> node;
@@ -203,12 +203,10 @@ int InspectReply(const std::string& name, const std::optional<std::string>& node
   if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(name + " " + tail);
   std::string first;
   if (!ReadFirstBlock(name, reply, size.Bytes, first)) return kFileError;
-  Report report;
   report.Summary = ReplySummary(size, first);
   RowList list{"messages", {}};
   if (!AddMessages(name, reply, size, RuleOf(node), list)) return kFileError;
   report.Lists.push_back(std::move(list));
-  PrintReport(report, json);
   return kDone;
 }
 

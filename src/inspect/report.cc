@@ -24,6 +24,10 @@ void Out(std::string_view text) {
 
 void Warn(const std::string& text) { host::PrintDiagnostic("orvanex-inspect: warning: " + text); }
 
+namespace {
+
+// A JSON string of `text` (UTF-8): `"` and `\` escaped, and the control
+// bytes and DEL as \u00XX.
 std::string Json(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -40,8 +44,6 @@ std::string Json(std::string_view text) {
   }
   return out + "\"";
 }
-
-namespace {
 
 // Text output shows the control bytes escaped, as the log does, so that a
 // field holding a line end stays on its line; the rest is UTF-8.

@@ -83,10 +83,6 @@ void Out(std::string_view text);
 /// A warning for a person on standard error; the figures are still shown.
 void Warn(const std::string& text);
 
-/// A JSON string of `text` (UTF-8): `"` and `\` escaped, and the control
-/// bytes and DEL as \u00XX.
-std::string Json(std::string_view text);
-
 /// A text from the board's files (or of our own, which is ASCII): decoded
 /// from code page 437.
 Field Text(Name name, std::string_view value);

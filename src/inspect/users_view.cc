@@ -9,11 +9,10 @@
 
 namespace orvanex::inspect {
 
-int InspectUsers(const std::string& name, bool json) {
+int InspectUsers(const std::string& name, Report& report) {
   const auto user = LoadUserDoorFile(name);
   if (!user) return FileError("user door file", name, host::OpenForReading(name));
   CheckUserFileHeader(name, *user);
-  Report report;
   report.Summary = {
       Number("record size", UserRecordSize(*user)),
       Number("conference count", ConferenceCount(*user)),
@@ -44,7 +43,6 @@ int InspectUsers(const std::string& name, bool json) {
       ConferenceList("expired in", user->ExpiredBits),
       ConferenceList("selected", user->SelectedBits),
   };
-  PrintReport(report, json);
   return kDone;
 }
 
