@@ -187,8 +187,8 @@ FoundConfiguration FindConfiguration() {
   found.HostPath = host::AbsoluteHostPath(file.HostPath);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config =
-      ReadConfigurationLines(std::move(file), location.ConfigFileName).value_or(ProgramConfiguration{});
+  found.Config = ReadConfigurationLines(std::move(file), location.ConfigFileName)
+                     .value_or(ProgramConfiguration{});
   return found;
 }
 
@@ -263,10 +263,10 @@ Field FileListField(const BoardArguments& arguments, const WorkFolder& work) {
   const std::string& dosName = work.Line.FileListName;
   const bool there = host::CanOpenForReading(dosName);
   const std::string path = host::HostPathOf(dosName);
-  return Nested(label, WorkFileRecord(dosName, path, there),
-                dosName + " -> " + path +
-                    (there ? " (there: the lines go at its end)"
-                           : " (not there: packet mode creates it)"));
+  return Nested(
+      label, WorkFileRecord(dosName, path, there),
+      dosName + " -> " + path +
+          (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"));
 }
 
 // Whether packet mode rewrites CONTROL.DAT, and why: the door's decision, then
@@ -311,10 +311,10 @@ Field DoorIdField(const ProgramConfiguration& config, const WorkFolder& work) {
   const Name label{"DOOR.ID", "doorId"};
   const std::string& dosName = work.Line.DoorIdPath;
   if (!HasOption(config, 'D')) {
-    return Nested(label,
-                  {Text("dosName", dosName), Flag("written", false),
-                   Text("whyNot", "option D not given")},
-                  "not written: option D not given");
+    return Nested(
+        label,
+        {Text("dosName", dosName), Flag("written", false), Text("whyNot", "option D not given")},
+        "not written: option D not given");
   }
   const std::optional<std::string> problem = NewFileProblem(dosName, work);
   if (!problem) {
@@ -324,12 +324,12 @@ Field DoorIdField(const ProgramConfiguration& config, const WorkFolder& work) {
                   dosName + " (no work folder given)");
   }
   const std::string path = host::HostPathOf(dosName);
-  return Nested(label,
-                {Text("dosName", dosName), HostPathField("hostPath", path),
-                 Flag("written", problem->empty()),
-                 problem->empty() ? Null("whyNot") : Text("whyNot", *problem)},
-                dosName + " -> " + path +
-                    (problem->empty() ? ": written and listed" : ": cannot be written: " + *problem));
+  return Nested(
+      label,
+      {Text("dosName", dosName), HostPathField("hostPath", path), Flag("written", problem->empty()),
+       problem->empty() ? Null("whyNot") : Text("whyNot", *problem)},
+      dosName + " -> " + path +
+          (problem->empty() ? ": written and listed" : ": cannot be written: " + *problem));
 }
 
 Field NewFilesField(const WorkFolder& work) {

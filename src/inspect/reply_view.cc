@@ -125,11 +125,13 @@ Record MessageRow(const WalkedMessage& message, const ControlRule& rule, std::in
   const bool control = message.Control;
   const Outcome outcome = OutcomeOf(message, rule, kept);
   Record row = {
-      Number("block", message.Step.First), Number("conference", header.Conference),
+      Number("block", message.Step.First),
+      Number("conference", header.Conference),
       Text("to", FieldText(message.Header, qwk_header::kToOffset, qwk_header::kToWidth)),
       Text("subject",
            FieldText(message.Header, qwk_header::kSubjectOffset, qwk_header::kSubjectWidth)),
-      Number("blocks", header.BlockCount), JsonOnly(Text("kind", outcome.Kind)),
+      Number("blocks", header.BlockCount),
+      JsonOnly(Text("kind", outcome.Kind)),
       JsonOnly(control && IsRequest(header) ? Text("request", header.Request) : Null("request"))};
   if (rule.Board) {
     // Only a control message is acted on or refused.
@@ -183,7 +185,8 @@ bool AddMessages(const std::string& name, const host::File& reply, const host::I
 
 }  // namespace
 
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, Report& report) {
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder,
+                 Report& report) {
   const host::File reply = host::OpenForReading(name);
   if (!reply.IsOpen()) return FileError("reply file", name, reply);
   std::optional<Node> node;

@@ -82,8 +82,7 @@ Field Make(Name name, Value value) {
 std::string DateText(std::int64_t n) {
   const auto day = static_cast<std::uint16_t>(n);
   if (day == 0) return DayNumberToDate(day) + " (no date)";
-  return DayNumberToDate(day) + " (" + DayNumberToIsoDate(day) + ", day " + std::to_string(n) +
-         ")";
+  return DayNumberToDate(day) + " (" + DayNumberToIsoDate(day) + ", day " + std::to_string(n) + ")";
 }
 
 // A value as the text output shows it.
@@ -173,8 +172,8 @@ std::string SummaryText(const Record& summary) {
   for (const Field* field : shown) width = std::max(width, field->Label.size());
   std::string text;
   for (const Field* field : shown) {
-    text += field->Label + std::string(width + 2 - field->Label.size(), ' ') +
-            TextOf(field->Data) + "\n";
+    text += field->Label + std::string(width + 2 - field->Label.size(), ' ') + TextOf(field->Data) +
+            "\n";
   }
   return text;
 }

@@ -29,11 +29,11 @@ using Record = std::vector<Field>;
 struct Value {
   enum class Kind { Null, Text, Number, Flag, Date, List, Record };
   Kind Type = Kind::Null;
-  std::string String;               // Text
-  std::int64_t Integer = 0;         // Number; Flag, 0 or 1; Date, the board's day number
-  std::vector<Value> Items;         // List
-  Record Fields;                    // Record
-  std::optional<std::string> Words; // text output shows these instead
+  std::string String;                // Text
+  std::int64_t Integer = 0;          // Number; Flag, 0 or 1; Date, the board's day number
+  std::vector<Value> Items;          // List
+  Record Fields;                     // Record
+  std::optional<std::string> Words;  // text output shows these instead
 };
 
 /// One field of a report: "label  value" in text, "key": value in JSON. A

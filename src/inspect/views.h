@@ -33,7 +33,8 @@ int InspectBoard(const BoardArguments& arguments, Report& report);
 
 /// `reply FILE.MSG [NODE-FOLDER]`: the messages of a reply file, and with the
 /// node folder whether reply mode acts on each control message.
-int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder, Report& report);
+int InspectReply(const std::string& name, const std::optional<std::string>& nodeFolder,
+                 Report& report);
 
 /// `door PCBOARD.SYS`: the caller's figures of the door record.
 int InspectDoor(const std::string& name, Report& report);
