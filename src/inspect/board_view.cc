@@ -22,58 +22,140 @@
 namespace orvanex::inspect {
 namespace {
 
-// One line of the summary: in text a label and its words; in JSON a key of
-// letters only and a value of its own (an object, a number, a list), which
-// scripts read without parsing words.
-Field Line(bool json, std::string label, std::string_view words, std::string key,
-           std::string value) {
-  if (json) return {std::move(key), std::move(value), false};
-  return Text(std::move(label), words);
-}
-
 // A host path as JSON gives it: absolute, without "." and ".." parts.
-std::string JsonHostPath(const host::Context& cx, std::string_view hostPath) {
-  return Json(NormalizedHostPath(host::AbsoluteHostPath(cx, hostPath)));
+std::string NormalPath(const host::Context& cx, std::string_view hostPath) {
+  return NormalizedHostPath(host::AbsoluteHostPath(cx, hostPath));
 }
 
-// "hostPath" for JSON: absolute and normalised, or null for no file.
-Field HostPathField(const host::Context& cx, std::string_view hostPath) {
-  if (hostPath.empty()) return Null("hostPath");
-  return {"hostPath", JsonHostPath(cx, hostPath), false};
+// A host path for JSON, normalised; null for no file.
+Field HostPathField(const host::Context& cx, Name name, std::string_view hostPath) {
+  if (hostPath.empty()) return Null(std::move(name));
+  return Verbatim(std::move(name), NormalPath(cx, hostPath));
 }
 
-// A name of PCBOARD.DAT as the door resolves it: the host path, and whether
-// it opens.
-std::string Resolved(const host::Context& cx, std::string_view dosName) {
-  if (dosName.empty()) return "(no name)";
-  const host::File file = host::OpenForReading(cx, dosName);
-  if (file.HostPath.empty()) return std::string(dosName) + " (refers to no file: drive not mapped)";
-  return std::string(dosName) + " -> " + file.HostPath +
+// ---- The names PCBOARD.DAT gives
+
+// A name of PCBOARD.DAT as the door resolves it: where it leads, and whether
+// it opens. No name opens nothing.
+struct Resolution {
+  std::string DosName;
+  host::File File;
+};
+
+Resolution Resolve(const host::Context& cx, std::string_view dosName) {
+  return {std::string(dosName), dosName.empty() ? host::File() : host::OpenForReading(cx, dosName)};
+}
+
+// In words: the name, the host path, and whether it opens.
+std::string ResolvedWords(const host::Context& cx, const Resolution& name) {
+  const host::File& file = name.File;
+  if (name.DosName.empty()) return "(no name)";
+  if (file.HostPath.empty()) return name.DosName + " (refers to no file: drive not mapped)";
+  return name.DosName + " -> " + file.HostPath +
          (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(cx, file.Error) + ")");
 }
 
-// The same for JSON: {"dosName", "hostPath" (null for no file), "opens",
-// "whyNot" (null when it opens)}.
-std::string ResolvedJson(const host::Context& cx, std::string_view dosName) {
-  Record fields{Text("dosName", dosName)};
-  const host::File file = dosName.empty() ? host::File() : host::OpenForReading(cx, dosName);
-  fields.push_back(HostPathField(cx, file.HostPath));
-  fields.push_back(Flag("opens", file.IsOpen()));
+// As data: {"dosName", "hostPath" (null for no file), "opens", "whyNot"
+// (null when it opens)}.
+Record ResolvedRecord(const host::Context& cx, const Resolution& name) {
+  const host::File& file = name.File;
+  Record fields{Text("dosName", name.DosName), HostPathField(cx, "hostPath", file.HostPath),
+                Flag("opens", file.IsOpen())};
   if (file.IsOpen()) {
     fields.push_back(Null("whyNot"));
   } else {
-    fields.push_back(Text("whyNot", dosName.empty()         ? "no name"
+    fields.push_back(Text("whyNot", name.DosName.empty()    ? "no name"
                                     : file.HostPath.empty() ? "drive not mapped"
                                                             : host::ErrorText(cx, file.Error)));
   }
-  return JsonObject(fields);
+  return fields;
 }
 
-// A file of the work folder for JSON: {"dosName", "hostPath", "there"}.
-std::string WorkFileJson(const host::Context& cx, std::string_view dosName, bool there) {
-  const std::string hostPath = host::HostPathOf(cx, dosName);
-  return JsonObject({Text("dosName", dosName), HostPathField(cx, hostPath), Flag("there", there)});
+Field ResolvedField(const host::Context& cx, Name label, std::string_view dosName) {
+  const Resolution name = Resolve(cx, dosName);
+  return Nested(std::move(label), ResolvedRecord(cx, name), ResolvedWords(cx, name));
 }
+
+// Line 31. A blank line names no file, which the door does not open; the
+// text still shows where the name made of it leads.
+Field NamesFileField(const host::Context& cx, const HostConfiguration& config) {
+  const Name label{"line 31 names file", "namesFile"};
+  if (NamesConferenceFile(config)) return ResolvedField(cx, label, ConferenceNamesPath(config));
+  return Nested(label, ResolvedRecord(cx, Resolve(cx, "")),
+                ResolvedWords(cx, Resolve(cx, ConferenceNamesPath(config))));
+}
+
+// How PCBOARD.DAT was read.
+Field PcboardField(const Node& node) {
+  const HostConfiguration& config = node.Config;
+  std::string words = node.HostOpened ? "read" : "does not open: every value is empty";
+  if (config.LfWithoutCr) words = "LF line ends without CR: every value reads empty";
+  if (node.HostUnreadable) words = "cannot be read: every value is empty";
+  return Nested({"PCBOARD.DAT", "pcboardDat"},
+                {Flag("opens", node.HostOpened), Flag("lfWithoutCr", config.LfWithoutCr)}, words);
+}
+
+// The node's settings, and the caller as the door judges them.
+Record BoardSummary(const host::Context& cx, const Node& node,
+                    const std::vector<std::int64_t>& listed) {
+  const HostConfiguration& config = node.Config;
+  const UserDoorFile& user = node.User;
+  return {
+      PcboardField(node),
+      NamesFileField(cx, config),
+      ResolvedField(cx, {"line 36 welcome", "welcome"}, config.WelcomeFile),
+      ResolvedField(cx, {"line 47 goodbye", "goodbye"}, config.GoodbyeFile),
+      Flag({"line 81 subscription mode", "subscriptionMode"}, config.SubscriptionMode),
+      Number({"line 108 highest conference", "highestConference"}, config.HighestConference),
+      InWords(Text({"line 251 packet name", "packetName"}, config.PacketName),
+              config.PacketName + " (the reply file is the work folder + " + config.PacketName +
+                  ".MSG)"),
+      Text("caller", TrimRight(UpToNul(CallerName(user)))),
+      Number("security level", SecurityLevel(user)),
+      Date("expiry date", ExpiryDate(user)),
+      Flag("registration expired", node.Standing.RegistrationExpired),
+      Number("effective level", node.Standing.EffectiveLevel),
+      Number("user file conferences", ConferenceCount(user)),
+      Number("names file records",
+             ConferenceRecordCount(node.Names, ConferenceRecordSize(node.Names))),
+      Numbers({"listed in CONTROL.DAT", "listedInControlDat"}, listed),
+  };
+}
+
+// Every record of the names file, and at least every conference up to the
+// highest, each with the caller's rule. None when the names file cannot be
+// read: the door goes as without it.
+RowList ConferenceRows(const host::Context& cx, const Node& node,
+                       const std::vector<std::int64_t>& listed) {
+  const HostConfiguration& config = node.Config;
+  const std::int64_t recordSize = ConferenceRecordSize(node.Names);
+  RowList conferences{"conferences", {}};
+  const std::int64_t rows =
+      node.Table.NamesReadError != 0
+          ? 0
+          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                   config.HighestConference + 1);
+  io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
+  for (std::int64_t k = 0; k < rows; ++k) {
+    const ConferenceRecord record =
+        ReadConferenceRecord(window, recordSize, k).value_or(ConferenceRecord{});
+    Record row = ConferenceColumns(k, record);
+    const AccessFacts facts = FactsOf(node.User, node.Standing, record, k);
+    const bool isListed = std::binary_search(listed.begin(), listed.end(), k);  // in order
+    AddCallerColumns(
+        row, node.User, k, facts, isListed,
+        ConferenceAccessReason(cx, k, node.Table, node.User, node.Names, config.HighestConference));
+    conferences.Rows.push_back(std::move(row));
+  }
+  // Records that could not be read are not shown as empty ones.
+  if (window.Error != 0) {
+    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Error);
+    conferences.Rows.clear();
+  }
+  return conferences;
+}
+
+// ---- The configuration file
 
 // The configuration file as the door looks for it.
 struct FoundConfiguration {
@@ -112,250 +194,225 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   return found;
 }
 
-// Host paths, in JSON normalised.
-std::string TextList(const host::Context& cx, const std::vector<std::string>& items, bool json) {
-  std::string text;
-  for (const std::string& item : items) {
-    if (!text.empty()) text += ", ";
-    text += json ? JsonHostPath(cx, item) : item;
+// The configuration file found: its host path, null (not found) in JSON.
+Field ConfigurationFileField(const host::Context& cx, const FoundConfiguration& found) {
+  const Name label = "configuration file";
+  if (found.HostPath.empty()) return InWords(Null(label), "(not found)");
+  return InWords(HostPathField(cx, label, found.HostPath), found.HostPath);
+}
+
+// The places looked at: host paths as they are, in JSON normalised.
+Field TriedField(const host::Context& cx, const FoundConfiguration& found) {
+  std::vector<Value> paths;
+  std::string words;
+  for (const std::string& path : found.Tried) {
+    paths.push_back(HostPathField(cx, "", path).Data);
+    words += (words.empty() ? "" : ", ") + path;
   }
-  return json ? "[" + text + "]" : text;
+  Field tried = List("configuration tried", std::move(paths));
+  tried.Data.Words = std::move(words);  // host paths: not decoded
+  return tried;
+}
+
+// The configuration's four lines.
+void AddConfigurationLines(Record& r, const ProgramConfiguration& config) {
+  r.push_back(Text({"config line 1 location", "configLocation"}, config.BoardLocation));
+  r.push_back(Text({"config line 2 phone", "configPhone"}, config.BoardPhone));
+  // The letters are given in JSON as they stand.
+  r.push_back(InWords(Verbatim({"config line 3 options", "configOptions"}, config.PacketOptions),
+                      config.PacketOptions));
+  r.push_back(InWords(Verbatim({"config line 4 flags", "configFlags"}, config.BulletinFlags),
+                      config.BulletinFlags));
+}
+
+// ---- The work folder and its files
+
+// The work folder and the file list, read with the door's command-line rule.
+struct WorkFolder {
+  bool Given = false;
+  bool Exists = false;
+  CommandLine Line;
+};
+
+WorkFolder ReadWorkFolder(const host::Context& cx, const BoardArguments& arguments) {
+  WorkFolder work;
+  work.Given = arguments.WorkFolder.has_value();
+  work.Line =
+      ParseCommandLine(arguments.WorkFolder.value_or("") + " " + arguments.FileList.value_or(""));
+  work.Exists = work.Given && WorkFolderExists(cx, work.Line.WorkDirectory);
+  return work;
+}
+
+// A file of the work folder as data: {"dosName", "hostPath", "there"}.
+Record WorkFileRecord(const host::Context& cx, std::string_view dosName, std::string_view hostPath,
+                      bool there) {
+  return {Text("dosName", dosName), HostPathField(cx, "hostPath", hostPath), Flag("there", there)};
+}
+
+Field WorkFolderField(const host::Context& cx, const WorkFolder& work) {
+  const Name label{"work folder", "workFolder"};
+  if (!work.Given) return InWords(Null(label), "(none given)");
+  const std::string& dosName = work.Line.WorkDirectory;
+  const std::string path =
+      dosName.empty() ? host::AbsoluteHostPath(cx, ".") : host::HostPathOf(cx, dosName);
+  return Nested(label, WorkFileRecord(cx, dosName, path, work.Exists),
+                (dosName.empty() ? "(the node folder)" : dosName) + " -> " + path +
+                    (work.Exists ? " (there)" : " (does not exist)"));
+}
+
+Field FileListField(const host::Context& cx, const BoardArguments& arguments,
+                    const WorkFolder& work) {
+  const Name label{"file list", "fileList"};
+  if (!arguments.FileList) return InWords(Null(label), "(none given)");
+  const std::string& dosName = work.Line.FileListName;
+  const bool there = host::CanOpenForReading(cx, dosName);
+  const std::string path = host::HostPathOf(cx, dosName);
+  return Nested(
+      label, WorkFileRecord(cx, dosName, path, there),
+      dosName + " -> " + path +
+          (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"));
+}
+
+// Whether packet mode rewrites CONTROL.DAT, and why: the door's decision, then
+// the work folder's own reasons.
+ControlFileDecision DecideControl(const host::Context& cx, const Node& node,
+                                  const ProgramConfiguration& config, const WorkFolder& work) {
+  ControlFileDecision decision = DecideControlFile(cx, config, node.Config, node.Names, node.Table);
+  if (decision.Rewritten && work.Given && !work.Exists) {
+    decision = {false, "the work folder does not exist"};
+  }
+  // Read as packet mode reads it, which leaves one it cannot read alone.
+  if (decision.Rewritten && work.Given && !ReadControlLines(cx, work.Line.ControlFilePath)) {
+    decision = {false, "the old CONTROL.DAT cannot be read"};
+  }
+  return decision;
+}
+
+// The decision as data: {"rewritten", "why"}.
+Record ControlRecord(const ControlFileDecision& decision) {
+  return {Flag("rewritten", decision.Rewritten), Text("why", decision.Why)};
+}
+
+Field ControlDatField(const ControlFileDecision& decision) {
+  return Nested({"CONTROL.DAT", "controlDat"}, ControlRecord(decision),
+                decision.Rewritten ? "rewritten (" + decision.Why + ")"
+                                   : "left as the board wrote it: " + decision.Why);
 }
 
 // Why packet mode could not write a new file in the work folder, as far as
 // it can be told without writing: empty when it can, null (nullopt) when it
 // cannot be told.
 std::optional<std::string> NewFileProblem(const host::Context& cx, const std::string& dosName,
-                                          bool workGiven, bool workExists) {
-  if (!workGiven) return std::nullopt;
-  if (!workExists) return "the work folder does not exist";
+                                          const WorkFolder& work) {
+  if (!work.Given) return std::nullopt;
+  if (!work.Exists) return "the work folder does not exist";
   if (host::IsReadOnlyFile(cx, dosName)) return "a read-only file of that name";
   return std::string();
 }
 
-// The same in words.
-std::string NewFileState(const host::Context& cx, const std::string& dosName, bool workGiven,
-                         bool workExists) {
-  const std::optional<std::string> problem = NewFileProblem(cx, dosName, workGiven, workExists);
-  if (!problem) return dosName + " (no work folder given)";
-  const std::string named = dosName + " -> " + host::HostPathOf(cx, dosName);
-  if (!problem->empty()) return named + ": cannot be written: " + *problem;
-  return named + ": written and listed";
-}
-
-// The same for JSON: {"dosName", "hostPath", "written" (null when unknown),
-// "whyNot"}.
-std::string NewFileJson(const host::Context& cx, const std::string& dosName, bool workGiven,
-                        bool workExists) {
-  const std::optional<std::string> problem = NewFileProblem(cx, dosName, workGiven, workExists);
-  const std::string hostPath = problem ? host::HostPathOf(cx, dosName) : "";
-  Record fields{Text("dosName", dosName), HostPathField(cx, hostPath)};
-  if (!problem) {
-    fields.push_back(Null("written"));
-    fields.push_back(Text("whyNot", "no work folder given"));
-  } else {
-    fields.push_back(Flag("written", problem->empty()));
-    fields.push_back(problem->empty() ? Null("whyNot") : Text("whyNot", *problem));
+// DOOR.ID: {"dosName", "hostPath" (with a work folder), "written" (null when
+// unknown), "whyNot"}.
+Field DoorIdField(const host::Context& cx, const ProgramConfiguration& config,
+                  const WorkFolder& work) {
+  const Name label{"DOOR.ID", "doorId"};
+  const std::string& dosName = work.Line.DoorIdPath;
+  if (!HasOption(config, 'D')) {
+    return Nested(
+        label,
+        {Text("dosName", dosName), Flag("written", false), Text("whyNot", "option D not given")},
+        "not written: option D not given");
   }
-  return JsonObject(fields);
+  const std::optional<std::string> problem = NewFileProblem(cx, dosName, work);
+  if (!problem) {
+    return Nested(label,
+                  {Text("dosName", dosName), Null("hostPath"), Null("written"),
+                   Text("whyNot", "no work folder given")},
+                  dosName + " (no work folder given)");
+  }
+  const std::string path = host::HostPathOf(cx, dosName);
+  return Nested(
+      label,
+      {Text("dosName", dosName), HostPathField(cx, "hostPath", path),
+       Flag("written", problem->empty()),
+       problem->empty() ? Null("whyNot") : Text("whyNot", *problem)},
+      dosName + " -> " + path +
+          (problem->empty() ? ": written and listed" : ": cannot be written: " + *problem));
 }
 
-Record CopyRow(const host::Context& cx, const CopyAttempt& attempt, bool json) {
-  Field hostPath =
-      json ? HostPathField(cx, attempt.SourceHostPath) : Text("host path", attempt.SourceHostPath);
+Field NewFilesField(const host::Context& cx, const WorkFolder& work) {
+  const Name label{"NEWFILES.DAT", "newFilesDat"};
+  if (!work.Given) return InWords(Null(label), "unknown: no work folder given");
+  const std::string& dosName = work.Line.NewFilesPath;
+  const bool there = host::CanOpenForReading(cx, dosName);
+  return Nested(label, WorkFileRecord(cx, dosName, host::HostPathOf(cx, dosName), there),
+                dosName + (there ? ": there, listed" : ": not there, not listed"));
+}
+
+// ---- The copies
+
+Record CopyRow(const host::Context& cx, const CopyAttempt& attempt) {
   return {Text("option", std::string(1, attempt.Option)),
           attempt.Bulletin > 0 ? Number("bulletin", attempt.Bulletin) : Null("bulletin"),
           Text("source", attempt.Source),
-          std::move(hostPath),
+          InWords(HostPathField(cx, "host path", attempt.SourceHostPath), attempt.SourceHostPath),
           Text("as", attempt.As),
           attempt.Copied ? Flag("copied", *attempt.Copied) : Null("copied"),
           Text("why", attempt.Why)};
 }
 
-// The packet plan's lines of the summary, its copies, and the control file's
-// decision.
-void AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
-                   const BoardArguments& arguments, bool json, Record& controlFile) {
+RowList CopyRows(const host::Context& cx, const Node& node, const ProgramConfiguration& config,
+                 const WorkFolder& work) {
+  CopyContext context;
+  context.WorkDirectory = work.Line.WorkDirectory;
+  context.LastCallDate = LastCallDate(node.User);
+  context.LastCallTime = LastCallTime(node.User);
+  RowList copies{"copies", {}};
+  for (const CopyAttempt& attempt :
+       PlanPacketCopies(cx, context, config, node.Config, node.Table, work.Given)) {
+    copies.Rows.push_back(CopyRow(cx, attempt));
+  }
+  return copies;
+}
+
+// The packet plan's lines of the summary and its copies; gives the control
+// file's decision.
+Record AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
+                     const BoardArguments& arguments) {
   Record& r = report.Summary;
   const FoundConfiguration found = FindConfiguration(cx);
   r.push_back(Text("door program", found.DoorPath));
-  if (json) {
-    r.push_back(found.HostPath.empty()
-                    ? Null("configuration file")
-                    : Field{"configuration file", JsonHostPath(cx, found.HostPath), false});
-  } else {
-    r.push_back(
-        Text("configuration file", found.HostPath.empty() ? "(not found)" : found.HostPath));
-  }
-  r.push_back({"configuration tried", TextList(cx, found.Tried, json), !json});
-  RowList copies{"copies", {}};
+  r.push_back(ConfigurationFileField(cx, found));
+  r.push_back(TriedField(cx, found));
   if (found.HostPath.empty()) {
-    controlFile = {Flag("rewritten", false),
-                   Text("why", "configuration file not found: the door stops before packet mode")};
-    report.Lists.push_back(std::move(copies));
-    return;
+    report.Lists.push_back({"copies", {}});
+    return ControlRecord(
+        {false, "configuration file not found: the door stops before packet mode"});
   }
   const ProgramConfiguration& config = found.Config;
-  r.push_back(Line(json, "config line 1 location", config.BoardLocation, "configLocation",
-                   Json(Cp437ToUtf8(config.BoardLocation))));
-  r.push_back(Line(json, "config line 2 phone", config.BoardPhone, "configPhone",
-                   Json(Cp437ToUtf8(config.BoardPhone))));
-  r.push_back(Line(json, "config line 3 options", config.PacketOptions, "configOptions",
-                   Json(config.PacketOptions)));
-  r.push_back(Line(json, "config line 4 flags", config.BulletinFlags, "configFlags",
-                   Json(config.BulletinFlags)));
-
-  // The work folder and the file list, read with the door's command-line rule.
-  const bool workGiven = arguments.WorkFolder.has_value();
-  const CommandLine line =
-      ParseCommandLine(arguments.WorkFolder.value_or("") + " " + arguments.FileList.value_or(""));
-  const bool workExists = workGiven && WorkFolderExists(cx, line.WorkDirectory);
-  if (!workGiven) {
-    r.push_back(Line(json, "work folder", "(none given)", "workFolder", "null"));
-  } else {
-    const std::string path = line.WorkDirectory.empty() ? host::AbsoluteHostPath(cx, ".")
-                                                        : host::HostPathOf(cx, line.WorkDirectory);
-    r.push_back(Line(json, "work folder",
-                     (line.WorkDirectory.empty() ? "(the node folder)" : line.WorkDirectory) +
-                         " -> " + path + (workExists ? " (there)" : " (does not exist)"),
-                     "workFolder",
-                     JsonObject({Text("dosName", line.WorkDirectory), HostPathField(cx, path),
-                                 Flag("there", workExists)})));
-  }
-  if (!arguments.FileList) {
-    r.push_back(Line(json, "file list", "(none given)", "fileList", "null"));
-  } else {
-    const bool there = host::CanOpenForReading(cx, line.FileListName);
-    r.push_back(Line(
-        json, "file list",
-        line.FileListName + " -> " + host::HostPathOf(cx, line.FileListName) +
-            (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"),
-        "fileList", WorkFileJson(cx, line.FileListName, there)));
-  }
-
-  ControlFileDecision decision = DecideControlFile(cx, config, node.Config, node.Names, node.Table);
-  if (decision.Rewritten && workGiven && !workExists) {
-    decision = {false, "the work folder does not exist"};
-  }
-  // Read as packet mode reads it, which leaves one it cannot read alone.
-  if (decision.Rewritten && workGiven && !ReadControlLines(cx, line.ControlFilePath)) {
-    decision = {false, "the old CONTROL.DAT cannot be read"};
-  }
-  controlFile = {Flag("rewritten", decision.Rewritten), Text("why", decision.Why)};
-  r.push_back(Line(json, "CONTROL.DAT",
-                   decision.Rewritten ? "rewritten (" + decision.Why + ")"
-                                      : "left as the board wrote it: " + decision.Why,
-                   "controlDat", JsonObject(controlFile)));
-  const bool doorId = HasOption(config, 'D');
-  r.push_back(Line(json, "DOOR.ID",
-                   doorId ? NewFileState(cx, line.DoorIdPath, workGiven, workExists)
-                          : "not written: option D not given",
-                   "doorId",
-                   doorId ? NewFileJson(cx, line.DoorIdPath, workGiven, workExists)
-                          : JsonObject({Text("dosName", line.DoorIdPath), Flag("written", false),
-                                        Text("whyNot", "option D not given")})));
-  const bool newFiles = workGiven && host::CanOpenForReading(cx, line.NewFilesPath);
-  r.push_back(Line(json, "NEWFILES.DAT",
-                   !workGiven ? "unknown: no work folder given"
-                   : newFiles ? line.NewFilesPath + ": there, listed"
-                              : line.NewFilesPath + ": not there, not listed",
-                   "newFilesDat",
-                   workGiven ? WorkFileJson(cx, line.NewFilesPath, newFiles) : "null"));
-
-  CopyContext context;
-  context.WorkDirectory = line.WorkDirectory;
-  context.LastCallDate = LastCallDate(node.User);
-  context.LastCallTime = LastCallTime(node.User);
-  for (const CopyAttempt& attempt :
-       PlanPacketCopies(cx, context, config, node.Config, node.Table, workGiven)) {
-    copies.Rows.push_back(CopyRow(cx, attempt, json));
-  }
-  report.Lists.push_back(std::move(copies));
+  AddConfigurationLines(r, config);
+  const WorkFolder work = ReadWorkFolder(cx, arguments);
+  r.push_back(WorkFolderField(cx, work));
+  r.push_back(FileListField(cx, arguments, work));
+  const ControlFileDecision decision = DecideControl(cx, node, config, work);
+  r.push_back(ControlDatField(decision));
+  r.push_back(DoorIdField(cx, config, work));
+  r.push_back(NewFilesField(cx, work));
+  report.Lists.push_back(CopyRows(cx, node, config, work));
+  return ControlRecord(decision);
 }
 
 }  // namespace
 
-int InspectBoard(const host::Context& cx, const BoardArguments& arguments, bool json) {
+int InspectBoard(const host::Context& cx, const BoardArguments& arguments, Report& report) {
   int code = kDone;
-  const std::optional<Node> loaded = LoadNode(cx, arguments.NodeFolder, code);
-  if (!loaded) return code;
-  const Node& node = *loaded;
-  const HostConfiguration& config = node.Config;
-  const UserDoorFile& user = node.User;
-  const std::vector<std::int64_t> listed = ListedConferences(node.Table, config.HighestConference);
-  const std::int64_t recordSize = ConferenceRecordSize(node.Names);
-
-  Report report;
-  std::string pcboard = node.HostOpened ? "read" : "does not open: every value is empty";
-  if (config.LfWithoutCr) pcboard = "LF line ends without CR: every value reads empty";
-  if (node.HostUnreadable) pcboard = "cannot be read: every value is empty";
-  Record& r = report.Summary;
-  const std::string namesFile = NamesConferenceFile(config) ? ConferenceNamesPath(config) : "";
-  r = {
-      Line(json, "PCBOARD.DAT", pcboard, "pcboardDat",
-           JsonObject({Flag("opens", node.HostOpened), Flag("lfWithoutCr", config.LfWithoutCr)})),
-      Line(json, "line 31 names file", Resolved(cx, ConferenceNamesPath(config)), "namesFile",
-           ResolvedJson(cx, namesFile)),
-      Line(json, "line 36 welcome", Resolved(cx, config.WelcomeFile), "welcome",
-           ResolvedJson(cx, config.WelcomeFile)),
-      Line(json, "line 47 goodbye", Resolved(cx, config.GoodbyeFile), "goodbye",
-           ResolvedJson(cx, config.GoodbyeFile)),
-      json ? Flag("subscriptionMode", config.SubscriptionMode)
-           : Flag("line 81 subscription mode", config.SubscriptionMode),
-      json ? Number("highestConference", config.HighestConference)
-           : Number("line 108 highest conference", config.HighestConference),
-      Line(json, "line 251 packet name",
-           config.PacketName + " (the reply file is the work folder + " + config.PacketName +
-               ".MSG)",
-           "packetName", Json(Cp437ToUtf8(config.PacketName))),
-      Text("caller", TrimRight(UpToNul(CallerName(user)))),
-      Number("security level", SecurityLevel(user)),
-  };
-  AddDate(r, "expiry date", ExpiryDate(user), json);
-  r.insert(r.end(), {
-                        Flag("registration expired", node.Standing.RegistrationExpired),
-                        Number("effective level", node.Standing.EffectiveLevel),
-                        Number("user file conferences", ConferenceCount(user)),
-                        Number("names file records", ConferenceRecordCount(node.Names, recordSize)),
-                    });
-  std::string accessible;
-  for (const std::int64_t k : listed) {
-    accessible += (accessible.empty() ? "" : json ? ", " : " ") + std::to_string(k);
-  }
-  r.push_back({json ? "listedInControlDat" : "listed in CONTROL.DAT",
-               json ? "[" + accessible + "]" : accessible, !json});
-
-  RowList conferences{"conferences", {}};
-  // A names file that could not be read shows nothing of its records: the
-  // door goes as without it.
-  const std::int64_t rows =
-      node.Table.NamesReadError != 0
-          ? 0
-          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
-                                   config.HighestConference + 1);
-  io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
-  for (std::int64_t k = 0; k < rows; ++k) {
-    const auto record = ReadConferenceRecord(window, recordSize, k);
-    Record row = ConferenceColumns(k, record.value_or(ConferenceRecord{}));
-    const AccessFacts facts = FactsOf(user, node.Standing, record.value_or(ConferenceRecord{}), k);
-    const bool isListed = std::binary_search(listed.begin(), listed.end(), k);  // in order
-    AddCallerColumns(
-        row, user, k, facts, isListed,
-        ConferenceAccessReason(cx, k, node.Table, user, node.Names, config.HighestConference));
-    conferences.Rows.push_back(std::move(row));
-  }
-  // Records that could not be read are not shown as empty ones.
-  if (window.Error != 0) {
-    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Error);
-    conferences.Rows.clear();
-  }
-  report.Lists.push_back(std::move(conferences));
-
-  Record controlFile;
-  AddPacketPlan(cx, report, node, arguments, json, controlFile);
-  report.Top.push_back({"accessible", "[" + accessible + "]", false});
-  report.Top.push_back({"controlFile", JsonObject(controlFile), false});
-  PrintReport(cx, report, json);
+  const std::optional<Node> node = LoadNode(cx, arguments.NodeFolder, code);
+  if (!node) return code;
+  const std::vector<std::int64_t> listed =
+      ListedConferences(node->Table, node->Config.HighestConference);
+  report.Summary = BoardSummary(cx, *node, listed);
+  report.Lists.push_back(ConferenceRows(cx, *node, listed));
+  const Record controlFile = AddPacketPlan(cx, report, *node, arguments);
+  report.Top = {Numbers("accessible", listed), Nested("controlFile", controlFile)};
   return kDone;
 }
 

@@ -10,7 +10,7 @@
 
 namespace orvanex::inspect {
 
-int InspectDoor(const host::Context& cx, const std::string& name, bool json) {
+int InspectDoor(const host::Context& cx, const std::string& name, Report& report) {
   const host::File file = host::OpenForReading(cx, name);
   if (!file.IsOpen()) return FileError(cx, "door record", name, file);
   const DoorRecord door = DoorRecordFrom(file);
@@ -20,7 +20,6 @@ int InspectDoor(const host::Context& cx, const std::string& name, bool json) {
   }
   const std::int64_t got = std::min<std::int64_t>(door.FileSize, pcboard_sys::kDoorRecordSize);
   CheckDoorRecord(cx, name, door);
-  Report report;
   report.Summary = {Number("bytes read", got < 0 ? 0 : got),
                     Text("first name", TrimRight(FirstName(door))),
                     Text("full name", TrimRight(FullName(door))),
@@ -28,7 +27,6 @@ int InspectDoor(const host::Context& cx, const std::string& name, bool json) {
                     Number("minutes used", MinutesUsedCount(door)),
                     Number("minutes left", MinutesLeft(door)),
                     Number("download limit K", DownloadKLimit(door))};
-  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -46,6 +46,31 @@ std::optional<std::string> Operand(const std::vector<std::string>& words, std::s
   return i < words.size() ? std::optional(words[i]) : std::nullopt;
 }
 
+bool IsCommand(const std::string& word) {
+  return word == "board" || word == "users" || word == "conferences" || word == "reply" ||
+         word == "door";
+}
+
+// Builds the report of the command `words[0]` on its files; none when the
+// command is not given the number of files it takes.
+std::optional<int> RunView(const host::Context& cx, const std::vector<std::string>& words,
+                           Report& report) {
+  const std::string& command = words[0];
+  const std::size_t operands = words.size() - 1;
+  if (command == "users" && operands == 1) return InspectUsers(cx, words[1], report);
+  if (command == "conferences" && (operands == 1 || operands == 2)) {
+    return InspectConferences(cx, words[1], Operand(words, 2), report);
+  }
+  if (command == "board" && operands <= 3) {
+    return InspectBoard(cx, {Operand(words, 1), Operand(words, 2), Operand(words, 3)}, report);
+  }
+  if (command == "reply" && (operands == 1 || operands == 2)) {
+    return InspectReply(cx, words[1], Operand(words, 2), report);
+  }
+  if (command == "door" && operands == 1) return InspectDoor(cx, words[1], report);
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunInspect(const host::Context& cx, const std::vector<std::string>& args) {
@@ -69,23 +94,13 @@ int RunInspect(const host::Context& cx, const std::vector<std::string>& args) {
   }
   if (words.empty()) return Usage(cx, "");
   const std::string& command = words[0];
-  const std::size_t operands = words.size() - 1;
-  if (command == "users" && operands == 1) return InspectUsers(cx, words[1], json);
-  if (command == "conferences" && (operands == 1 || operands == 2)) {
-    return InspectConferences(cx, words[1], Operand(words, 2), json);
-  }
-  if (command == "board" && operands <= 3) {
-    return InspectBoard(cx, {Operand(words, 1), Operand(words, 2), Operand(words, 3)}, json);
-  }
-  if (command == "reply" && (operands == 1 || operands == 2)) {
-    return InspectReply(cx, words[1], Operand(words, 2), json);
-  }
-  if (command == "door" && operands == 1) return InspectDoor(cx, words[1], json);
-  if (command == "board" || command == "users" || command == "conferences" || command == "reply" ||
-      command == "door") {
+  Report report;
+  const std::optional<int> code = RunView(cx, words, report);
+  if (!code && IsCommand(command))
     return Usage(cx, "wrong number of files for \"" + command + "\"");
-  }
-  return Usage(cx, "unknown command \"" + command + "\"");
+  if (!code) return Usage(cx, "unknown command \"" + command + "\"");
+  if (*code == kDone) PrintReport(cx, report, json);
+  return *code;
 }
 
 }  // namespace orvanex::inspect

@@ -49,14 +49,147 @@ WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
   return message;
 }
 
+// An ADD or a DROP: the requests reply mode acts on.
+bool IsRequest(const MessageHeader& header) {
+  return header.Request == "ADD" || header.Request == "DROP";
+}
+
 std::string FieldText(const std::string& block, std::size_t offset, std::size_t width) {
   return TrimBoth(std::string_view(block).substr(offset, width));
+}
+
+// What reply mode does with the control messages, as the node's files decide.
+struct ControlRule {
+  const Node* Board = nullptr;  // none given: only the messages are shown
+  bool NoNames = false;         // no conference names file
+  bool LeftInReply = false;     // every control message stays in the reply
+};
+
+// Reply mode's own choice: without the conference names file, or with a
+// USERS.SYS that cannot take the changes, every control message stays in the
+// reply.
+ControlRule RuleOf(const host::Context& cx, const std::optional<Node>& node) {
+  const ReplyScanMode mode =
+      node ? ScanModeFor(ConferenceNamesProblem(cx, node->Config, node->Names, node->Table).empty(),
+                         node->User)
+           : ReplyScanMode::Filter;
+  return {node ? &*node : nullptr, mode == ReplyScanMode::LeaveAlone,
+          mode != ReplyScanMode::Filter};
+}
+
+// A message's kind, and what reply mode does with it.
+struct Outcome {
+  std::string Kind;
+  std::string Action;
+};
+
+// `kept` counts the messages kept so far, this one too when it is kept.
+Outcome OutcomeOf(const WalkedMessage& message, const ControlRule& rule, std::int64_t& kept) {
+  const MessageHeader& header = message.Fields;
+  Outcome outcome;
+  if (message.Unreadable) {
+    outcome = {"unreadable", "header cannot be read: the walk ends here"};
+  } else if (message.Step.Damaged) {
+    outcome = {"damaged", "damaged length: kept unchanged with all that follows"};
+  } else if (message.Control && rule.LeftInReply) {
+    outcome = {"control", rule.NoNames
+                              ? "control: left in the reply (no conference names file)"
+                              : "control: left in the reply (USERS.SYS does not fit its header)"};
+  } else if (message.Control) {
+    outcome = {"control", IsRequest(header) ? "control: " + header.Request + " conference " +
+                                                  std::to_string(header.Conference) +
+                                                  " if the caller may use it; removed"
+                                            : "control: no request; removed"};
+  } else {
+    outcome = {"ordinary", "kept as message " + std::to_string(++kept)};
+  }
+  if (message.Step.ReachesPast) outcome.Action += " (reaches past the end of the file)";
+  return outcome;
+}
+
+// Why reply mode does not act on a control message of the node's caller:
+// empty when it does.
+std::string WhyNotApplied(const host::Context& cx, const MessageHeader& header,
+                          const ControlRule& rule) {
+  const Node& node = *rule.Board;
+  if (rule.NoNames) return "no conference names file: left in the reply";
+  if (!node.User.Misfit.empty()) {
+    return "USERS.SYS does not fit its header: " + node.User.Misfit + ": left in the reply";
+  }
+  return RequestRefusal(cx, header, node.Table, node.User, node.Names,
+                        node.Config.HighestConference);
+}
+
+// A message's row: its header's fields, its kind, and with the node whether
+// reply mode acts on it; then what becomes of it.
+Record MessageRow(const host::Context& cx, const WalkedMessage& message, const ControlRule& rule,
+                  std::int64_t& kept) {
+  const MessageHeader& header = message.Fields;
+  const bool control = message.Control;
+  const Outcome outcome = OutcomeOf(message, rule, kept);
+  Record row = {
+      Number("block", message.Step.First),
+      Number("conference", header.Conference),
+      Text("to", FieldText(message.Header, qwk_header::kToOffset, qwk_header::kToWidth)),
+      Text("subject",
+           FieldText(message.Header, qwk_header::kSubjectOffset, qwk_header::kSubjectWidth)),
+      Number("blocks", header.BlockCount),
+      JsonOnly(Text("kind", outcome.Kind)),
+      JsonOnly(control && IsRequest(header) ? Text("request", header.Request) : Null("request"))};
+  if (rule.Board) {
+    // Only a control message is acted on or refused.
+    const std::string why = control ? WhyNotApplied(cx, header, rule) : "";
+    row.push_back(control ? Flag("applies", why.empty()) : Null("applies"));
+    row.push_back(why.empty() ? Null("why not") : Text("why not", why));
+  }
+  row.push_back(Text("action", outcome.Action));
+  return row;
+}
+
+// The reply's size and its packet header, and the bytes after its last
+// block.
+Record ReplySummary(const host::IoResult& size, const std::string& first) {
+  const std::int64_t blocks = size.Bytes / std::int64_t{kBlockSize};
+  const std::int64_t rest = size.Bytes % std::int64_t{kBlockSize};
+  Record summary = {Number("bytes", size), Number("blocks", blocks),
+                    Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
+  if (rest != 0) summary.push_back(Number("bytes after the last block", rest));
+  return summary;
+}
+
+// The first block, the packet header, of a reply of at least one block; all
+// spaces for a shorter one. False when it cannot be read, which is said.
+bool ReadFirstBlock(const host::Context& cx, const std::string& name, const host::File& reply,
+                    std::int64_t bytes, std::string& first) {
+  first.assign(kBlockSize, ' ');
+  if (bytes < std::int64_t{kBlockSize}) return true;
+  const host::IoResult got = host::ReadAt(reply, 0, first.data(), first.size());
+  if (!got.Failed()) return true;
+  host::ReportCannotRead(cx, name, reply, got.Error);
+  return false;
+}
+
+// The messages as the door's walk meets them. False when a header cannot be
+// read, which is said.
+bool AddMessages(const host::Context& cx, const std::string& name, const host::File& reply,
+                 const host::IoResult& size, const ControlRule& rule, RowList& list) {
+  std::int64_t kept = 0;
+  io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
+  for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
+    const WalkedMessage message = NextMessage(window, walk);
+    if (message.ReadError != 0) {
+      host::ReportCannotRead(cx, name, reply, message.ReadError);
+      return false;
+    }
+    list.Rows.push_back(MessageRow(cx, message, rule, kept));
+  }
+  return true;
 }
 
 }  // namespace
 
 int InspectReply(const host::Context& cx, const std::string& name,
-                 const std::optional<std::string>& nodeFolder, bool json) {
+                 const std::optional<std::string>& nodeFolder, Report& report) {
   const host::File reply = host::OpenForReading(cx, name);
   if (!reply.IsOpen()) return FileError(cx, "reply file", name, reply);
   std::optional<Node> node;
@@ -65,16 +198,6 @@ int InspectReply(const host::Context& cx, const std::string& name,
     node = LoadNode(cx, nodeFolder, code);
     if (!node) return code;
   }
-  // Reply mode's own choice: without the conference names file, or with a
-  // USERS.SYS that cannot take the changes, every control message stays in
-  // the reply.
-  const ReplyScanMode mode =
-      node ? ScanModeFor(ConferenceNamesProblem(cx, node->Config, node->Names, node->Table).empty(),
-                         node->User)
-           : ReplyScanMode::Filter;
-  const bool noNames = mode == ReplyScanMode::LeaveAlone;
-  const bool leftInReply = mode != ReplyScanMode::Filter;
-  const std::string misfit = node ? node->User.Misfit : std::string();
   const host::IoResult size = host::FileSize(reply);
   // A reply that cannot be read is left as uploaded by the door: there is
   // nothing to show of it.
@@ -82,88 +205,14 @@ int InspectReply(const host::Context& cx, const std::string& name,
     host::ReportCannotRead(cx, name, reply, size.Error);
     return kFileError;
   }
-  const std::int64_t blocks = size.Bytes / std::int64_t{kBlockSize};
-  const std::int64_t rest = size.Bytes % std::int64_t{kBlockSize};
   // The door keeps those bytes at the end of the reply, and says so the same way.
   if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(cx, name + " " + tail);
-  std::string first(kBlockSize, ' ');
-  if (blocks >= 1) {
-    if (const host::IoResult got = host::ReadAt(reply, 0, first.data(), first.size());
-        got.Failed()) {
-      host::ReportCannotRead(cx, name, reply, got.Error);
-      return kFileError;
-    }
-  }
-  Report report;
-  report.Summary = {Number("bytes", size), Number("blocks", blocks),
-                    Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
-  if (rest != 0) report.Summary.push_back(Number("bytes after the last block", rest));
-
+  std::string first;
+  if (!ReadFirstBlock(cx, name, reply, size.Bytes, first)) return kFileError;
+  report.Summary = ReplySummary(size, first);
   RowList list{"messages", {}};
-  std::int64_t kept = 0;
-  io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
-  for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
-    const WalkedMessage message = NextMessage(window, walk);
-    if (message.ReadError != 0) {
-      host::ReportCannotRead(cx, name, reply, message.ReadError);
-      return kFileError;
-    }
-    const MessageHeader& header = message.Fields;
-    const bool control = message.Control;
-    const bool request = header.Request == "ADD" || header.Request == "DROP";
-    std::string kind = "ordinary";
-    std::string action;
-    if (message.Unreadable) {
-      kind = "unreadable";
-      action = "header cannot be read: the walk ends here";
-    } else if (message.Step.Damaged) {
-      kind = "damaged";
-      action = "damaged length: kept unchanged with all that follows";
-    } else if (control && leftInReply) {
-      kind = "control";
-      action = noNames ? "control: left in the reply (no conference names file)"
-                       : "control: left in the reply (USERS.SYS does not fit its header)";
-    } else if (control) {
-      kind = "control";
-      action = request
-                   ? "control: " + header.Request + " conference " +
-                         std::to_string(header.Conference) + " if the caller may use it; removed"
-                   : "control: no request; removed";
-    } else {
-      action = "kept as message " + std::to_string(++kept);
-    }
-    if (message.Step.ReachesPast) action += " (reaches past the end of the file)";
-    Record row = {
-        Number("block", message.Step.First), Number("conference", header.Conference),
-        Text("to", FieldText(message.Header, qwk_header::kToOffset, qwk_header::kToWidth)),
-        Text("subject",
-             FieldText(message.Header, qwk_header::kSubjectOffset, qwk_header::kSubjectWidth)),
-        Number("blocks", header.BlockCount)};
-    if (json) {
-      row.push_back(Text("kind", kind));
-      row.push_back(control && request ? Text("request", header.Request) : Null("request"));
-    }
-    if (node) {
-      // Only a control message is acted on or refused.
-      std::string why;
-      if (control) {
-        if (noNames) {
-          why = "no conference names file: left in the reply";
-        } else if (!misfit.empty()) {
-          why = "USERS.SYS does not fit its header: " + misfit + ": left in the reply";
-        } else {
-          why = RequestRefusal(cx, header, node->Table, node->User, node->Names,
-                               node->Config.HighestConference);
-        }
-      }
-      row.push_back(control ? Flag("applies", why.empty()) : Null("applies"));
-      row.push_back(why.empty() ? Null("why not") : Text("why not", why));
-    }
-    row.push_back(Text("action", action));
-    list.Rows.push_back(std::move(row));
-  }
+  if (!AddMessages(cx, name, reply, size, RuleOf(cx, node), list)) return kFileError;
   report.Lists.push_back(std::move(list));
-  PrintReport(cx, report, json);
   return kDone;
 }
 

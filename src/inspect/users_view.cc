@@ -9,13 +9,11 @@
 
 namespace orvanex::inspect {
 
-int InspectUsers(const host::Context& cx, const std::string& name, bool json) {
+int InspectUsers(const host::Context& cx, const std::string& name, Report& report) {
   const auto user = LoadUserDoorFile(cx, name);
   if (!user) return FileError(cx, "user door file", name, host::OpenForReading(cx, name));
   CheckUserFileHeader(cx, name, *user);
-  Report report;
-  Record& r = report.Summary;
-  r = {
+  report.Summary = {
       Number("record size", UserRecordSize(*user)),
       Number("conference count", ConferenceCount(*user)),
       Number("bit field size", BitFieldSize(*user)),
@@ -25,30 +23,26 @@ int InspectUsers(const host::Context& cx, const std::string& name, bool json) {
       Text("city", TrimRight(City(*user))),
       Text("business phone", TrimRight(BusinessPhone(*user))),
       Text("home phone", TrimRight(HomePhone(*user))),
+      Date("last call date", LastCallDate(*user)),
+      Text("last call time", TrimRight(LastCallTime(*user))),
+      Number("user flags", UserFlags(*user)),
+      Number("security level", SecurityLevel(*user)),
+      Date("expiry date", ExpiryDate(*user)),
+      Flag("registration expired", StandingOf(*user, TodayNumber(cx), false).RegistrationExpired),
+      Text("expiry decided", kNoSubscriptionNote),
+      Number("expired security level", ExpiredSecurityLevel(*user)),
+      Number("times on", TimesOn(*user)),
+      Number("page length", PageLength(*user)),
+      Number("last conference", LastConference(*user)),
+      Number("uploads", UploadCount(*user)),
+      Number("downloads", DownloadCount(*user)),
+      Number("bytes downloaded today", DailyDownloadBytes(*user)),
+      Number("total download bytes", TotalDownloadBytes(*user)),
+      Number("total upload bytes", TotalUploadBytes(*user)),
+      ConferenceList("registered in", user->RegisteredBits),
+      ConferenceList("expired in", user->ExpiredBits),
+      ConferenceList("selected", user->SelectedBits),
   };
-  AddDate(r, "last call date", LastCallDate(*user), json);
-  r.push_back(Text("last call time", TrimRight(LastCallTime(*user))));
-  r.push_back(Number("user flags", UserFlags(*user)));
-  r.push_back(Number("security level", SecurityLevel(*user)));
-  AddDate(r, "expiry date", ExpiryDate(*user), json);
-  r.insert(r.end(), {
-                        Flag("registration expired",
-                             StandingOf(*user, TodayNumber(cx), false).RegistrationExpired),
-                        Text("expiry decided", kNoSubscriptionNote),
-                        Number("expired security level", ExpiredSecurityLevel(*user)),
-                        Number("times on", TimesOn(*user)),
-                        Number("page length", PageLength(*user)),
-                        Number("last conference", LastConference(*user)),
-                        Number("uploads", UploadCount(*user)),
-                        Number("downloads", DownloadCount(*user)),
-                        Number("bytes downloaded today", DailyDownloadBytes(*user)),
-                        Number("total download bytes", TotalDownloadBytes(*user)),
-                        Number("total upload bytes", TotalUploadBytes(*user)),
-                        {"registered in", ConferenceList(user->RegisteredBits, json), !json},
-                        {"expired in", ConferenceList(user->ExpiredBits, json), !json},
-                        {"selected", ConferenceList(user->SelectedBits, json), !json},
-                    });
-  PrintReport(cx, report, json);
   return kDone;
 }
 

@@ -530,6 +530,67 @@ TEST(PacketPlan, TheTextShowsThePlan) {
             "F  -  GEN\\NEWS  ROOT/node/GEN/NEWS  NEWS  true  copied\n"
             "G  -  GEN\\GOODBYE  ROOT/node/GEN/GOODBYE  GOODBYE  true  copied\n");
 }
+
+// The same plan in JSON, in full: each file of the summary as its fields,
+// host paths absolute and normalised, and each copy a line.
+TEST(PacketPlan, TheJsonGivesThePlanAsData) {
+  Board board;
+  Fill(board, Named("news older than the last call, copied by F only; no welcome"));
+  board.Put("WORK/NEWFILES.DAT", "new");
+  const RunResult run = testing::RunProcess(
+      InstallInspect(board), {"--json", "board", ".", "work\\", "work\\files.lst"}, board.Node(""));
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr, "");
+  std::string json = run.Stdout;
+  for (std::size_t at; (at = json.find(board.Root())) != std::string::npos;) {
+    json.replace(at, board.Root().size(), "ROOT");
+  }
+  EXPECT_EQ(json,
+            "{\"summary\": {\"pcboardDat\": {\"opens\": true, \"lfWithoutCr\": false}, "
+            "\"namesFile\": {\"dosName\": \"CNAMES.@@@\", \"hostPath\": \"ROOT/node/CNAMES.@@@\", "
+            "\"opens\": true, \"whyNot\": null}, \"welcome\": {\"dosName\": \"GEN\\\\NOWELCOME\", "
+            "\"hostPath\": \"ROOT/node/GEN/NOWELCOME\", \"opens\": false, \"whyNot\": \"No such "
+            "file or directory\"}, \"goodbye\": {\"dosName\": \"GEN\\\\GOODBYE\", \"hostPath\": "
+            "\"ROOT/node/GEN/GOODBYE\", \"opens\": true, \"whyNot\": null}, \"subscriptionMode\": "
+            "false, \"highestConference\": 2, \"packetName\": \"MYBBS\", \"caller\": \"JOHN Q "
+            "PUBLIC\", \"securityLevel\": 20, \"expiryDate\": null, \"expiryDateDay\": 0, "
+            "\"registrationExpired\": false, \"effectiveLevel\": 20, \"userFileConferences\": 40, "
+            "\"namesFileRecords\": 2, \"listedInControlDat\": [0, 1], \"doorProgram\": "
+            "\"ROOT/bin/orvanex\", \"configurationFile\": \"ROOT/bin/orvanex.CFG\", "
+            "\"configurationTried\": [\"ROOT/bin/orvanex.CFG\"], \"configLocation\": "
+            "\"Springfield, IL\", \"configPhone\": \"217-555-0100\", \"configOptions\": \"WNFG\", "
+            "\"configFlags\": \"\", \"workFolder\": {\"dosName\": \"WORK\\\\\", \"hostPath\": "
+            "\"ROOT/node/WORK/\", \"there\": true}, \"fileList\": {\"dosName\": "
+            "\"WORK\\\\FILES.LST\", \"hostPath\": \"ROOT/node/WORK/FILES.LST\", \"there\": "
+            "false}, \"controlDat\": {\"rewritten\": false, \"why\": \"option C not given\"}, "
+            "\"doorId\": {\"dosName\": \"WORK\\\\DOOR.ID\", \"written\": false, \"whyNot\": "
+            "\"option D not given\"}, \"newFilesDat\": {\"dosName\": \"WORK\\\\NEWFILES.DAT\", "
+            "\"hostPath\": \"ROOT/node/WORK/NEWFILES.DAT\", \"there\": true}}, \"conferences\": "
+            "[\n"
+            "  {\"number\": 0, \"name\": \"MAIN BOARD\", \"public\": true, \"level\": 0, "
+            "\"registered\": false, \"expired\": false, \"selected\": false, \"mayUse\": true, "
+            "\"why\": \"main conference: always\"},\n"
+            "  {\"number\": 1, \"name\": \"PUBLIC\", \"public\": true, \"level\": 0, "
+            "\"registered\": false, \"expired\": false, \"selected\": false, \"mayUse\": true, "
+            "\"why\": \"open: public at level 0\"},\n"
+            "  {\"number\": 2, \"name\": \"\", \"public\": false, \"level\": 0, \"registered\": "
+            "false, \"expired\": false, \"selected\": false, \"mayUse\": false, \"why\": \"no "
+            "record in the names file\"}\n"
+            "], \"copies\": [\n"
+            "  {\"option\": \"W\", \"bulletin\": null, \"source\": \"GEN\\\\NOWELCOME\", "
+            "\"hostPath\": \"ROOT/node/GEN/NOWELCOME\", \"as\": \"NOWELCOME\", \"copied\": false, "
+            "\"why\": \"the source does not open: No such file or directory\"},\n"
+            "  {\"option\": \"N\", \"bulletin\": null, \"source\": \"GEN\\\\NEWS\", \"hostPath\": "
+            "\"ROOT/node/GEN/NEWS\", \"as\": \"NEWS\", \"copied\": false, \"why\": \"not newer "
+            "than the last call: changed 12-19-26 23:59, last call 12-20-26 14:30\"},\n"
+            "  {\"option\": \"F\", \"bulletin\": null, \"source\": \"GEN\\\\NEWS\", \"hostPath\": "
+            "\"ROOT/node/GEN/NEWS\", \"as\": \"NEWS\", \"copied\": true, \"why\": \"copied\"},\n"
+            "  {\"option\": \"G\", \"bulletin\": null, \"source\": \"GEN\\\\GOODBYE\", "
+            "\"hostPath\": \"ROOT/node/GEN/GOODBYE\", \"as\": \"GOODBYE\", \"copied\": true, "
+            "\"why\": \"copied\"}\n"
+            "], \"accessible\": [0, 1], \"controlFile\": {\"rewritten\": false, \"why\": \"option "
+            "C not given\"}}\n");
+}
 #endif
 
 }  // namespace

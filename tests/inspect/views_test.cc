@@ -92,6 +92,65 @@ TEST(InspectViews, AnEmptyUserFileShowsZerosAndSaysWhyItDoesNotFit) {
                  "size 0 is below 218; its bit field size is 0\n"));
 }
 
+// In JSON a date is the full date, null for none, with the day number
+// beside it, and a bit field the list of its conferences; the text says the
+// same in words.
+TEST(InspectViews, UsersGiveDatesAndBitFieldsAsDataInJson) {
+  TempDir dir;
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({.ConferenceCount = 16,
+                                                           .BitFieldSize = 2,
+                                                           .LastCallDate = 46375,
+                                                           .Registered = {},
+                                                           .Expired = {3},
+                                                           .Selected = {0, 9, 15}}));
+  const RunResult json = Inspect(dir.Path(), {"--json", "users", "USERS.SYS"});
+  EXPECT_EQ(json.ExitCode, 0);
+  EXPECT_EQ(
+      json.Stdout,
+      Host("{\"summary\": {\"recordSize\": 218, \"conferenceCount\": 16, \"bitFieldSize\": 2, "
+           "\"bitFieldsAt\": 322, \"updatedFlag\": 0, \"callerName\": \"JOHN Q PUBLIC\", "
+           "\"city\": \"SPRINGFIELD, IL\", \"businessPhone\": \"555-0100\", \"homePhone\": "
+           "\"555-0199\", \"lastCallDate\": \"2026-12-20\", \"lastCallDateDay\": 46375, "
+           "\"lastCallTime\": \"12:30\", \"userFlags\": 0, \"securityLevel\": 20, "
+           "\"expiryDate\": null, \"expiryDateDay\": 0, \"registrationExpired\": false, "
+           "\"expiryDecided\": \"without PCBOARD.DAT: as a board without subscription mode\", "
+           "\"expiredSecurityLevel\": 10, \"timesOn\": 7, \"pageLength\": 23, "
+           "\"lastConference\": 0, \"uploads\": 2, \"downloads\": 3, \"bytesDownloadedToday\": "
+           "0, \"totalDownloadBytes\": 0, \"totalUploadBytes\": 0, \"registeredIn\": [], "
+           "\"expiredIn\": [3], \"selected\": [0, 9, 15]}}\n"));
+  const RunResult text = Inspect(dir.Path(), {"users", "USERS.SYS"});
+  EXPECT_EQ(
+      text.Stdout,
+      Host("record size             218\n"
+           "conference count        16\n"
+           "bit field size          2\n"
+           "bit fields at           322\n"
+           "updated flag            0\n"
+           "caller name             JOHN Q PUBLIC\n"
+           "city                    SPRINGFIELD, IL\n"
+           "business phone          555-0100\n"
+           "home phone              555-0199\n"
+           "last call date          12-20-26 (2026-12-20, day 46375)\n"
+           "last call time          12:30\n"
+           "user flags              0\n"
+           "security level          20\n"
+           "expiry date             00-00-00 (no date)\n"
+           "registration expired    false\n"
+           "expiry decided          without PCBOARD.DAT: as a board without subscription mode\n"
+           "expired security level  10\n"
+           "times on                7\n"
+           "page length             23\n"
+           "last conference         0\n"
+           "uploads                 2\n"
+           "downloads               3\n"
+           "bytes downloaded today  0\n"
+           "total download bytes    0\n"
+           "total upload bytes      0\n"
+           "registered in           (none)\n"
+           "expired in              3\n"
+           "selected                0 9 15\n"));
+}
+
 TEST(InspectViews, JsonEscapesQuotesAndBackslashes) {
   TempDir dir;
   const std::string name = "SAY \"HI\" C:\\ BYE";
