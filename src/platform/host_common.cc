@@ -343,6 +343,21 @@ std::string WithinDrive(std::string_view rest, char separator) {
   return within;
 }
 
+std::optional<std::string> ValueOfEntry(std::string_view entry, std::string_view name) {
+  if (entry.size() <= name.size() || entry.substr(0, name.size()) != name ||
+      entry[name.size()] != '=') {
+    return std::nullopt;
+  }
+  return std::string(entry.substr(name.size() + 1));
+}
+
+std::string LogTimeText(int year, int month, int day, int hour, int minute, int second) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour,
+                minute, second);
+  return stamp;
+}
+
 CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, std::int64_t offset) {
   constexpr std::size_t kCopyPiece = 64 * 1024;
   std::vector<char> buffer(kCopyPiece);

@@ -39,11 +39,7 @@ FileStamp StampOf(const struct timespec& time) {
 
 std::optional<std::string> Environment(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
-        text[name.size()] == '=') {
-      return std::string(text.substr(name.size() + 1));
-    }
+    if (auto value = ValueOfEntry(*entry, name)) return value;
   }
   return std::nullopt;
 }
@@ -54,8 +50,7 @@ bool Writable(const struct stat& info) {
 
 class PosixHost final : public Host {
  public:
-  PosixHost()
-      : names_([](char letter) { return Environment(DriveVariable(letter)); }) {}
+  PosixHost() : names_([](char letter) { return Environment(DriveVariable(letter)); }) {}
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(4096);
@@ -88,9 +83,8 @@ class PosixHost final : public Host {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return stamp;
+    return LogTimeText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min, local.tm_sec);
   }
 
   std::string_view LineEnd() override { return "\n"; }

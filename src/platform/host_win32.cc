@@ -72,12 +72,8 @@ class Win32Host final : public Host {
     if (block == nullptr) return std::nullopt;
     std::optional<std::string> value;
     for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
-      const std::string_view text(entry);
-      if (text.size() > name.size() && text.substr(0, name.size()) == name &&
-          text[name.size()] == '=') {
-        value = std::string(text.substr(name.size() + 1));
-        break;
-      }
+      value = ValueOfEntry(entry, name);
+      if (value) break;
     }
     ::FreeEnvironmentStringsA(block);
     return value;
@@ -96,10 +92,7 @@ class Win32Host final : public Host {
   std::string LocalTimeNow() override {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
-                  now.wDay, now.wHour, now.wMinute, now.wSecond);
-    return stamp;
+    return LogTimeText(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
   }
 
   std::string_view LineEnd() override { return "\r\n"; }
@@ -202,8 +195,8 @@ class Win32Host final : public Host {
   bool IsSameFile(const File& file, std::string_view dosName) override {
     const auto name = HostName(dosName);
     if (!name || !file.IsOpen()) return false;
-    HANDLE other = ::CreateFileA(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE other = ::CreateFileA(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;
@@ -365,8 +358,8 @@ class Win32Host final : public Host {
   }
 
   File OpenHost(const std::string& name, DWORD access, DWORD disposition, DWORD share = 0) {
-    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | share, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | share,
+                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
     File file(reinterpret_cast<std::intptr_t>(handle), this);
     file.HostPath = name;

@@ -3,6 +3,7 @@
 // plain way of copying a file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,13 @@ char DriveLetter(std::string_view name);
 /// above, and at the top the top itself ("C:\..\X" is "C:\X"), so that no
 /// name of a drive reaches outside its folder.
 std::string WithinDrive(std::string_view rest, char separator);
+
+/// The value of the environment entry `entry` ("NAME=value") when its name is
+/// exactly `name` (byte for byte, case included); else none.
+std::optional<std::string> ValueOfEntry(std::string_view entry, std::string_view name);
+
+/// A local time as the log writes it: "YYYY-MM-DD HH:MM:SS".
+std::string LogTimeText(int year, int month, int day, int hour, int minute, int second);
 
 /// Copies `from` to `to` from `offset` on (the same offset in both) through a
 /// buffer, a piece at a time, with `host`'s reads and writes: a failed read

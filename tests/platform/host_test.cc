@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/padding.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/system_context.h"
@@ -225,3 +226,24 @@ TEST(FileQueries, AFolderIsAFolderAndNothingElseIs) {
 
 }  // namespace
 }  // namespace orvanex::host
+
+// Both hosts look a variable up in their environment block entry by entry.
+TEST(HostsShare, AnEnvironmentEntryGivesItsValueOnlyForItsExactName) {
+  struct Case {
+    const char* Entry;
+    const char* Name;
+    std::optional<std::string> Value;
+  } const cases[] = {
+      {"ORVANEX_CFG=a.cfg", "ORVANEX_CFG", "a.cfg"},
+      {"ORVANEX_CFG=", "ORVANEX_CFG", ""},
+      {"ORVANEX_CFG=x=y", "ORVANEX_CFG", "x=y"},
+      {"ORVANEX_CFGX=a", "ORVANEX_CFG", std::nullopt},
+      {"ORVANEX_CF=a", "ORVANEX_CFG", std::nullopt},
+      {"orvanex_cfg=a", "ORVANEX_CFG", std::nullopt},
+      {"ORVANEX_CFG", "ORVANEX_CFG", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(orvanex::host::ValueOfEntry(c.Entry, c.Name), c.Value) << c.Entry;
+  }
+  EXPECT_EQ(orvanex::host::LogTimeText(2026, 1, 2, 3, 4, 5), "2026-01-02 03:04:05");
+}
