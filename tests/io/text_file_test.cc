@@ -9,6 +9,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/memory_host.h"
 #include "support/system_context.h"
 #include "support/temp_files.h"
 
@@ -16,6 +17,9 @@ namespace orvanex::io {
 namespace {
 
 using orvanex::testing::TempDir;
+
+// The reader and the writer are tested on files in memory; the system's own
+// files are the host's tests.
 
 std::vector<std::string> ReadLines(const host::Context& cx, const std::string& path, int count,
                                    LineEnds ends = LineEnds::Cr) {
@@ -26,7 +30,8 @@ std::vector<std::string> ReadLines(const host::Context& cx, const std::string& p
 }
 
 TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
-  const orvanex::testing::SystemContext cx;
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -46,15 +51,15 @@ TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
       {"A\r\r\nB", {"A", "", "B", ""}},
       {"", {"", "", "", ""}},
   };
-  TempDir dir;
   for (const auto& c : cases) {
-    orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
-    EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 4), c.Lines) << c.Bytes;
+    memory.Put("/work/T.TXT", c.Bytes);
+    EXPECT_EQ(ReadLines(cx, "T.TXT", 4), c.Lines) << c.Bytes;
   }
 }
 
 TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
-  const orvanex::testing::SystemContext cx;
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -68,45 +73,46 @@ TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
        "C\n",
        {"A", "B", "", ""}},
   };
-  TempDir dir;
   for (const auto& c : cases) {
-    orvanex::testing::WriteFile(dir / "T.TXT", c.Bytes);
-    EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
+    memory.Put("/work/T.TXT", c.Bytes);
+    EXPECT_EQ(ReadLines(cx, "T.TXT", 4, LineEnds::CrOrLf), c.Lines) << c.Bytes;
   }
   // A CR LF pair split over two read pieces is still one line end.
   const std::string first(kTextReadPiece - 1, 'x');
-  orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nB\n");
-  EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 3, LineEnds::CrOrLf),
+  memory.Put("/work/T.TXT", first + "\r\nB\n");
+  EXPECT_EQ(ReadLines(cx, "T.TXT", 3, LineEnds::CrOrLf),
             (std::vector<std::string>{first, "B", ""}));
 }
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
   // Puts a CR as the last byte of the first read piece and its LF after it.
   const std::string first(kTextReadPiece - 1, 'x');
-  orvanex::testing::WriteFile(dir / "T.TXT", first + "\r\nSECOND\r\n");
-  EXPECT_EQ(ReadLines(cx, dir / "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
+  memory.Put("/work/T.TXT", first + "\r\nSECOND\r\n");
+  EXPECT_EQ(ReadLines(cx, "T.TXT", 3), (std::vector<std::string>{first, "SECOND", ""}));
 }
 
 TEST(TextReader, MissingFileReadsAsEmptyLines) {
-  const orvanex::testing::SystemContext cx;
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
   EXPECT_EQ(ReadLines(cx, "/nonexistent/FILE.TXT", 2), (std::vector<std::string>{"", ""}));
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
-  TextWriter writer = CreateTextFile(cx, dir / "OUT.TXT");
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
+  TextWriter writer = CreateTextFile(cx, "OUT.TXT");
   WriteLine(cx, writer, "ONE");
   WriteLine(cx, writer, "");
   WriteLine(cx, writer, "THREE");
   EXPECT_TRUE(CloseTextFile(cx, writer));
-  EXPECT_EQ(orvanex::testing::ReadFile(dir / "OUT.TXT"), "ONE\r\n\r\nTHREE\r\n");
+  EXPECT_EQ(memory.Get("/work/OUT.TXT"), "ONE\r\n\r\nTHREE\r\n");
 }
 
 TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
-  const orvanex::testing::SystemContext cx;
+  orvanex::testing::MemoryHost memory;
+  const orvanex::testing::SystemContext cx(memory);
   TextWriter writer = CreateTextFile(cx, "/nonexistent/OUT.TXT");
   WriteLine(cx, writer, "LOST");
   EXPECT_FALSE(CloseTextFile(cx, writer));
