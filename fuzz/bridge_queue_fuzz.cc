@@ -39,6 +39,7 @@
 #include "bridge/request.h"
 #include "bridge/serve.h"
 #include "fuzz_support.h"
+#include "real_files.h"
 #include "platform/folder_watch.h"
 #include "platform/process.h"
 #include "platform/queue_folder.h"

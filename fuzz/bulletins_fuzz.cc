@@ -5,8 +5,6 @@
 // Checked: every entry the scan adds to the file list names a file of the
 // work folder.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 
@@ -17,17 +15,14 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
-  const fuzz::ScratchFolder scratch;
+  fuzz::MemoryRun cx;
   if (size < 1) return 0;
   const std::size_t flagCount = std::min<std::size_t>(size - 1, data[0] % 16);
   const std::string flags(reinterpret_cast<const char*>(data) + 1, flagCount);
   const std::string list(reinterpret_cast<const char*>(data) + 1 + flagCount, size - 1 - flagCount);
-  ::mkdir("WORK", 0777);
-  for (const char* name : {"B1", "B2", "B3"})
-    fuzz::WriteBytes(name, std::string("bulletin ") + name);
-  fuzz::WriteBytes("BLT.LST", list);
-  fuzz::WriteBytes("WORK/FILES.LST", "");
+  for (const char* name : {"B1", "B2", "B3"}) cx.Put(name, std::string("bulletin ") + name);
+  cx.Put("BLT.LST", list);
+  cx.Put("WORK/FILES.LST", "");
 
   FileList fileList = OpenFileList(cx, "WORK\\FILES.LST");
   CopyContext context;
@@ -37,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScanBulletins(cx, context, flags, "BLT.LST");
   fileList.File.Close();
 
-  const std::string listed = fuzz::ReadBytes("WORK/FILES.LST");
+  const std::string listed = cx.Get("WORK/FILES.LST");
   for (std::size_t start = 0; start < listed.size();) {
     const std::size_t end = listed.find("\r\n", start);
     if (end == std::string::npos) fuzz::Broken("an entry without its line end");

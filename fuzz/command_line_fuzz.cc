@@ -14,7 +14,6 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
   const std::string tail(reinterpret_cast<const char*>(data), size);
   const CommandLine line = ParseCommandLine(tail);
   std::size_t start = 0;

@@ -12,9 +12,8 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
-  const fuzz::ScratchFolder scratch;
-  fuzz::WriteBytes("CONTROL.DAT", std::string(reinterpret_cast<const char*>(data), size));
+  fuzz::MemoryRun cx;
+  cx.Put("CONTROL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 
   ProgramConfiguration config{"Somewhere", "555-0100", "C", ""};
   DoorRecord door;
@@ -32,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ControlFileWrite::Rewritten)
     fuzz::Broken("a readable control file not rewritten");
 
-  const std::string written = fuzz::ReadBytes("CONTROL.DAT");
+  const std::string written = cx.Get("CONTROL.DAT");
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   if (lines != 11 + 2 * 3 + 30) fuzz::Broken("the control file has the wrong number of lines");

@@ -1,87 +1,48 @@
-// What every fuzz target needs: a scratch folder of its own as the current
-// folder, files written and read back, and a quiet console.
+// What every fuzz target needs: a run of its own for each input, on a host
+// kept in memory (no disk, no console), and a way to stop on a broken
+// property.
 #pragma once
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
+#include "support/memory_host.h"
 
 namespace orvanex::fuzz {
 
-/// While it lives, a scratch folder of the process's own is the current
-/// folder; the folder of the fuzzer (which names its corpus relative to it)
-/// comes back at the end of each input. The program's console goes to
-/// /dev/null.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    // One folder for the whole run, under TMPDIR (which scripts/fuzz.sh
-    // points at a folder of its own), removed when the run ends.
-    static const std::string folder = [] {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern =
-          std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvanex-fuzz-XXXXXX";
-      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-      if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-      return pattern;
-    }();
-    static const bool cleanup = [] {
-      return std::atexit([] {
-               std::error_code ignored;
-               std::filesystem::remove_all(folder, ignored);
-             }) == 0;
-    }();
-    (void)cleanup;
-    if (::getcwd(previous_, sizeof previous_) == nullptr || ::chdir(folder.c_str()) != 0)
-      std::abort();
-  }
-  ~ScratchFolder() {
-    if (::chdir(previous_) != 0) std::abort();
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
- private:
-  char previous_[4096] = {};
-};
-
 namespace detail {
-// Made before the context that refers to it.
-struct OwnDiagnostics {
-  OwnDiagnostics() : Said(host::SystemHost()) {}
+// Made before the context that refers to them.
+struct OwnMemoryHost {
+  OwnMemoryHost() : Said(Files) {}
+  testing::MemoryHost Files;
   host::Diagnostics Said;
 };
 }  // namespace detail
 
-/// A context over the system's host with diagnostics of its own: each input
-/// is a run of its own, and nothing one said is kept for the next.
-class RunContext : private detail::OwnDiagnostics, public host::Context {
+/// A fresh in-memory host with diagnostics of its own, and the context over
+/// them: each input is a run of its own, and nothing one wrote or said is
+/// kept for the next. Its current folder is /work, so that a relative DOS
+/// name "WORK\F.MSG" is the host path "/work/WORK/F.MSG".
+class MemoryRun : private detail::OwnMemoryHost, public host::Context {
  public:
-  RunContext() : host::Context{host::SystemHost(), Said} {}
-  RunContext(const RunContext&) = delete;
-  RunContext& operator=(const RunContext&) = delete;
+  MemoryRun() : host::Context{Files, Said} {}
+  MemoryRun(const MemoryRun&) = delete;
+  MemoryRun& operator=(const MemoryRun&) = delete;
+
+  /// Puts a file holding `bytes` at `path` under the current folder.
+  void Put(std::string_view path, std::string_view bytes) { Files.Put(Here(path), bytes); }
+  /// The bytes of the file at `path` under the current folder; the empty
+  /// text when no file is there.
+  std::string Get(std::string_view path) const { return Files.Get(Here(path)).value_or(""); }
+  /// True when a file or folder is at `path` under the current folder.
+  bool Exists(std::string_view path) const { return Files.Exists(Here(path)); }
+
+ private:
+  static std::string Here(std::string_view path) { return "/work/" + std::string(path); }
 };
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 /// Stops the run with a message: a broken property counts as a crash.
 [[noreturn]] inline void Broken(const char* what) {

@@ -8,9 +8,6 @@
 // without one, nothing is written; no bit of
 // a conference the caller may not use changes; no read is taken for failed.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,8 +77,7 @@ std::string Expected(const std::string& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
-  const fuzz::ScratchFolder scratch;
+  fuzz::MemoryRun cx;
   if (size < 3) return 0;
   // Byte 0: the table's size; byte 1: which conferences may be used; byte 2:
   // the bit field's size and its bits.
@@ -93,26 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BitField before = bits;
   const std::string reply(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-  ::mkdir("WORK", 0777);
-  fuzz::WriteBytes("WORK/F.MSG", reply);
-  // What an earlier input's scan left (the run's last step deletes it).
-  ::unlink("WORK/F.!!!");
-  ::unlink("ORVANEX.TXT");
-  ::unlink("ORVANEX.$$$");
+  cx.Put("WORK/F.MSG", reply);
   const ReplyScanResult result = ScanReplyFile(cx, "WORK\\", "F", table, bits);
   // Whatever its bytes, a file that reads is no read fault.
   if (result.ReadError != 0) fuzz::Broken("a readable reply file taken for a failed read");
-  const std::string temp = fuzz::ReadBytes("WORK/F.!!!");
-  struct stat info;
-  const bool tempExists = ::stat("WORK/F.!!!", &info) == 0;
+  const std::string temp = cx.Get("WORK/F.!!!");
+  const bool tempExists = cx.Exists("WORK/F.!!!");
 
   if (result.ChangesMade) {
     if (!result.CopyComplete) fuzz::Broken("the copy of an intact file is incomplete");
     if (temp != Expected(reply)) fuzz::Broken("ordinary messages not kept whole");
-  } else if (tempExists || ::stat("ORVANEX.TXT", &info) == 0 || ::stat("ORVANEX.$$$", &info) == 0) {
+  } else if (tempExists || cx.Exists("ORVANEX.TXT") || cx.Exists("ORVANEX.$$$")) {
     fuzz::Broken("a reply without control messages was written");
   }
-  if (fuzz::ReadBytes("WORK/F.MSG") != reply) fuzz::Broken("the upload changed during the scan");
+  if (cx.Get("WORK/F.MSG") != reply) fuzz::Broken("the upload changed during the scan");
   if (bits.size() != before.size()) fuzz::Broken("the selection changed size");
   for (std::size_t k = 0; k < bits.size() * 8; ++k) {
     const bool changed = ((bits[k / 8] ^ before[k / 8]) >> (k % 8)) & 1;

@@ -15,10 +15,9 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
-  const fuzz::ScratchFolder scratch;
+  fuzz::MemoryRun cx;
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::WriteBytes("TEXT.TXT", bytes);
+  cx.Put("TEXT.TXT", bytes);
 
   const std::string text = bytes.substr(0, bytes.find('\x1a'));
   std::vector<std::string> expected;

@@ -19,16 +19,15 @@
 using namespace orvanex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::RunContext cx;
-  const fuzz::ScratchFolder scratch;
+  fuzz::MemoryRun cx;
   if (size < 4) return 0;
   HostConfiguration config;
   config.ConferenceNamesFile = "NAMES";
   config.HighestConference = static_cast<std::int16_t>(data[0] | (data[1] << 8));
   const std::size_t userSize = std::min<std::size_t>(size - 4, data[2] | (data[3] << 8));
   const char* bytes = reinterpret_cast<const char*>(data) + 4;
-  fuzz::WriteBytes("USERS.SYS", std::string(bytes, userSize));
-  fuzz::WriteBytes("NAMES.@@@", std::string(bytes + userSize, size - 4 - userSize));
+  cx.Put("USERS.SYS", std::string(bytes, userSize));
+  cx.Put("NAMES.@@@", std::string(bytes + userSize, size - 4 - userSize));
 
   const auto user = ReadUserDoorFile(cx, "USERS.SYS");
   if (!user) fuzz::Broken("an existing user file was not read");
@@ -54,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // user block and the selection and nothing else, and never grows the file.
   UserDoorFile changed = *user;
   if (changed.Misfit.empty()) {
-    const std::string before = fuzz::ReadBytes("USERS.SYS");
+    const std::string before = cx.Get("USERS.SYS");
     std::string why;
     if (!WriteUserDoorFile(cx, "USERS.SYS", changed, why)) {
       fuzz::Broken("a fitting user file not written");
     }
-    const std::string after = fuzz::ReadBytes("USERS.SYS");
+    const std::string after = cx.Get("USERS.SYS");
     if (after.size() != before.size()) fuzz::Broken("the write-back changed the file's size");
     const std::size_t selection = static_cast<std::size_t>(SelectedBitsOffset(changed));
     if (selection < 258) fuzz::Broken("the selection overlaps the user block");
