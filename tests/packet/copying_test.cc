@@ -64,8 +64,8 @@ bool CopyIfNewer(const host::Context& cx, const CopyContext& context, std::strin
 }
 
 TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "PCB/GEN/WELCOME", std::string(10000, 'w'));
   testing::SetLocalTime(board.Dir / "PCB/GEN/WELCOME", 1995, 6, 1, 8, 0);
   std::filesystem::permissions(board.Dir / "PCB/GEN/WELCOME", std::filesystem::perms::owner_read);
@@ -89,8 +89,8 @@ TEST(CopyToWork, CopiesUnderItsOwnNameKeepingItsTime) {
 }
 
 TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "PCB/BLT2", "bulletin");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", 12, 0), "WORK\\BLT-0.12");
   EXPECT_EQ(CopyDestination(board.Context, "PCB\\BLT2", -1, 0), "WORK\\BLT2");
@@ -100,8 +100,8 @@ TEST(CopyToWork, BulletinNumbersGiveBulletinNames) {
 }
 
 TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "PCB/GOODBYE", "bye");
   WriteFile(board.Dir / "PCB/NEWS", "news");
   const std::string longName = "PCB\\" + std::string(60, 'L');
@@ -124,8 +124,8 @@ TEST(CopyToWork, FailedCopiesLeaveNothingAndAreNotListed) {
 }
 
 TEST(CopyToWork, AScreenAlreadyInTheWorkFolderIsKeptAndListed) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "WORK/WELCOME", "the screen");
   EXPECT_TRUE(CopyToWork(cx, board.Context, "WORK\\WELCOME", 0, 0));
   EXPECT_TRUE(CopyToWork(cx, board.Context, "work\\welcome", 0, 0));
@@ -135,8 +135,8 @@ TEST(CopyToWork, AScreenAlreadyInTheWorkFolderIsKeptAndListed) {
 
 #ifndef _WIN32
 TEST(CopyToWork, ACopyThatCannotBeStoredWholeIsDeleted) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "PCB/BIG", std::string(20000, 'b'));
   // A file-size limit makes the disk "full" after 8 KiB.
   struct rlimit old;
@@ -177,8 +177,8 @@ TEST(CopyIfNewer, NeedsAChangeStrictlyAfterTheLastCall) {
 }
 
 TEST(CopyIfNewer, CopiesOnlyNewerFilesUnderTheNameItIsGiven) {
-  const orvanex::testing::SystemContext cx;
   CopyBoard board;
+  const host::Context& cx = board.cx;
   WriteFile(board.Dir / "PCB/OLD", "old");
   testing::SetLocalTime(board.Dir / "PCB/OLD", 2026, 12, 20, 14, 30);
   WriteFile(board.Dir / "PCB/NEW", "new");
