@@ -8,6 +8,7 @@
 #include "settings/program_config.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/memory_host.h"
 #include "support/system_context.h"
 #include "support/temp_files.h"
 
@@ -17,6 +18,9 @@ namespace {
 using testing::CaptureConsole;
 using testing::CrLf;
 using testing::TempDir;
+
+// The readers of PCBOARD.DAT and PCBOARD.SYS are tested on files in memory,
+// in the current folder /work.
 using testing::WriteFile;
 
 TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
@@ -218,16 +222,15 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 #endif
 
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
-  WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
-                                                      {36, "C:\\PCB\\WELCOME"},
-                                                      {47, "C:\\PCB\\GOODBYE"},
-                                                      {108, " 12 conferences"},
-                                                      {251, "MYBBS "}}));
-  HostConfiguration config;
-  const std::string printed =
-      CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
+  memory.Put("/work/PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
+                                                       {36, "C:\\PCB\\WELCOME"},
+                                                       {47, "C:\\PCB\\GOODBYE"},
+                                                       {108, " 12 conferences"},
+                                                       {251, "MYBBS "}}));
+  const HostConfiguration config = ReadHostConfiguration(cx);
+  const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.DAT ... ");
   EXPECT_EQ(config.ConferenceNamesFile, "C:\\PCB\\CNAMES");
   EXPECT_EQ(config.WelcomeFile, "C:\\PCB\\WELCOME");
@@ -237,45 +240,42 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
 }
 
 TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
-  const orvanex::testing::SystemContext cx;
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
   const std::pair<std::string, std::int16_t> cases[] = {
       {"12", 12}, {" 12", 12},     {"12 WORDS", 12},
       {"", 0},    {"-1", -1},      {"abc", 0},
       {"+5", 5},  {"70000", 4464}, {"99999999999999999999999", -1}};
-  TempDir dir;
   for (const auto& [text, value] : cases) {
-    WriteFile(dir / "PCBOARD.DAT", testing::PcboardDat({{108, text}}));
-    HostConfiguration config;
-    CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
+    memory.Put("/work/PCBOARD.DAT", testing::PcboardDat({{108, text}}));
+    const HostConfiguration config = ReadHostConfiguration(cx);
     EXPECT_EQ(config.HighestConference, value) << text;
   }
 }
 
 TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
-  HostConfiguration config;
-  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
+  HostConfiguration config = ReadHostConfiguration(cx);
   EXPECT_EQ(config.ConferenceNamesFile, "");
   EXPECT_EQ(config.HighestConference, 0);
 
   // 250 lines: everything but the packet name.
   std::string lines = testing::PcboardDat({{251, "MYBBS"}, {250, "LAST"}});
   lines.resize(lines.rfind("MYBBS"));
-  WriteFile(dir / "PCBOARD.DAT", lines);
-  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
+  memory.Put("/work/PCBOARD.DAT", lines);
+  config = ReadHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 
   // Millions of lines without a line end are one long line 1.
-  WriteFile(dir / "PCBOARD.DAT", std::string(3'000'000, 'x'));
-  CaptureConsole(cx, dir.Path(), [&] { config = ReadHostConfiguration(cx); });
+  memory.Put("/work/PCBOARD.DAT", std::string(3'000'000, 'x'));
+  config = ReadHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 }
 
 // Only a file with a LF and no CR at all: not a missing one, an empty one, or
 // one line without a line end.
 TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
-  const orvanex::testing::SystemContext cx;
   const std::string crLf = testing::PcboardDat({{31, "CNAMES"}});
   std::string lf;
   std::string cr;
@@ -299,24 +299,25 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
       {"missing", std::nullopt, false},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    if (c.File) WriteFile(dir / "PCBOARD.DAT", *c.File);
-    io::TextReader reader = io::OpenTextFile(cx, dir / "PCBOARD.DAT");
+    testing::MemoryHost memory;
+    const testing::SystemContext cx(memory);
+    if (c.File) memory.Put("/work/PCBOARD.DAT", *c.File);
+    io::TextReader reader = io::OpenTextFile(cx, "PCBOARD.DAT");
     EXPECT_EQ(LoadHostConfiguration(cx, reader).LfWithoutCr, c.LfWithoutCr) << c.What;
   }
 }
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
   std::string bytes = testing::PcboardSys({.FirstName = "FIFTEEN-LETTERS",
                                            .FullName = "JOHN Q PUBLIC",
                                            .MinutesUsed = -25,
                                            .MinutesAllowed = 60,
                                            .DownloadKLimit = 100});
-  WriteFile(dir / "PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
-  std::optional<DoorRecord> record;
-  const std::string printed = CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
+  memory.Put("/work/PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
+  std::optional<DoorRecord> record = ReadDoorRecord(cx);
+  const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.SYS ... ");
   ASSERT_TRUE(record);
   EXPECT_EQ(FirstName(*record), "FIFTEEN-LETTERS");
@@ -327,16 +328,15 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
 }
 
 TEST(DoorRecord, AShortFileLeavesTheRestZero) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
-  WriteFile(dir / "PCBOARD.SYS", std::string(60, 'A'));
-  std::optional<DoorRecord> record;
-  CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
+  memory.Put("/work/PCBOARD.SYS", std::string(60, 'A'));
+  std::optional<DoorRecord> record = ReadDoorRecord(cx);
   ASSERT_TRUE(record);
   EXPECT_EQ(MinutesAllowed(*record), 0);
   EXPECT_EQ(FullName(*record), std::string(25, '\0'));
-  WriteFile(dir / "PCBOARD.SYS", "");
-  CaptureConsole(cx, dir.Path(), [&] { record = ReadDoorRecord(cx); });
+  memory.Put("/work/PCBOARD.SYS", "");
+  record = ReadDoorRecord(cx);
   EXPECT_TRUE(record);
 }
 
