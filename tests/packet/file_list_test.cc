@@ -6,6 +6,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/memory_host.h"
 #include "support/system_context.h"
 #include "support/temp_files.h"
 
@@ -17,7 +18,6 @@ using testing::TempDir;
 using testing::WriteFile;
 
 TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
-  const orvanex::testing::SystemContext cx;
   const std::pair<std::string, std::string> cases[] = {
       {"", "NEW\r\n"},
       {"OLD\r\n", "OLD\r\nNEW\r\n"},
@@ -32,27 +32,28 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
       {std::string(1000, '\x1a'), "NEW\r\n" + std::string(995, '\x1a')},
   };
   for (const auto& [before, after] : cases) {
-    TempDir dir;
-    WriteFile(dir / "LIST", before);
-    FileList list = OpenFileList(cx, dir / "LIST");
+    testing::MemoryHost memory;
+    const testing::SystemContext cx(memory);
+    memory.Put("/work/LIST", before);
+    FileList list = OpenFileList(cx, "LIST");
     AddToFileList(cx, list, "NEW");
     list.File.Close();
-    EXPECT_EQ(ReadFile(dir / "LIST"), after) << before.size();
+    EXPECT_EQ(memory.Get("/work/LIST"), after) << before.size();
   }
 }
 
 TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
   {
-    FileList list = OpenFileList(cx, dir / "LIST");
-    EXPECT_TRUE(testing::FileExists(dir / "LIST"));
+    FileList list = OpenFileList(cx, "LIST");
+    EXPECT_TRUE(memory.Exists("/work/LIST"));
     AddToFileList(cx, list, "C:\\WORK\\DOOR.ID");
   }
-  FileList again = OpenFileList(cx, dir / "LIST");
+  FileList again = OpenFileList(cx, "LIST");
   AddToFileList(cx, again, "C:\\WORK\\DOOR.ID");
   again.File.Close();
-  EXPECT_EQ(ReadFile(dir / "LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
+  EXPECT_EQ(memory.Get("/work/LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
 }
 
 TEST(FileList, AListThatCannotBeOpenedTakesNothing) {
@@ -91,17 +92,17 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
 }
 
 TEST(DoorId, HoldsItsSixLinesAndIsListed) {
-  const orvanex::testing::SystemContext cx;
-  TempDir dir;
-  FileList list = OpenFileList(cx, dir / "LIST");
-  WriteDoorId(cx, dir / "DOOR.ID", list);
+  testing::MemoryHost memory;
+  const testing::SystemContext cx(memory);
+  FileList list = OpenFileList(cx, "LIST");
+  WriteDoorId(cx, "DOOR.ID", list);
   list.File.Close();
-  const std::string door = ReadFile(dir / "DOOR.ID");
+  const std::string door = memory.Get("/work/DOOR.ID").value_or("");
   EXPECT_EQ(door,
             "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"
             "CONTROLNAME = ORVANEX\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n");
   EXPECT_EQ(door.size(), 117u);
-  EXPECT_EQ(ReadFile(dir / "LIST"), dir / "DOOR.ID\r\n");
+  EXPECT_EQ(memory.Get("/work/LIST"), "DOOR.ID\r\n");
 }
 
 }  // namespace
