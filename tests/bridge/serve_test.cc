@@ -150,6 +150,37 @@ TEST_F(ServeTest, ANodeHeldByADoorOfAnotherBridgeWaits) {
   EXPECT_EQ(system_.Doors().size(), 1u);
 }
 
+TEST_F(ServeTest, ARequestAnEarlierBridgeTookIsTakenUpInSweepsAndHoldsItsNode) {
+  memory_.MapDrive('D', "/bbs");
+  const std::string stem = bridge::StemOfFolder("C:\\NODE1");
+  const std::string id = IdOf("C:\\NODE1");
+  system_.Put(stem + ".WAI", bridge::WaitingText(id));
+  system_.Put(stem + ".RUN", "ORVANEX REQUEST\r\nID " + id +
+                                 "\r\nWAIT 60\r\nFOLDER C:\\NODE1\r\nTAIL C:\\WORK\\\r\n");
+  system_.HoldNodeElsewhere("/bbs/NODE1");  // the door that bridge started still runs
+  Pass();
+  EXPECT_TRUE(bridge_.Orphans.empty());
+  Pass(true);
+  ASSERT_EQ(bridge_.Orphans.size(), 1u);
+  EXPECT_TRUE(InQueue(stem + ".RUN"));
+  EXPECT_FALSE(InQueue(stem + ".ANS"));
+  // Its node takes no other request until that door ended.
+  const std::string next = Ask("D:\\NODE1");
+  Pass(true);
+  EXPECT_TRUE(system_.Doors().empty());
+  system_.HoldNodeElsewhere("/bbs/NODE1", false);
+  Pass();
+  EXPECT_EQ(bridge_.Orphans.size(), 1u);  // looked at again in a sweep
+  Pass(true);
+  EXPECT_TRUE(bridge_.Orphans.empty());
+  const std::string what = "the door an earlier bridge started for C:\\NODE1 ended; its console is lost";
+  EXPECT_EQ(Answer(stem), "ORVANEX ANSWER " + id + "\r\nLOST " + what + "\r\n\r\nOrvanex bridge: " +
+                              what + ".\r\n");
+  EXPECT_FALSE(InQueue(stem + ".RUN"));
+  ASSERT_EQ(system_.Doors().size(), 1u);  // the next request, in the same pass
+  EXPECT_TRUE(InQueue(next + ".RUN"));
+}
+
 TEST_F(ServeTest, RunsOnlyWhileItsCallersWaitingMarkIsAtMostTenSecondsOld) {
   struct Case {
     std::int64_t AgeMilliseconds;
