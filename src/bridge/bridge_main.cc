@@ -151,8 +151,8 @@ int main(int argc, char* argv[]) {
         "to the host folder the emulator mounts as that drive");
   }
   if (const host::Status noted =
-          bridgeHost.WriteLockNote(lock, "process " + std::to_string(bridgeHost.ProcessId()) + ", since " +
-                                        system.LocalTimeNow() + "\n");
+          bridgeHost.WriteLockNote(lock, "process " + std::to_string(bridgeHost.ProcessId()) +
+                                             ", since " + system.LocalTimeNow() + "\n");
       !noted) {
     // The lock holds all the same; a second bridge cannot say whose it is.
     host::PrintDiagnostic(cx, "orvanex-bridge: cannot write who holds " + queue + "'s " +

@@ -268,9 +268,9 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
                        "the node's lock file " + LockNameOf(place.Key) + ": " + why);
   }
   std::string why;
-  host::Child child =
-      bridge.System.StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
-                         place.Folder, &lock, why);
+  host::Child child = bridge.System.StartProgram(
+      bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail}, place.Folder, &lock,
+      why);
   if (!child.IsRunning()) {
     bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
     host::PrintDiagnostic(cx, Program(cx) + ": cannot run the door for " +
@@ -342,7 +342,8 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
 
   // Taken: from here on its DOS side can no longer take it back, and it is
   // never run again (the folder is synced before the door starts).
-  if (const host::Status taken = bridge.System.RenameHeld(bridge.Queue, name, Named(stem, kTaken), true);
+  if (const host::Status taken =
+          bridge.System.RenameHeld(bridge.Queue, name, Named(stem, kTaken), true);
       !taken) {
     if (!host::IsAbsence(cx, taken.Error)) {
       SayOnce(cx, bridge, "take", name, entry.Version,
@@ -552,7 +553,8 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
       if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8)))
         AdoptTaken(cx, bridge, name);
     }
-    for (const std::string& name : bridge.System.ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
+    for (const std::string& name :
+         bridge.System.ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
       RemoveLeftover(cx, bridge, name);
     }
     CheckOrphans(cx, bridge);
@@ -642,7 +644,8 @@ int Serve(const host::Context& cx, Bridge& bridge) {
     std::vector<std::intptr_t> ends;
     for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
     // Idle until the folder changes, a door ends or the next sweep is due.
-    const std::int64_t left = kRescanMilliseconds - (bridge.System.MonotonicMilliseconds() - lastSweep);
+    const std::int64_t left =
+        kRescanMilliseconds - (bridge.System.MonotonicMilliseconds() - lastSweep);
     bridge.System.WaitForChange(
         watch, static_cast<int>(std::clamp<std::int64_t>(left, 0, kRescanMilliseconds)), ends);
     FinishJobs(cx, bridge);

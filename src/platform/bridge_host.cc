@@ -53,8 +53,8 @@ class SystemBridge final : public BridgeHost {
   Status IsHostFolder(const std::string& hostPath) override { return host::IsHostFolder(hostPath); }
   std::string FolderKey(const std::string& hostPath) override { return host::FolderKey(hostPath); }
 
-  Child StartProgram(const std::string& program, const CommandLine& line,
-                     const std::string& folder, const FileLock* lock, std::string& why) override {
+  Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+                     const FileLock* lock, std::string& why) override {
     return host::StartProgram(program, line, folder, lock, why);
   }
   std::optional<ChildEnd> ChildEnded(Child& child) override { return host::ChildEnded(child); }

@@ -118,8 +118,7 @@ host::Entry MemoryBridgeHost::LookAt(const host::HeldFolder& folder, std::string
 }
 
 host::HeldNames MemoryBridgeHost::ListHeld(const host::HeldFolder& folder,
-                                           bool (*keep)(std::string_view name),
-                                           std::size_t limit) {
+                                           bool (*keep)(std::string_view name), std::size_t limit) {
   host::HeldNames listed;
   if (!IsQueue(folder)) {
     listed.Error = EBADF;
@@ -258,9 +257,8 @@ std::string MemoryBridgeHost::FolderKey(const std::string& hostPath) {
 // --- The doors --------------------------------------------------------------------
 
 host::Child MemoryBridgeHost::StartProgram(const std::string& program,
-                                           const host::CommandLine& line,
-                                           const std::string& folder, const host::FileLock* lock,
-                                           std::string& why) {
+                                           const host::CommandLine& line, const std::string& folder,
+                                           const host::FileLock* lock, std::string& why) {
   host::Child child;
   if (start_failure_) {
     why = *std::exchange(start_failure_, std::nullopt);

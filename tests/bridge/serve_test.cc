@@ -173,9 +173,10 @@ TEST_F(ServeTest, ARequestAnEarlierBridgeTookIsTakenUpInSweepsAndHoldsItsNode) {
   EXPECT_EQ(bridge_.Orphans.size(), 1u);  // looked at again in a sweep
   Pass(true);
   EXPECT_TRUE(bridge_.Orphans.empty());
-  const std::string what = "the door an earlier bridge started for C:\\NODE1 ended; its console is lost";
-  EXPECT_EQ(Answer(stem), "ORVANEX ANSWER " + id + "\r\nLOST " + what + "\r\n\r\nOrvanex bridge: " +
-                              what + ".\r\n");
+  const std::string what =
+      "the door an earlier bridge started for C:\\NODE1 ended; its console is lost";
+  EXPECT_EQ(Answer(stem), "ORVANEX ANSWER " + id + "\r\nLOST " + what +
+                              "\r\n\r\nOrvanex bridge: " + what + ".\r\n");
   EXPECT_FALSE(InQueue(stem + ".RUN"));
   ASSERT_EQ(system_.Doors().size(), 1u);  // the next request, in the same pass
   EXPECT_TRUE(InQueue(next + ".RUN"));
@@ -209,9 +210,9 @@ TEST_F(ServeTest, RunsOnlyWhileItsCallersWaitingMarkIsAtMostTenSecondsOld) {
     if (c.Runs) continue;
     const std::string why = "its caller no longer waits (" + stem + ".WAI last written " +
                             std::to_string(c.AgeMilliseconds / 1000) + " seconds ago)";
-    EXPECT_EQ(system.Get(stem + ".ANS").value_or(""),
-              "ORVANEX ANSWER " + id + "\r\nREFUSED " + why + "\r\n\r\nOrvanex bridge: " + why +
-                  "; the door did not run.\r\n");
+    EXPECT_EQ(system.Get(stem + ".ANS").value_or(""), "ORVANEX ANSWER " + id + "\r\nREFUSED " +
+                                                          why + "\r\n\r\nOrvanex bridge: " + why +
+                                                          "; the door did not run.\r\n");
     EXPECT_FALSE(system.Get(stem + ".RUN"));
     EXPECT_FALSE(system.Get(stem + ".REQ"));
   }
@@ -264,15 +265,18 @@ TEST_F(ServeTest, RunsAtMostItsNumberOfDoorsAndTheRestInTurn) {
 TEST_F(ServeTest, SweepsFirstAndThenEveryTwoSeconds) {
   const std::string leftover = "0000BEEF.ANS";
   const std::int64_t start = system_.Now();
-  system_.AtWait([&] {  // after the first pass, which swept: an answer no one took, old
-    system_.Put(leftover, "ORVANEX ANSWER 0000BEEF-00000001\r\n", 601 * 1000);
-  });
-  system_.AtWait([&] { EXPECT_TRUE(InQueue(leftover)); });  // the least time between passes
-  system_.AtWait([&] {  // a pass at 100 ms, no sweep
+  // After the first pass, which swept: an answer no one took, old.
+  system_.AtWait(
+      [&] { system_.Put(leftover, "ORVANEX ANSWER 0000BEEF-00000001\r\n", 601 * 1000); });
+  // The least time between two passes.
+  system_.AtWait([&] { EXPECT_TRUE(InQueue(leftover)); });
+  // After a pass at 100 ms, which did not sweep.
+  system_.AtWait([&] {
     EXPECT_EQ(system_.Now(), start + 100);
     EXPECT_TRUE(InQueue(leftover));
   });
-  system_.AtWait([&] {  // the pass at 2 s swept
+  // After the pass at 2 s, which swept.
+  system_.AtWait([&] {
     EXPECT_EQ(system_.Now(), start + 2000);
     EXPECT_FALSE(InQueue(leftover));
   });
