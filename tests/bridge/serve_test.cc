@@ -259,6 +259,30 @@ TEST_F(ServeTest, RunsAtMostItsNumberOfDoorsAndTheRestInTurn) {
   EXPECT_EQ(waiting(), 0);
 }
 
+TEST_F(ServeTest, SaysOnceInASweepThatADoorRunsPastAllItsCallersWait) {
+  Ask("C:\\NODE1");  // WAIT 60, and 600 s more once it is taken
+  Pass();
+  const std::string late =
+      "orvanex-bridge: the door for C:\\NODE1 has run 660 seconds, past all "
+      "its caller's wait; its node takes no other request until it ends";
+  const auto said = [&] {
+    const std::vector<std::string>& lines = memory_.ErrorLines();
+    return std::count(lines.begin(), lines.end(), late);
+  };
+  system_.Advance(660 * 1000);
+  Pass(true);
+  EXPECT_EQ(said(), 0);
+  system_.Advance(1);
+  Pass();
+  EXPECT_EQ(said(), 0);
+  Pass(true);
+  EXPECT_EQ(said(), 1);
+  system_.Advance(60 * 1000);
+  Pass(true);
+  EXPECT_EQ(said(), 1);
+  EXPECT_EQ(bridge_.Running.size(), 1u);  // never cut off
+}
+
 // Serve sweeps (takes up what earlier bridges left, removes old leftovers)
 // on its first pass and then every 2 s. Each step of the script is what
 // happens during one of its waits; a wait nothing ends runs out.
