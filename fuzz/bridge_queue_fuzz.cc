@@ -461,7 +461,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Runnable runnable = RunnableRequests(queue, before);
   const std::vector<int> fifos = OpenFifos(queue, before);
   {
-    bridge::Bridge bridge;
+    bridge::Bridge bridge(host::SystemBridgeHost());
     if (!host::HoldFolder(queue, bridge.Queue)) std::abort();
     bridge.Door = place.Door;
     // Three times: a second request of a node waits for its first one's door.

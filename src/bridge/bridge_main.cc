@@ -10,10 +10,8 @@
 
 #include "bridge/protocol.h"
 #include "bridge/serve.h"
-#include "platform/folder_watch.h"
+#include "platform/bridge_host.h"
 #include "platform/host.h"
-#include "platform/process.h"
-#include "platform/queue_folder.h"
 #include "settings/log_setting.h"
 #include "util/version.h"
 
@@ -52,20 +50,21 @@ std::vector<std::string> MappedDrives(const orvanex::host::Context& cx) {
 
 // Makes, renames and deletes a file of its own in the queue folder: the
 // queue is of no use to a bridge that cannot. Why not, or the empty text.
-std::string QueueRefusal(const orvanex::host::Context& cx, const orvanex::host::HeldFolder& queue) {
+std::string QueueRefusal(const orvanex::host::Context& cx, orvanex::host::BridgeHost& system,
+                         const orvanex::host::HeldFolder& queue) {
   using namespace orvanex::host;
   constexpr std::string_view kTry = "BRIDGE.TRY";
   constexpr std::string_view kTried = "BRIDGE.TRD";
-  DeleteHeld(queue, kTry);
-  DeleteHeld(queue, kTried);
-  if (const Status made = WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
+  system.DeleteHeld(queue, kTry);
+  system.DeleteHeld(queue, kTried);
+  if (const Status made = system.WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
     return "cannot create a file in it: " + ErrorText(cx, made.Error);
   }
-  if (const Status renamed = RenameHeld(queue, kTry, kTried, true); !renamed) {
-    DeleteHeld(queue, kTry);
+  if (const Status renamed = system.RenameHeld(queue, kTry, kTried, true); !renamed) {
+    system.DeleteHeld(queue, kTry);
     return "cannot rename a file in it: " + ErrorText(cx, renamed.Error);
   }
-  if (const Status deleted = DeleteHeld(queue, kTried); !deleted) {
+  if (const Status deleted = system.DeleteHeld(queue, kTried); !deleted) {
     return "cannot delete a file in it: " + ErrorText(cx, deleted.Error);
   }
   return {};
@@ -82,6 +81,7 @@ int CannotServe(const orvanex::host::Context& cx, const std::string& why) {
 int main(int argc, char* argv[]) {
   using namespace orvanex;
   host::Host& system = host::SystemHost();
+  host::BridgeHost& bridgeHost = host::SystemBridgeHost();
   host::Diagnostics diagnostics(system, "orvanex-bridge");
   const host::Context cx{system, diagnostics};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -101,22 +101,22 @@ int main(int argc, char* argv[]) {
   }
   // Stops are caught, and a standard error gone away ends nothing, from
   // before the first line it may say.
-  host::CatchStopRequests();
+  bridgeHost.CatchStopRequests();
   // The doors run in their nodes' folders: they get the log's absolute path,
   // so that they write the one log the bridge writes.
   if (const std::string log = OpenLogNamedByEnvironment(cx); !log.empty()) {
-    host::SetEnvironmentValue("ORVANEX_LOG", log);
+    bridgeHost.SetEnvironmentValue("ORVANEX_LOG", log);
   }
-  bridge::Bridge bridge;
+  bridge::Bridge bridge(bridgeHost);
   const std::string queue = host::AbsoluteHostPath(cx, args[0]);
-  if (const host::Status held = host::HoldFolder(queue, bridge.Queue); !held) {
+  if (const host::Status held = bridgeHost.HoldFolder(queue, bridge.Queue); !held) {
     return CannotServe(
         cx, "the queue folder " + queue + " cannot be used: " + host::ErrorText(cx, held.Error));
   }
   host::FileLock lock;
-  const host::LockResult locked = host::TakeLock(bridge.Queue, bridge::kBridgeLock, lock);
+  const host::LockResult locked = bridgeHost.TakeLock(bridge.Queue, bridge::kBridgeLock, lock);
   if (locked.HeldByOther) {
-    const host::SmallFile note = host::ReadSmallFile(bridge.Queue, bridge::kBridgeLock, 200);
+    const host::SmallFile note = bridgeHost.ReadSmallFile(bridge.Queue, bridge::kBridgeLock, 200);
     std::string holder = note.Read() ? note.Bytes : std::string();
     holder.erase(std::remove_if(holder.begin(), holder.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
@@ -133,14 +133,14 @@ int main(int argc, char* argv[]) {
   }
   // From here a start that cannot serve leaves no lock file behind.
   const auto cannot = [&](const std::string& why) {
-    host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
+    bridgeHost.DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
     return CannotServe(cx, why);
   };
-  if (const std::string why = QueueRefusal(cx, bridge.Queue); !why.empty()) {
+  if (const std::string why = QueueRefusal(cx, bridgeHost, bridge.Queue); !why.empty()) {
     return cannot("the queue folder " + queue + " is of no use: " + why);
   }
-  bridge.Door = host::ProgramBesideThisOne(cx.System, "orvanex");
-  if (bridge.Door.empty() || !host::IsRunnable(bridge.Door)) {
+  bridge.Door = bridgeHost.ProgramBesideThisOne(cx.System, "orvanex");
+  if (bridge.Door.empty() || !bridgeHost.IsRunnable(bridge.Door)) {
     return cannot("the door is not a program beside this one: " +
                   (bridge.Door.empty() ? std::string("orvanex") : bridge.Door));
   }
@@ -151,8 +151,8 @@ int main(int argc, char* argv[]) {
         "to the host folder the emulator mounts as that drive");
   }
   if (const host::Status noted =
-          host::WriteLockNote(lock, "process " + std::to_string(host::ProcessId()) + ", since " +
-                                        system.LocalTimeNow() + "\n");
+          bridgeHost.WriteLockNote(lock, "process " + std::to_string(bridgeHost.ProcessId()) +
+                                             ", since " + system.LocalTimeNow() + "\n");
       !noted) {
     // The lock holds all the same; a second bridge cannot say whose it is.
     host::PrintDiagnostic(cx, "orvanex-bridge: cannot write who holds " + queue + "'s " +
@@ -165,7 +165,7 @@ int main(int argc, char* argv[]) {
                                 (mapped.empty() ? std::string() : "; drives " + mapped) +
                                 "; at most " + std::to_string(bridge.MaxDoors) + " doors at once");
   const int code = bridge::Serve(cx, bridge);
-  host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
-  host::StopDone();
+  bridgeHost.DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
+  bridgeHost.StopDone();
   return code;
 }

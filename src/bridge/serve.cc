@@ -72,7 +72,7 @@ void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
 // Writes the queue folder's names out to the disk; a failure is said once,
 // and again only after a sync has worked since.
 void Sync(const host::Context& cx, Bridge& bridge) {
-  if (const host::Status synced = host::SyncHeld(bridge.Queue); !synced) {
+  if (const host::Status synced = bridge.System.SyncHeld(bridge.Queue); !synced) {
     SayOnce(cx, bridge, "sync", "", 0,
             "cannot sync the queue folder " + bridge.Queue.Path + ": " +
                 host::ErrorText(cx, synced.Error));
@@ -84,7 +84,7 @@ void Sync(const host::Context& cx, Bridge& bridge) {
 // Deletes `name`, a file of the bridge's own; a failure other than its
 // absence is said once.
 void Remove(const host::Context& cx, Bridge& bridge, const std::string& name) {
-  const host::Status removed = host::DeleteHeld(bridge.Queue, name);
+  const host::Status removed = bridge.System.DeleteHeld(bridge.Queue, name);
   if (!removed && !host::IsAbsence(cx, removed.Error)) {
     SayOnce(cx, bridge, "remove", name, 0,
             "cannot remove " + InQueue(bridge, name) + ": " + host::ErrorText(cx, removed.Error));
@@ -100,11 +100,11 @@ bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& ste
   const std::string final = Named(stem, kAnswer);
   // A name in the way (a leftover, or a link someone put there) is removed,
   // never written through.
-  host::DeleteHeld(bridge.Queue, temporary);
-  host::Status done = host::WriteNewFile(bridge.Queue, temporary, answer);
-  if (done) done = host::RenameHeld(bridge.Queue, temporary, final, true);
+  bridge.System.DeleteHeld(bridge.Queue, temporary);
+  host::Status done = bridge.System.WriteNewFile(bridge.Queue, temporary, answer);
+  if (done) done = bridge.System.RenameHeld(bridge.Queue, temporary, final, true);
   if (!done) {
-    host::DeleteHeld(bridge.Queue, temporary);
+    bridge.System.DeleteHeld(bridge.Queue, temporary);
     // Said once while the request stays taken (its NAME.RUN is there), as
     // the answer is written again.
     SayOnce(cx, bridge, "answer", Named(stem, kTaken), 0,
@@ -123,7 +123,7 @@ bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& ste
 std::string GoneRefusal(const host::Context& cx, const Bridge& bridge, const std::string& stem,
                         const std::string& id) {
   const std::string name = Named(stem, kWaiting);
-  const host::SmallFile waiting = host::ReadSmallFile(bridge.Queue, name, kMaxWaitingBytes);
+  const host::SmallFile waiting = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxWaitingBytes);
   if (!waiting.Read()) {
     return "its caller no longer waits (" + name + ": " +
            (waiting.Refusal.empty() ? host::ErrorText(cx, waiting.Error) : waiting.Refusal) + ")";
@@ -172,17 +172,17 @@ std::string LockNameOf(const std::string& nodeKey) {
 // holds while it runs.
 host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder,
                           const std::string& nodeKey, host::FileLock& lock) {
-  return host::TakeNodeLock(bridge.Queue, nodeFolder, LockNameOf(nodeKey), lock);
+  return bridge.System.TakeNodeLock(bridge.Queue, nodeFolder, LockNameOf(nodeKey), lock);
 }
 
 // Puts a request taken back as it was, so that its caller can take it back
 // and rightly say that the door did not run. False when it cannot be.
 bool PutBack(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const std::string request = Named(stem, kRequest);
-  if (!host::RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
+  if (!bridge.System.RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
   Sync(cx, bridge);
   // Not looked at again until it changes: its asker takes it back.
-  bridge.Said["take:" + request] = host::LookAt(bridge.Queue, request).Version;
+  bridge.Said["take:" + request] = bridge.System.LookAt(bridge.Queue, request).Version;
   return true;
 }
 
@@ -211,7 +211,7 @@ struct NodePlace {
   std::string Refusal;
 };
 
-NodePlace PlaceOf(const host::Context& cx, const Request& request) {
+NodePlace PlaceOf(const host::Context& cx, const Bridge& bridge, const Request& request) {
   NodePlace place;
   place.Folder = host::HostPathOf(cx, request.Folder);
   if (place.Folder.empty()) {
@@ -219,12 +219,12 @@ NodePlace PlaceOf(const host::Context& cx, const Request& request) {
                     host::UnmappedDriveReason(cx, request.Folder) + ")";
     return place;
   }
-  if (const host::Status folder = host::IsHostFolder(place.Folder); !folder) {
+  if (const host::Status folder = bridge.System.IsHostFolder(place.Folder); !folder) {
     place.Refusal = "node folder " + request.Folder + " (" + place.Folder +
                     ") is not a folder: " + host::ErrorText(cx, folder.Error);
     return place;
   }
-  place.Key = host::FolderKey(place.Folder);
+  place.Key = bridge.System.FolderKey(place.Folder);
   return place;
 }
 
@@ -233,7 +233,7 @@ NodePlace PlaceOf(const host::Context& cx, const Request& request) {
 // only told whether its node was free, and that is asked again here.
 void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const std::string taken = Named(stem, kTaken);
-  const host::SmallFile read = host::ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
+  const host::SmallFile read = bridge.System.ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
   if (!read.Read()) {
     // With no id to pair an answer with, the request goes back to its asker.
     const std::string why = read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal;
@@ -254,7 +254,7 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   if (std::string why = GoneRefusal(cx, bridge, stem, request.Id); !why.empty()) {
     return RefuseTaken(cx, bridge, stem, request.Id, why);
   }
-  const NodePlace place = PlaceOf(cx, request);
+  const NodePlace place = PlaceOf(cx, bridge, request);
   if (!place.Refusal.empty()) return RefuseTaken(cx, bridge, stem, request.Id, place.Refusal);
   if (NodeBusy(bridge, place.Key))
     return RefuseTaken(cx, bridge, stem, request.Id, "its node has a door running");
@@ -268,11 +268,11 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
                        "the node's lock file " + LockNameOf(place.Key) + ": " + why);
   }
   std::string why;
-  host::Child child =
-      host::StartProgram(bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail},
-                         place.Folder, &lock, why);
+  host::Child child = bridge.System.StartProgram(
+      bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail}, place.Folder, &lock,
+      why);
   if (!child.IsRunning()) {
-    host::DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
+    bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
     host::PrintDiagnostic(cx, Program(cx) + ": cannot run the door for " +
                                   InQueue(bridge, Named(stem, kRequest)) + ": " + why);
     return RefuseTaken(cx, bridge, stem, request.Id, "the door could not be started");
@@ -281,7 +281,7 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   host::Log(cx, Program(cx) + ": " + Named(stem, kRequest) + " from " + request.Folder +
                     ": orvanex" + request.Tail);
   bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key,
-                               std::move(child), host::MonotonicMilliseconds(),
+                               std::move(child), bridge.System.MonotonicMilliseconds(),
                                request.WaitSeconds + kTakenWaitSeconds, false});
 }
 
@@ -316,7 +316,7 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
   if (bridge.Running.size() >= bridge.MaxDoors) return;
 
   // A look first, to leave in the queue a request whose node is busy.
-  const host::SmallFile peek = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
+  const host::SmallFile peek = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!peek.Read()) {
     if (!host::IsAbsence(cx, peek.Error)) {
       SayOnce(cx, bridge, "read", name, entry.Version,
@@ -327,7 +327,7 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
   }
   const ParsedRequest parsed = ParseRequest(peek.Bytes, stem);
   if (parsed.Value && NameRefusal(stem, parsed.Value->Folder).empty()) {
-    const NodePlace place = PlaceOf(cx, *parsed.Value);
+    const NodePlace place = PlaceOf(cx, bridge, *parsed.Value);
     if (!place.Key.empty()) {
       host::FileLock lock;
       if (NodeBusy(bridge, place.Key) ||
@@ -335,14 +335,15 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
         bridge.Waits[name] = Waiting{entry.Version, place.Key};
         return;
       }
-      host::DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
+      bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
     }
   }
   bridge.Waits.erase(name);
 
   // Taken: from here on its DOS side can no longer take it back, and it is
   // never run again (the folder is synced before the door starts).
-  if (const host::Status taken = host::RenameHeld(bridge.Queue, name, Named(stem, kTaken), true);
+  if (const host::Status taken =
+          bridge.System.RenameHeld(bridge.Queue, name, Named(stem, kTaken), true);
       !taken) {
     if (!host::IsAbsence(cx, taken.Error)) {
       SayOnce(cx, bridge, "take", name, entry.Version,
@@ -359,9 +360,9 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
 // side left half written, the waiting marks of DOS sides that ended, and an
 // answer a bridge ended abruptly left half written.
 void RemoveLeftover(const host::Context& cx, Bridge& bridge, const std::string& name) {
-  const host::Entry entry = host::LookAt(bridge.Queue, name);
+  const host::Entry entry = bridge.System.LookAt(bridge.Queue, name);
   if (entry.Failed() || !IsOldLeftover(name, entry.AgeSeconds)) return;
-  if (host::DeleteHeld(bridge.Queue, name)) {
+  if (bridge.System.DeleteHeld(bridge.Queue, name)) {
     host::Log(cx, Program(cx) + ": removed " + InQueue(bridge, name) + ", left " +
                       std::to_string(entry.AgeSeconds) + " seconds ago");
   }
@@ -383,7 +384,7 @@ void SettleOrphan(const host::Context& cx, Bridge& bridge, const std::string& st
 // between writing it and letting the request go.
 bool Answered(const Bridge& bridge, const std::string& stem, const std::string& id) {
   const host::SmallFile answer =
-      host::ReadSmallFile(bridge.Queue, Named(stem, kAnswer), kMaxAnswerHeaderBytes);
+      bridge.System.ReadSmallFile(bridge.Queue, Named(stem, kAnswer), kMaxAnswerHeaderBytes);
   const std::string first = std::string(kAnswerLine) + id + "\r\n";
   return answer.Read() && answer.Bytes.compare(0, first.size(), first) == 0;
 }
@@ -391,17 +392,17 @@ bool Answered(const Bridge& bridge, const std::string& stem, const std::string& 
 // Takes up NAME.RUN, a request an earlier bridge took and did not answer.
 void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name) {
   const std::string stem = name.substr(0, 8);
-  const host::SmallFile read = host::ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
+  const host::SmallFile read = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!read.Read()) {
     if (!host::IsAbsence(cx, read.Error)) {
-      SayOnce(cx, bridge, "read", name, host::LookAt(bridge.Queue, name).Version,
+      SayOnce(cx, bridge, "read", name, bridge.System.LookAt(bridge.Queue, name).Version,
               "cannot read " + InQueue(bridge, name) + ": " +
                   (read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal));
     }
     return;
   }
   const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
-  const NodePlace place = parsed.Value ? PlaceOf(cx, *parsed.Value) : NodePlace{};
+  const NodePlace place = parsed.Value ? PlaceOf(cx, bridge, *parsed.Value) : NodePlace{};
   if (!parsed.Value || place.Key.empty()) {
     host::PrintDiagnostic(
         cx, Program(cx) + ": removed " + InQueue(bridge, name) +
@@ -425,7 +426,7 @@ void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name
     bridge.Orphans.push_back(std::move(orphan));
     return;
   }
-  host::DeleteLockFile(bridge.Queue, orphan.LockName, lock);
+  bridge.System.DeleteLockFile(bridge.Queue, orphan.LockName, lock);
   SettleOrphan(cx, bridge, stem, request.Id,
                "an earlier bridge took the request for " + request.Folder +
                    " and ended before it answered; the door may have run, its console is lost");
@@ -439,7 +440,7 @@ void CheckOrphans(const host::Context& cx, Bridge& bridge) {
       ++orphan;
       continue;
     }
-    host::DeleteLockFile(bridge.Queue, orphan->LockName, lock);
+    bridge.System.DeleteLockFile(bridge.Queue, orphan->LockName, lock);
     const Orphan ended = std::move(*orphan);
     orphan = bridge.Orphans.erase(orphan);
     SettleOrphan(
@@ -451,7 +452,7 @@ void CheckOrphans(const host::Context& cx, Bridge& bridge) {
 // Says once of each door that runs past all its caller's wait (a door that
 // hangs): its node takes no other request until it ends.
 void SayLateDoors(const host::Context& cx, Bridge& bridge) {
-  const std::int64_t now = host::MonotonicMilliseconds();
+  const std::int64_t now = bridge.System.MonotonicMilliseconds();
   for (Job& job : bridge.Running) {
     if (job.SaidLate || now - job.Started <= static_cast<std::int64_t>(job.WaitSeconds) * 1000)
       continue;
@@ -484,7 +485,7 @@ void RetryUnanswered(const host::Context& cx, Bridge& bridge) {
 // each time that changes. A folder removed or replaced ends the bridge: it
 // never follows a replacement, and a removed folder gets no more requests.
 void CheckStanding(const host::Context& cx, Bridge& bridge) {
-  const host::FolderStanding standing = host::StandingOf(bridge.Queue);
+  const host::FolderStanding standing = bridge.System.StandingOf(bridge.Queue);
   const std::string folder = "the queue folder " + bridge.Queue.Path;
   if ((standing == host::FolderStanding::Unreachable) != bridge.Unreachable) {
     bridge.Unreachable = !bridge.Unreachable;
@@ -505,8 +506,8 @@ void CheckStanding(const host::Context& cx, Bridge& bridge) {
 }
 
 // Passes on the door's standard error, a line at a time, with its node named.
-void PassOnErrors(const host::Context& cx, const Job& job) {
-  const host::Captured errors = host::ReadCaptured(job.Child.Errors, kMaxErrorBytes);
+void PassOnErrors(const host::Context& cx, const Bridge& bridge, const Job& job) {
+  const host::Captured errors = bridge.System.ReadCaptured(job.Child.Errors, kMaxErrorBytes);
   std::string_view rest = errors.Bytes;
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -530,7 +531,7 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   if (bridge.Ending) return;
   // The requests and the requests taken are listed alone, so that no number
   // of other names can keep one out of the list.
-  const host::HeldNames listed = host::ListHeld(
+  const host::HeldNames listed = bridge.System.ListHeld(
       bridge.Queue,
       [](std::string_view name) { return IsRequestName(name) || IsQueueName(name, kTaken); },
       kMaxListed);
@@ -552,7 +553,8 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
       if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8)))
         AdoptTaken(cx, bridge, name);
     }
-    for (const std::string& name : host::ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
+    for (const std::string& name :
+         bridge.System.ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
       RemoveLeftover(cx, bridge, name);
     }
     CheckOrphans(cx, bridge);
@@ -562,7 +564,7 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   // The requests in the order they were written, the oldest first.
   std::vector<std::pair<std::string, host::Entry>> requests;
   for (const std::string& name : listed.Names) {
-    if (IsRequestName(name)) requests.emplace_back(name, host::LookAt(bridge.Queue, name));
+    if (IsRequestName(name)) requests.emplace_back(name, bridge.System.LookAt(bridge.Queue, name));
   }
   std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
     return a.second.AgeSeconds > b.second.AgeSeconds;
@@ -573,14 +575,14 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
 bool FinishJobs(const host::Context& cx, Bridge& bridge) {
   bool any = false;
   for (auto job = bridge.Running.begin(); job != bridge.Running.end();) {
-    const std::optional<host::ChildEnd> end = host::ChildEnded(job->Child);
+    const std::optional<host::ChildEnd> end = bridge.System.ChildEnded(job->Child);
     if (!end) {
       ++job;
       continue;
     }
     any = true;
-    PassOnErrors(cx, *job);
-    const host::Captured console = host::ReadCaptured(job->Child.Output, kMaxConsoleBytes);
+    PassOnErrors(cx, bridge, *job);
+    const host::Captured console = bridge.System.ReadCaptured(job->Child.Output, kMaxConsoleBytes);
     std::string answer;
     if (console.Error != 0) {
       const std::string why = host::ErrorText(cx, console.Error);
@@ -604,7 +606,7 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
     // The node's lock file goes with its door.
     host::FileLock lock;
     if (LockNode(bridge, job->NodeFolder, job->NodeKey, lock).Taken()) {
-      host::DeleteLockFile(bridge.Queue, LockNameOf(job->NodeKey), lock);
+      bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(job->NodeKey), lock);
     }
     job = bridge.Running.erase(job);
   }
@@ -614,26 +616,26 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
 int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
   std::string why;
-  if (!host::WatchFolder(watch, bridge.Queue.Path, why)) {
+  if (!bridge.System.WatchFolder(watch, bridge.Queue.Path, why)) {
     host::PrintDiagnostic(
         cx, Program(cx) + ": cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
     return 1;
   }
-  if (!host::IsWatchedBySystem(watch)) {
+  if (!bridge.System.IsWatchedBySystem(watch)) {
     host::Log(cx, Program(cx) + ": the system cannot watch " + bridge.Queue.Path +
                       "; it is looked at every " + std::to_string(kRescanMilliseconds) + " ms");
   }
-  std::int64_t lastSweep = host::MonotonicMilliseconds() - kRescanMilliseconds;
+  std::int64_t lastSweep = bridge.System.MonotonicMilliseconds() - kRescanMilliseconds;
   std::int64_t lastPass = lastSweep;
-  while (!host::StopRequested() && !bridge.Ending) {
-    if (const std::int64_t since = host::MonotonicMilliseconds() - lastPass;
+  while (!bridge.System.StopRequested() && !bridge.Ending) {
+    if (const std::int64_t since = bridge.System.MonotonicMilliseconds() - lastPass;
         since < kMinPassMilliseconds) {
       std::vector<std::intptr_t> ends;
       for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
-      host::WaitForEnds(ends, static_cast<int>(kMinPassMilliseconds - since));
+      bridge.System.WaitForEnds(ends, static_cast<int>(kMinPassMilliseconds - since));
       FinishJobs(cx, bridge);
     }
-    const std::int64_t now = host::MonotonicMilliseconds();
+    const std::int64_t now = bridge.System.MonotonicMilliseconds();
     lastPass = now;
     const bool sweep = now - lastSweep >= kRescanMilliseconds;
     if (sweep) lastSweep = now;
@@ -642,8 +644,9 @@ int Serve(const host::Context& cx, Bridge& bridge) {
     std::vector<std::intptr_t> ends;
     for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
     // Idle until the folder changes, a door ends or the next sweep is due.
-    const std::int64_t left = kRescanMilliseconds - (host::MonotonicMilliseconds() - lastSweep);
-    host::WaitForChange(
+    const std::int64_t left =
+        kRescanMilliseconds - (bridge.System.MonotonicMilliseconds() - lastSweep);
+    bridge.System.WaitForChange(
         watch, static_cast<int>(std::clamp<std::int64_t>(left, 0, kRescanMilliseconds)), ends);
     FinishJobs(cx, bridge);
   }
@@ -651,7 +654,7 @@ int Serve(const host::Context& cx, Bridge& bridge) {
   while (!bridge.Running.empty()) {
     std::vector<std::intptr_t> ends;
     for (const Job& job : bridge.Running) ends.push_back(job.Child.Ended);
-    host::WaitForEnds(ends, 1000);
+    bridge.System.WaitForEnds(ends, 1000);
     FinishJobs(cx, bridge);
   }
   host::Log(cx, Program(cx) + ": stopped");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bridge_host.h"
 #include "platform/process.h"
 #include "platform/queue_folder.h"
 
@@ -55,7 +56,12 @@ struct Waiting {
   std::string NodeKey;
 };
 
+/// The service's state, made with the system it serves through
+/// (host::SystemBridgeHost(), or a test's).
 struct Bridge {
+  explicit Bridge(host::BridgeHost& system) : System(system) {}
+
+  host::BridgeHost& System;
   host::HeldFolder Queue;
   std::string Door;  // the host path of the door's program
   std::size_t MaxDoors = kMaxDoors;

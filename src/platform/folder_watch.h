@@ -15,16 +15,23 @@
 
 namespace orvanex::host {
 
+class BridgeHost;
+
 /// A watched folder. Closed when it goes out of scope.
 struct FolderWatch {
   FolderWatch() = default;
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
+  /// Closed through its Owner when it has one.
   ~FolderWatch();
+  /// The close of a watch the system's WatchFolder made.
+  void CloseOnSystem();
 
   std::string Folder;
   /// The system's watch (inotify's descriptor), or -1 when the folder is polled.
   std::intptr_t Handle = -1;
+  /// The bridge host that watches, none when the system's WatchFolder does.
+  BridgeHost* Owner = nullptr;
 };
 
 /// Starts watching the host folder `folder`: false, with the reason in `why`,

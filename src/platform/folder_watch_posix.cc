@@ -61,7 +61,7 @@ void WaitFor(int fd, int milliseconds, const std::vector<std::intptr_t>& more = 
 
 }  // namespace
 
-FolderWatch::~FolderWatch() {
+void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::close(static_cast<int>(Handle));
 }
 

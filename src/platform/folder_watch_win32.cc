@@ -54,7 +54,7 @@ void SleepUnlessStopped(int milliseconds) {
 
 }  // namespace
 
-FolderWatch::~FolderWatch() {
+void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::FindCloseChangeNotification(reinterpret_cast<HANDLE>(Handle));
 }
 

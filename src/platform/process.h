@@ -13,6 +13,7 @@
 namespace orvanex::host {
 
 class Host;
+class BridgeHost;
 
 class FileLock;
 
@@ -28,8 +29,11 @@ class Child {
   ~Child();
 
   bool IsRunning() const { return Handle != -1; }
-  /// Lets go of its files (and on Windows of its process handle).
+  /// Lets go of its files (and on Windows of its process handle), through
+  /// its Owner when it has one.
   void Close();
+  /// Close for a child the system's StartProgram started.
+  void CloseOnSystem();
 
   /// POSIX: its process id; Windows: its process handle.
   std::intptr_t Handle = -1;
@@ -38,6 +42,8 @@ class Child {
   std::intptr_t Errors = -1;
   /// POSIX: a pipe that comes to its end when the child ends, for the waits.
   std::intptr_t Ended = -1;
+  /// The bridge host that started it, none when the system's StartProgram did.
+  BridgeHost* Owner = nullptr;
 };
 
 /// What a child is started with. POSIX gives it `Words` (argv[1] on). On

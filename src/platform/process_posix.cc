@@ -45,7 +45,7 @@ int UnnamedFile() {
 
 }  // namespace
 
-void Child::Close() {
+void Child::CloseOnSystem() {
   for (std::intptr_t fd : {Output, Errors, Ended}) {
     if (fd != -1) ::close(static_cast<int>(fd));
   }

@@ -65,7 +65,7 @@ HANDLE UnnamedFile() {
 
 }  // namespace
 
-void Child::Close() {
+void Child::CloseOnSystem() {
   // Ended is the process handle itself, closed with it.
   for (std::intptr_t handle : {Handle, Output, Errors}) {
     if (handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle));

@@ -15,6 +15,8 @@
 
 namespace orvanex::host {
 
+class BridgeHost;
+
 /// The queue folder, held open while it lives.
 class HeldFolder {
  public:
@@ -26,7 +28,10 @@ class HeldFolder {
   ~HeldFolder();
 
   bool IsOpen() const { return Handle != -1; }
+  /// Lets go of it, through its Owner when it has one.
   void Close();
+  /// Close for a folder the system's HoldFolder held.
+  void CloseOnSystem();
 
   /// The host path it was held by, for what the bridge says.
   std::string Path;
@@ -35,6 +40,8 @@ class HeldFolder {
   /// The folder's identity when it was held (device and inode, or volume and index).
   std::uint64_t Device = 0;
   std::uint64_t Index = 0;
+  /// The bridge host that holds it, none when the system's HoldFolder does.
+  BridgeHost* Owner = nullptr;
 };
 
 /// Holds the folder at the host path `path` (absolute). Fails, with the
@@ -115,12 +122,17 @@ class FileLock {
   ~FileLock();
 
   bool Held() const { return Handle != -1; }
+  /// Lets go of it, through its Owner when it has one.
   void Release();
+  /// Release for a lock the system's calls took.
+  void ReleaseOnSystem();
 
   std::intptr_t Handle = -1;
   /// True when the lock is a file of the queue folder (which DeleteLockFile
   /// removes), false when it is held on a node's folder itself.
   bool Named = false;
+  /// The bridge host that took it, none when the system's calls did.
+  BridgeHost* Owner = nullptr;
 };
 
 /// How taking a lock went.

@@ -46,7 +46,7 @@ int ErrorOr(int error) { return error != 0 ? error : -1; }
 
 }  // namespace
 
-void HeldFolder::Close() {
+void HeldFolder::CloseOnSystem() {
   if (Handle != -1) ::close(static_cast<int>(Handle));
   Handle = -1;
 }
@@ -218,7 +218,7 @@ Status WriteNewFile(const HeldFolder& folder, std::string_view name, std::string
   return Status();
 }
 
-void FileLock::Release() {
+void FileLock::ReleaseOnSystem() {
   // Closing this descriptor lets the lock go, unless a door given it still runs.
   if (Handle != -1) ::close(static_cast<int>(Handle));
   Handle = -1;

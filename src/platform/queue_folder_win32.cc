@@ -61,7 +61,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-void HeldFolder::Close() {
+void HeldFolder::CloseOnSystem() {
   if (Handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
   Handle = -1;
 }
@@ -216,7 +216,7 @@ Status WriteNewFile(const HeldFolder& folder, std::string_view name, std::string
   return Status();
 }
 
-void FileLock::Release() {
+void FileLock::ReleaseOnSystem() {
   // Closing this handle lets the lock go, unless a door given it still runs.
   if (Handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
   Handle = -1;
