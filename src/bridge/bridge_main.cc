@@ -56,13 +56,15 @@ std::string QueueRefusal(const orvanex::host::Context& cx, const orvanex::host::
   using namespace orvanex::host;
   constexpr std::string_view kTry = "BRIDGE.TRY";
   constexpr std::string_view kTried = "BRIDGE.TRD";
-  DeleteHeld(queue, kTry);
-  DeleteHeld(queue, kTried);
+  // Leftovers of an earlier try; one that cannot go makes a step below fail,
+  // which is said.
+  (void)DeleteHeld(queue, kTry);
+  (void)DeleteHeld(queue, kTried);
   if (const Status made = WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
     return "cannot create a file in it: " + ErrorText(cx, made.Error);
   }
   if (const Status renamed = RenameHeld(queue, kTry, kTried, true); !renamed) {
-    DeleteHeld(queue, kTry);
+    (void)DeleteHeld(queue, kTry);  // best effort: the rename's failure is said
     return "cannot rename a file in it: " + ErrorText(cx, renamed.Error);
   }
   if (const Status deleted = DeleteHeld(queue, kTried); !deleted) {

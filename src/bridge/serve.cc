@@ -99,12 +99,13 @@ bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& ste
   const std::string temporary = Named(stem, kTemporaryAnswer);
   const std::string final = Named(stem, kAnswer);
   // A name in the way (a leftover, or a link someone put there) is removed,
-  // never written through.
-  host::DeleteHeld(bridge.Queue, temporary);
+  // never written through; one that cannot be removed makes the new file's
+  // creation fail, which is said.
+  (void)host::DeleteHeld(bridge.Queue, temporary);
   host::Status done = host::WriteNewFile(bridge.Queue, temporary, answer);
   if (done) done = host::RenameHeld(bridge.Queue, temporary, final, true);
   if (!done) {
-    host::DeleteHeld(bridge.Queue, temporary);
+    (void)host::DeleteHeld(bridge.Queue, temporary);  // best effort: the failure is said below
     // Said once while the request stays taken (its NAME.RUN is there), as
     // the answer is written again.
     SayOnce(cx, bridge, "answer", Named(stem, kTaken), 0,

@@ -85,7 +85,8 @@ void Diagnostics::Log(std::string_view text) {
   line += EscapeControlBytes(text);  // one line, one record, whatever a board file holds
   line += host_.LineEnd();
   // One write a line: appended, the lines of several nodes never mix.
-  host_.Append(log_, line);
+  // The log is best effort: a line that cannot be written is not said again.
+  (void)host_.Append(log_, line);
 }
 
 // --- The process and the console --------------------------------------------
@@ -135,7 +136,7 @@ std::string ErrorText(const Context& cx, int error) {
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    (void)Close();  // the file replaced is closed as at the end of its scope
     Handle = other.Handle;
     Owner = other.Owner;
     HostPath = std::move(other.HostPath);
@@ -203,12 +204,12 @@ bool IsFolder(const Context& cx, std::string_view dosName) {
 // opened (the empty name, an unmapped drive) is not open, and the call fails.
 
 IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->ReadAt(file, offset, buffer, size);
 }
 
 IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->WriteAt(file, offset, data, size);
 }
 
@@ -223,12 +224,12 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 }
 
 IoResult FileSize(const File& file) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->FileSize(file);
 }
 
 StampResult GetFileStamp(const File& file) {
-  if (file.Owner == nullptr) return StampResult{std::nullopt, -1};
+  if (file.Owner == nullptr) return StampResult::Failed(-1);
   return file.Owner->GetFileStamp(file);
 }
 
@@ -348,11 +349,11 @@ CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, st
   std::vector<char> buffer(kCopyPiece);
   for (;;) {
     const IoResult got = host.ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got.Failed()) return CopyResult{CopyResult::ReadFailed, got.Error};
-    if (got.Bytes == 0) return CopyResult{};
-    const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got));
-    if (put.Bytes != got.Bytes) return CopyResult{CopyResult::WriteFailed, put.Error};
-    offset += got;
+    if (!got) return CopyResult{CopyResult::ReadFailed, got.Error};
+    if (*got == 0) return CopyResult{};
+    const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(*got));
+    if (!put || *put != *got) return CopyResult{CopyResult::WriteFailed, put.Error};
+    offset += *got;
   }
 }
 

@@ -36,7 +36,7 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
     WriteFile(dir / "LIST", before);
     FileList list = OpenFileList(cx, dir / "LIST");
     AddToFileList(cx, list, "NEW");
-    list.File.Close();
+    EXPECT_TRUE(list.File.Close().Ok());
     EXPECT_EQ(ReadFile(dir / "LIST"), after) << before.size();
   }
 }
@@ -51,7 +51,7 @@ TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
   }
   FileList again = OpenFileList(cx, dir / "LIST");
   AddToFileList(cx, again, "C:\\WORK\\DOOR.ID");
-  again.File.Close();
+  EXPECT_TRUE(again.File.Close().Ok());
   EXPECT_EQ(ReadFile(dir / "LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
 }
 
@@ -83,7 +83,7 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
     ::testing::internal::CaptureStderr();
     FileList list = OpenFileList(cx, dir / "LIST");
     AddToFileList(cx, list, "NEW");
-    list.File.Close();
+    (void)list.File.Close();  // the fault may have left it unopened
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(dir / "LIST"), after) << fault;
     EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << fault << said;
@@ -95,7 +95,7 @@ TEST(DoorId, HoldsItsSixLinesAndIsListed) {
   TempDir dir;
   FileList list = OpenFileList(cx, dir / "LIST");
   WriteDoorId(cx, dir / "DOOR.ID", list);
-  list.File.Close();
+  EXPECT_TRUE(list.File.Close().Ok());
   const std::string door = ReadFile(dir / "DOOR.ID");
   EXPECT_EQ(door,
             "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"

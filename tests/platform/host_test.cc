@@ -78,14 +78,14 @@ TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
   TempDir dir;
   File file = CreateFile(cx, dir / "F.BIN");
   ASSERT_TRUE(file.IsOpen());
-  EXPECT_EQ(WriteAt(file, 4, "DATA", 4), 4);
-  EXPECT_EQ(FileSize(file), 8);
+  EXPECT_EQ(WriteAt(file, 4, "DATA", 4).Value(), 4);
+  EXPECT_EQ(FileSize(file).Value(), 8);
   char buffer[16] = {};
-  EXPECT_EQ(ReadAt(file, 2, buffer, sizeof buffer), 6);
+  EXPECT_EQ(ReadAt(file, 2, buffer, sizeof buffer).Value(), 6);
   EXPECT_EQ(std::string(buffer, 6), std::string("\0\0DATA", 6));
-  EXPECT_EQ(ReadAt(file, -1, buffer, 1), -1);
-  EXPECT_EQ(WriteAt(file, -1, buffer, 1), -1);
-  EXPECT_EQ(ReadAt(File(), 0, buffer, 1), -1);
+  EXPECT_FALSE(ReadAt(file, -1, buffer, 1).Ok());
+  EXPECT_FALSE(WriteAt(file, -1, buffer, 1).Ok());
+  EXPECT_FALSE(ReadAt(File(), 0, buffer, 1).Ok());
 }
 
 TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
@@ -102,10 +102,10 @@ TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
     EXPECT_NE(error, 0);
     EXPECT_NE(ErrorText(cx, error), "");
   }
-  EXPECT_TRUE(put.Failed());
+  EXPECT_TRUE(!put.Ok());
   EXPECT_FALSE(renamed.Ok());
   EXPECT_EQ(ReadFile(dir / "HERE"), "x");
-  readOnly.Close();  // Windows renames no file that is open
+  EXPECT_TRUE(readOnly.Close().Ok());  // Windows renames no file that is open
   EXPECT_TRUE(ReplaceFile(cx, dir / "HERE", dir / "THERE").Ok());
   EXPECT_EQ(OpenForReading(cx, dir / "MISSING").Error, renamed.Error);  // the same "no such file"
 }
@@ -121,7 +121,7 @@ TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "OLD.TXT", "old");
-  EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")), 0);
+  EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")).Value(), 0);
   WriteFile(dir / "RO.TXT", "keep");
   std::filesystem::permissions(dir / "RO.TXT", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |
