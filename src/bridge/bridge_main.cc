@@ -75,7 +75,7 @@ std::string QueueRefusal(const orvanex::host::Context& cx, const orvanex::host::
 
 // Ends the start with one line that says what is wrong.
 int CannotServe(const orvanex::host::Context& cx, const std::string& why) {
-  orvanex::host::PrintDiagnostic(cx, "orvanex-bridge: " + why);
+  orvanex::host::Say(cx, why);
   return 1;
 }
 
@@ -157,15 +157,14 @@ int main(int argc, char* argv[]) {
                                         system.LocalTimeNow() + "\n");
       !noted) {
     // The lock holds all the same; a second bridge cannot say whose it is.
-    host::PrintDiagnostic(cx, "orvanex-bridge: cannot write who holds " + queue + "'s " +
-                                  std::string(bridge::kBridgeLock) + ": " +
-                                  host::ErrorText(cx, noted.Error));
+    host::Say(cx, "cannot write who holds " + queue + "'s " + std::string(bridge::kBridgeLock) +
+                      ": " + host::ErrorText(cx, noted.Error));
   }
   std::string mapped;
   for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
-  host::PrintDiagnostic(cx, "orvanex-bridge: serving " + queue + " with the door " + bridge.Door +
-                                (mapped.empty() ? std::string() : "; drives " + mapped) +
-                                "; at most " + std::to_string(bridge.MaxDoors) + " doors at once");
+  host::Say(cx, "serving " + queue + " with the door " + bridge.Door +
+                    (mapped.empty() ? std::string() : "; drives " + mapped) + "; at most " +
+                    std::to_string(bridge.MaxDoors) + " doors at once");
   const int code = bridge::Serve(cx, bridge);
   host::DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
   host::StopDone();

@@ -315,6 +315,11 @@ std::string CreateFailureText(const Context& cx, std::string_view dosName, const
 /// lines, and puts it in the log when one is open.
 void PrintDiagnostic(const Context& cx, std::string_view text);
 
+/// Prints "PROGRAM: TEXT" as PrintDiagnostic does, PROGRAM the name the run's
+/// Diagnostics was made with ("orvanex", "orvanex-inspect",
+/// "orvanex-bridge"): the program's own line.
+void Say(const Context& cx, std::string_view text);
+
 // --- The log --------------------------------------------------------------
 
 /// Opens the log, the host file `hostPath` (relative to the current folder),
@@ -473,6 +478,8 @@ class Diagnostics {
 
   /// Prints a line on standard error and puts it in the log.
   void Say(std::string_view text);
+  /// Says "PROGRAM: TEXT", the line beginning with the program's name.
+  void SayAsProgram(std::string_view text);
   /// True the first time `kind` is reported of `name` in the run.
   bool FirstReport(std::string_view kind, std::string_view name);
   /// Opens the log (see OpenLog).

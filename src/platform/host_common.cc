@@ -43,8 +43,7 @@ void NoteDrive(const Context& cx, std::string_view dosName) {
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
   const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
                                                  : UnmappedDriveReason(cx, dosName);
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
-                  ": is not mapped; " + what);
+  diagnostics.SayAsProgram(std::string("drive ") + letter + ": is not mapped; " + what);
 }
 
 }  // namespace
@@ -54,6 +53,10 @@ void NoteDrive(const Context& cx, std::string_view dosName) {
 void Diagnostics::Say(std::string_view text) {
   host_.WriteErrorLine(text);
   Log(text);
+}
+
+void Diagnostics::SayAsProgram(std::string_view text) {
+  Say(program_name_ + ": " + std::string(text));
 }
 
 bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
@@ -361,6 +364,8 @@ CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, st
 
 void PrintDiagnostic(const Context& cx, std::string_view text) { cx.Report.Say(text); }
 
+void Say(const Context& cx, std::string_view text) { cx.Report.SayAsProgram(text); }
+
 std::string_view ProgramName(const Context& cx) { return cx.Report.ProgramName(); }
 
 bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why) {
@@ -373,8 +378,8 @@ void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& f
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
   Diagnostics& diagnostics = cx.Report;
   if (!diagnostics.FirstReport("open", dosName)) return;
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
+  diagnostics.SayAsProgram("cannot open " + std::string(dosName) + " (" +
+                           AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
 }
 
 bool IsAbsence(const Context& cx, int error) { return cx.System.IsAbsence(error); }
@@ -384,16 +389,16 @@ void ReportCannotRead(const Context& cx, std::string_view dosName, const File& f
   if (file.HostPath.empty() || !diagnostics.FirstReport("read", dosName)) return;
   // A failed call that left no reason still failed.
   const std::string reason = error != 0 ? ErrorText(cx, error) : "the read failed";
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot read " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
+  diagnostics.SayAsProgram("cannot read " + std::string(dosName) + " (" +
+                           AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
 }
 
 void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason) {
   const std::string hostPath = HostPathOf(cx, dosName);
   Diagnostics& diagnostics = cx.Report;
   if (hostPath.empty() || !diagnostics.FirstReport("write", dosName)) return;
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot write " +
-                  std::string(dosName) + " (" + hostPath + "): " + std::string(reason));
+  diagnostics.SayAsProgram("cannot write " + std::string(dosName) + " (" + hostPath +
+                           "): " + std::string(reason));
 }
 
 std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file) {

@@ -297,9 +297,8 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
     return result;
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
-    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
-                                  ": warning: " + result.ReplyFilePath + " (" +
-                                  host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
+    host::Say(cx, "warning: " + result.ReplyFilePath + " (" +
+                      host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
   }
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 

@@ -107,9 +107,8 @@ std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadab
   host::Print(cx, " ... ");
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
-    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
-                                  ": warning: " + std::string(kDoorRecordFile) + " (" +
-                                  host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
+    host::Say(cx, "warning: " + std::string(kDoorRecordFile) + " (" +
+                      host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
   }
   return record;
 }

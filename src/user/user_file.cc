@@ -188,9 +188,8 @@ std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::strin
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
-    host::PrintDiagnostic(
-        cx, std::string(host::ProgramName(cx)) + ": warning: " + std::string(name) + " (" +
-                host::HostPathOf(cx, name) + ") does not fit its header: " + user.Misfit);
+    host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name) +
+                      ") does not fit its header: " + user.Misfit);
   }
   return user;
 }
