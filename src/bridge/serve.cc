@@ -601,9 +601,9 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
 
 int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
-  std::string why;
-  if (!host::WatchFolder(watch, bridge.Queue.Path, why)) {
-    host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
+  if (const host::Status watching = host::WatchFolder(watch, bridge.Queue.Path); !watching) {
+    host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path + ": " +
+                      host::ErrorText(cx, watching.Error));
     return 1;
   }
   if (!host::IsWatchedBySystem(watch)) {

@@ -324,9 +324,9 @@ void Say(const Context& cx, std::string_view text);
 
 /// Opens the log, the host file `hostPath` (relative to the current folder),
 /// for appending, creating it when missing; it is shared, so that the nodes of
-/// a board can write one log together. False, with the system's reason in
-/// `why`, when it cannot be opened: the run goes on without it.
-bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why);
+/// a board can write one log together. The system's error when it cannot be
+/// opened: the run goes on without it.
+Status OpenLog(const Context& cx, std::string_view hostPath);
 
 /// Appends "YYYY-MM-DD HH:MM:SS FOLDER TEXT" and the host's line end to the
 /// log, in one write: the local time, and the absolute path of the current
@@ -483,7 +483,7 @@ class Diagnostics {
   /// True the first time `kind` is reported of `name` in the run.
   bool FirstReport(std::string_view kind, std::string_view name);
   /// Opens the log (see OpenLog).
-  bool OpenLog(std::string_view hostPath, std::string& why);
+  Status OpenLog(std::string_view hostPath);
   /// Appends a line to the log (see Log).
   void Log(std::string_view text);
 

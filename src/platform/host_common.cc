@@ -68,14 +68,11 @@ bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
   return true;
 }
 
-bool Diagnostics::OpenLog(std::string_view hostPath, std::string& why) {
+Status Diagnostics::OpenLog(std::string_view hostPath) {
   File log = host_.OpenHostPathForAppending(hostPath);
-  if (!log.IsOpen()) {
-    why = host_.ErrorText(log.Error);
-    return false;
-  }
+  if (!log.IsOpen()) return Status::Failed(log.Error);
   log_ = std::move(log);
-  return true;
+  return Status::Done();
 }
 
 void Diagnostics::Log(std::string_view text) {
@@ -368,9 +365,7 @@ void Say(const Context& cx, std::string_view text) { cx.Report.SayAsProgram(text
 
 std::string_view ProgramName(const Context& cx) { return cx.Report.ProgramName(); }
 
-bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why) {
-  return cx.Report.OpenLog(hostPath, why);
-}
+Status OpenLog(const Context& cx, std::string_view hostPath) { return cx.Report.OpenLog(hostPath); }
 
 void Log(const Context& cx, std::string_view text) { cx.Report.Log(text); }
 

@@ -14,9 +14,8 @@ std::string OpenLogNamedByEnvironment(const host::Context& cx) {
     return {};
   }
   const std::string path = host::AbsoluteHostPath(cx, *name);
-  std::string why;
-  if (!host::OpenLog(cx, *name, why)) {
-    host::Say(cx, "cannot write ORVANEX_LOG (" + path + "): " + why);
+  if (const host::Status opened = host::OpenLog(cx, *name); !opened) {
+    host::Say(cx, "cannot write ORVANEX_LOG (" + path + "): " + host::ErrorText(cx, opened.Error));
     return {};
   }
   return path;
