@@ -16,6 +16,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/memory_host.h"
 #include "support/system_context.h"
 #include "support/temp_files.h"
 
@@ -71,6 +72,45 @@ TEST(Drives, AnUnmappedDrivesReasonNamesItsVariable) {
   ::unsetenv("ORVANEX_DRIVE_P");
   EXPECT_EQ(UnmappedDriveReason(cx, "P:\\X"), "ORVANEX_DRIVE_P is not set");
 #endif
+}
+
+TEST(Outcomes, AResultIsItsValueOrTheSystemsErrorAndAFailureNeverLacksOne) {
+  const Result<std::int64_t> done = Result<std::int64_t>::Done(0);
+  EXPECT_TRUE(done.Ok());
+  EXPECT_TRUE(static_cast<bool>(done));
+  EXPECT_EQ(done.Value(), 0);  // a count of none is a value, not a failure
+  EXPECT_EQ(done.Error, 0);
+  EXPECT_EQ(done.ValueOr(7), 0);
+
+  const Result<std::int64_t> failed = Result<std::int64_t>::Failed(13);
+  EXPECT_FALSE(failed.Ok());
+  EXPECT_FALSE(static_cast<bool>(failed));
+  EXPECT_EQ(failed.Error, 13);
+  EXPECT_EQ(failed.ValueOr(7), 7);
+  // A failure the system gave no code for still reads as one.
+  EXPECT_EQ(Result<std::int64_t>::Failed(0).Error, -1);
+  EXPECT_FALSE(Result<std::int64_t>::Failed(0).Ok());
+
+  const Result<FileStamp> stamp = Result<FileStamp>::Done(FileStamp{2024, 2, 29, 23, 59, 5, 6});
+  EXPECT_EQ(stamp->Day, 29);
+  EXPECT_EQ((*stamp).Nanoseconds, 6);
+
+  EXPECT_TRUE(Status::Done().Ok());
+  EXPECT_EQ(Status::Failed(13).Error, 13);
+  EXPECT_EQ(Status::Failed(0).Error, -1);
+  EXPECT_FALSE(static_cast<bool>(Status::Failed(0)));
+}
+
+TEST(Outcomes, TheProgramsOwnLinesBeginWithTheNameItsDiagnosticsWasMadeWith) {
+  for (const std::string_view program : {"orvanex", "orvanex-inspect", "orvanex-bridge"}) {
+    orvanex::testing::MemoryHost system;
+    Diagnostics report(system, program);
+    const Context cx{system, report};
+    Say(cx, "cannot go on: X");
+    PrintDiagnostic(cx, "as given");
+    EXPECT_EQ(system.ErrorLines(),
+              (std::vector<std::string>{std::string(program) + ": cannot go on: X", "as given"}));
+  }
 }
 
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
