@@ -22,8 +22,8 @@ void SayCannotWrite(const host::Context& cx, std::string_view dosName,
 bool RemoveOlderReport(const host::Context& cx) {
   if (!host::ReplaceFile(cx, kReportFile, kReportTempFile))
     return host::DeleteFile(cx, kReportFile).Ok();
-  // Under its scratch name the older report is no caller's any more: a
-  // scratch file left is written over by the next report.
+  // Best effort: under its scratch name the older report is no one's any
+  // more, and the next report's scratch file is created empty.
   (void)host::DeleteFile(cx, kReportTempFile);
   return true;
 }
