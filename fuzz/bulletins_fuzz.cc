@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context.LastCallTime = "00:00 ";
   context.List = &fileList;
   ScanBulletins(cx, context, flags, "BLT.LST");
-  fileList.File.Close();
+  (void)fileList.File.Close();  // only to read the list back: its entries are checked
 
   const std::string listed = cx.Get("WORK/FILES.LST");
   for (std::size_t start = 0; start < listed.size();) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string::npos) fuzz::Broken("an entry without its line end");
     std::string path = listed.substr(start, end - start);
     if (!host::CanOpenForReading(cx, path)) fuzz::Broken("a listed file that is not there");
-    host::DeleteFile(cx, path);
+    (void)host::DeleteFile(cx, path);  // clearing for the next input: best effort
     start = end + 2;
   }
   return 0;

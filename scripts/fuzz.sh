@@ -11,7 +11,7 @@ seconds=${ORVANEX_FUZZ_SECONDS:-30}
 
 scripts/install-deps.sh fuzz
 
-CXX=clang++ cmake -S . -B build-fuzz -DORVANEX_FUZZ=ON -DORVANEX_TESTS=OFF \
+CXX=clang++ cmake -S . -B build-fuzz -DORVANEX_FUZZ=ON -DORVANEX_TESTS=OFF -DORVANEX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 

@@ -60,7 +60,8 @@ for target in "${targets[@]}"; do
   wineserver=$(dirname "$wine")/wineserver
   [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
   echo "== Windows build $target: building"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVANEX_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
 
   # A wine of our own, kept alive for the whole run: a cold start costs

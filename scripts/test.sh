@@ -2,7 +2,8 @@
 # Builds Orvanex and runs every test, in stages: the tests; the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer; the Windows
 # builds, 64-bit and 32-bit, tested under wine; a bounded fuzz run of every
-# input the program parses. Installs what a fresh Debian machine lacks first.
+# input the program parses. Every build treats a compiler warning as an
+# error (ORVANEX_WERROR). Installs what a fresh Debian machine lacks first.
 # Every stage runs, and the last line counts the tests of them all:
 # "N passed, M failed"; the command fails when any stage did. A program of the
 # build still running after a stage's tests (see scripts/end-leftovers.sh) is
@@ -97,7 +98,7 @@ stage() {
 }
 
 tests() {
-  cmake -S . -B "$1" "${@:2}" >/dev/null && cmake --build "$1" -j "$jobs" &&
+  cmake -S . -B "$1" -DORVANEX_WERROR=ON "${@:2}" >/dev/null && cmake --build "$1" -j "$jobs" &&
     ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 export -f tests

@@ -55,13 +55,15 @@ std::string QueueRefusal(const orvanex::host::Context& cx, orvanex::host::Bridge
   using namespace orvanex::host;
   constexpr std::string_view kTry = "BRIDGE.TRY";
   constexpr std::string_view kTried = "BRIDGE.TRD";
-  system.DeleteHeld(queue, kTry);
-  system.DeleteHeld(queue, kTried);
+  // Leftovers of an earlier try; one that cannot go makes a step below fail,
+  // which is said.
+  (void)system.DeleteHeld(queue, kTry);
+  (void)system.DeleteHeld(queue, kTried);
   if (const Status made = system.WriteNewFile(queue, kTry, "orvanex-bridge\n"); !made) {
     return "cannot create a file in it: " + ErrorText(cx, made.Error);
   }
   if (const Status renamed = system.RenameHeld(queue, kTry, kTried, true); !renamed) {
-    system.DeleteHeld(queue, kTry);
+    (void)system.DeleteHeld(queue, kTry);  // best effort: the rename's failure is said
     return "cannot rename a file in it: " + ErrorText(cx, renamed.Error);
   }
   if (const Status deleted = system.DeleteHeld(queue, kTried); !deleted) {
@@ -72,7 +74,7 @@ std::string QueueRefusal(const orvanex::host::Context& cx, orvanex::host::Bridge
 
 // Ends the start with one line that says what is wrong.
 int CannotServe(const orvanex::host::Context& cx, const std::string& why) {
-  orvanex::host::PrintDiagnostic(cx, "orvanex-bridge: " + why);
+  orvanex::host::Say(cx, why);
   return 1;
 }
 
@@ -155,15 +157,14 @@ int main(int argc, char* argv[]) {
                                              ", since " + system.LocalTimeNow() + "\n");
       !noted) {
     // The lock holds all the same; a second bridge cannot say whose it is.
-    host::PrintDiagnostic(cx, "orvanex-bridge: cannot write who holds " + queue + "'s " +
-                                  std::string(bridge::kBridgeLock) + ": " +
-                                  host::ErrorText(cx, noted.Error));
+    host::Say(cx, "cannot write who holds " + queue + "'s " + std::string(bridge::kBridgeLock) +
+                      ": " + host::ErrorText(cx, noted.Error));
   }
   std::string mapped;
   for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
-  host::PrintDiagnostic(cx, "orvanex-bridge: serving " + queue + " with the door " + bridge.Door +
-                                (mapped.empty() ? std::string() : "; drives " + mapped) +
-                                "; at most " + std::to_string(bridge.MaxDoors) + " doors at once");
+  host::Say(cx, "serving " + queue + " with the door " + bridge.Door +
+                    (mapped.empty() ? std::string() : "; drives " + mapped) + "; at most " +
+                    std::to_string(bridge.MaxDoors) + " doors at once");
   const int code = bridge::Serve(cx, bridge);
   bridgeHost.DeleteLockFile(bridge.Queue, bridge::kBridgeLock, lock);
   bridgeHost.StopDone();

@@ -47,7 +47,7 @@ void SayOnce(const host::Context& cx, Bridge& bridge, std::string_view kind, std
   const auto found = bridge.Said.find(key);
   if (found != bridge.Said.end() && found->second == version) return;
   bridge.Said[key] = version;
-  host::PrintDiagnostic(cx, Program(cx) + ": " + text);
+  host::Say(cx, text);
 }
 
 bool SaidOf(const Bridge& bridge, std::string_view kind, std::string_view name,
@@ -99,12 +99,13 @@ bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& ste
   const std::string temporary = Named(stem, kTemporaryAnswer);
   const std::string final = Named(stem, kAnswer);
   // A name in the way (a leftover, or a link someone put there) is removed,
-  // never written through.
-  bridge.System.DeleteHeld(bridge.Queue, temporary);
+  // never written through; one that cannot be removed makes the new file's
+  // creation fail, which is said.
+  (void)bridge.System.DeleteHeld(bridge.Queue, temporary);
   host::Status done = bridge.System.WriteNewFile(bridge.Queue, temporary, answer);
   if (done) done = bridge.System.RenameHeld(bridge.Queue, temporary, final, true);
   if (!done) {
-    bridge.System.DeleteHeld(bridge.Queue, temporary);
+    (void)bridge.System.DeleteHeld(bridge.Queue, temporary);  // best effort: the failure is said below
     // Said once while the request stays taken (its NAME.RUN is there), as
     // the answer is written again.
     SayOnce(cx, bridge, "answer", Named(stem, kTaken), 0,
@@ -191,8 +192,7 @@ bool PutBack(const host::Context& cx, Bridge& bridge, const std::string& stem) {
 // takes it back and rightly says that the door did not run.
 void RefuseTaken(const host::Context& cx, Bridge& bridge, const std::string& stem,
                  const std::string& id, const std::string& why) {
-  host::PrintDiagnostic(
-      cx, Program(cx) + ": refused " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+  host::Say(cx, "refused " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
   const std::string pairedBy = id.empty() ? stem : id;
   std::string answer = RefusedAnswer(pairedBy, why);
   if (WriteAnswer(cx, bridge, stem, answer)) {
@@ -237,8 +237,7 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   if (!read.Read()) {
     // With no id to pair an answer with, the request goes back to its asker.
     const std::string why = read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal;
-    host::PrintDiagnostic(
-        cx, Program(cx) + ": cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
+    host::Say(cx, "cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
     if (!PutBack(cx, bridge, stem)) RefuseTaken(cx, bridge, stem, "", "cannot read it: " + why);
     return;
   }
@@ -273,8 +272,7 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
       why);
   if (!child.IsRunning()) {
     bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
-    host::PrintDiagnostic(cx, Program(cx) + ": cannot run the door for " +
-                                  InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+    host::Say(cx, "cannot run the door for " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
     return RefuseTaken(cx, bridge, stem, request.Id, "the door could not be started");
   }
   lock.Release();  // the door holds it now, until it ends
@@ -373,8 +371,8 @@ void RemoveLeftover(const host::Context& cx, Bridge& bridge, const std::string& 
 void SettleOrphan(const host::Context& cx, Bridge& bridge, const std::string& stem,
                   const std::string& id, const std::string& what) {
   const std::string gone = GoneRefusal(cx, bridge, stem, id);
-  host::PrintDiagnostic(cx, Program(cx) + ": " + InQueue(bridge, Named(stem, kTaken)) + ": " +
-                                what + (gone.empty() ? "" : "; " + gone));
+  host::Say(cx,
+            InQueue(bridge, Named(stem, kTaken)) + ": " + what + (gone.empty() ? "" : "; " + gone));
   if (gone.empty()) return Deliver(cx, bridge, stem, id, LostAnswer(id, what));
   Remove(cx, bridge, Named(stem, kTaken));
   Sync(cx, bridge);
@@ -404,9 +402,8 @@ void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name
   const ParsedRequest parsed = ParseRequest(read.Bytes, stem);
   const NodePlace place = parsed.Value ? PlaceOf(cx, bridge, *parsed.Value) : NodePlace{};
   if (!parsed.Value || place.Key.empty()) {
-    host::PrintDiagnostic(
-        cx, Program(cx) + ": removed " + InQueue(bridge, name) +
-                ", which no bridge could run: " + (parsed.Value ? place.Refusal : parsed.Refusal));
+    host::Say(cx, "removed " + InQueue(bridge, name) + ", which no bridge could run: " +
+                      (parsed.Value ? place.Refusal : parsed.Refusal));
     Remove(cx, bridge, name);
     return;
   }
@@ -420,9 +417,9 @@ void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name
   Orphan orphan{stem, request.Id, request.Folder, place.Folder, place.Key, LockNameOf(place.Key)};
   host::FileLock lock;
   if (LockNode(bridge, orphan.NodeFolder, orphan.NodeKey, lock).HeldByOther) {
-    host::PrintDiagnostic(cx, Program(cx) + ": " + InQueue(bridge, name) +
-                                  ": the door an earlier bridge started for " + request.Folder +
-                                  " still runs; no other door starts for that node until it ends");
+    host::Say(cx, InQueue(bridge, name) + ": the door an earlier bridge started for " +
+                      request.Folder +
+                      " still runs; no other door starts for that node until it ends");
     bridge.Orphans.push_back(std::move(orphan));
     return;
   }
@@ -457,10 +454,9 @@ void SayLateDoors(const host::Context& cx, Bridge& bridge) {
     if (job.SaidLate || now - job.Started <= static_cast<std::int64_t>(job.WaitSeconds) * 1000)
       continue;
     job.SaidLate = true;
-    host::PrintDiagnostic(
+    host::Say(
         cx,
-        Program(cx) + ": the door for " + job.Folder + " has run " +
-            std::to_string((now - job.Started) / 1000) +
+        "the door for " + job.Folder + " has run " + std::to_string((now - job.Started) / 1000) +
             " seconds, past all its caller's wait; its node takes no other request until it ends");
   }
 }
@@ -471,9 +467,8 @@ void RetryUnanswered(const host::Context& cx, Bridge& bridge) {
   bridge.Unanswered.clear();
   for (Unsent& unsent : pending) {
     if (const std::string gone = GoneRefusal(cx, bridge, unsent.Stem, unsent.Id); !gone.empty()) {
-      host::PrintDiagnostic(cx, Program(cx) + ": the answer to " +
-                                    InQueue(bridge, Named(unsent.Stem, kRequest)) +
-                                    " is lost: " + gone);
+      host::Say(cx, "the answer to " + InQueue(bridge, Named(unsent.Stem, kRequest)) +
+                        " is lost: " + gone);
       Remove(cx, bridge, Named(unsent.Stem, kTaken));
       continue;
     }
@@ -489,19 +484,17 @@ void CheckStanding(const host::Context& cx, Bridge& bridge) {
   const std::string folder = "the queue folder " + bridge.Queue.Path;
   if ((standing == host::FolderStanding::Unreachable) != bridge.Unreachable) {
     bridge.Unreachable = !bridge.Unreachable;
-    host::PrintDiagnostic(
-        cx, Program(cx) + ": " + folder +
-                (bridge.Unreachable ? " cannot be looked at; serving it on as it was held"
-                                    : " can be looked at again"));
+    host::Say(cx,
+              folder + (bridge.Unreachable ? " cannot be looked at; serving it on as it was held"
+                                           : " can be looked at again"));
   }
   if (!bridge.Ending &&
       (standing == host::FolderStanding::Removed || standing == host::FolderStanding::Replaced)) {
     bridge.Ending = true;
-    host::PrintDiagnostic(
-        cx, Program(cx) + ": " + folder +
-                (standing == host::FolderStanding::Removed ? " was removed"
-                                                           : " was moved or replaced") +
-                "; the bridge ends when its doors have ended");
+    host::Say(cx, folder +
+                      (standing == host::FolderStanding::Removed ? " was removed"
+                                                                 : " was moved or replaced") +
+                      "; the bridge ends when its doors have ended");
   }
 }
 
@@ -513,14 +506,12 @@ void PassOnErrors(const host::Context& cx, const Bridge& bridge, const Job& job)
     std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty())
-      host::PrintDiagnostic(cx, Program(cx) + ": " + job.Folder + ": " + std::string(line));
+    if (!line.empty()) host::Say(cx, job.Folder + ": " + std::string(line));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
   if (errors.Cut) {
-    host::PrintDiagnostic(cx, Program(cx) + ": " + job.Folder +
-                                  ": the door's standard error was cut at " +
-                                  std::to_string(kMaxErrorBytes) + " bytes");
+    host::Say(cx, job.Folder + ": the door's standard error was cut at " +
+                      std::to_string(kMaxErrorBytes) + " bytes");
   }
 }
 
@@ -539,12 +530,10 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   // once more when it can be listed again.
   if (listed.Failed() != bridge.QueueLost) {
     bridge.QueueLost = listed.Failed();
-    host::PrintDiagnostic(
-        cx,
-        Program(cx) + ": " +
-            (listed.Failed() ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
-                                   host::ErrorText(cx, listed.Error)
-                             : "the queue folder " + bridge.Queue.Path + " can be listed again"));
+    host::Say(cx, "" + (listed.Failed()
+                            ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
+                                  host::ErrorText(cx, listed.Error)
+                            : "the queue folder " + bridge.Queue.Path + " can be listed again"));
   }
   if (listed.Failed()) return;
   ForgetGone(bridge, listed.Names);
@@ -586,15 +575,14 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
     std::string answer;
     if (console.Error != 0) {
       const std::string why = host::ErrorText(cx, console.Error);
-      host::PrintDiagnostic(cx, Program(cx) + ": cannot read the door's console for " +
-                                    job->Folder + " (exit " + std::to_string(end->Code) +
-                                    "): " + why);
+      host::Say(cx, "cannot read the door's console for " + job->Folder + " (exit " +
+                        std::to_string(end->Code) + "): " + why);
       answer = UnreadConsoleAnswer(job->Id, end->Code, why);
     } else {
       answer = RanAnswer(job->Id, DoorEnd{end->Code, end->Signal, console.Cut}, console.Bytes);
       if (console.Cut) {
-        host::PrintDiagnostic(cx, Program(cx) + ": the door's console for " + job->Folder +
-                                      " was cut at " + std::to_string(kMaxConsoleBytes) + " bytes");
+        host::Say(cx, "the door's console for " + job->Folder + " was cut at " +
+                          std::to_string(kMaxConsoleBytes) + " bytes");
       }
     }
     // The log holds what the caller is told before the caller can see it.
@@ -615,10 +603,9 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
 
 int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
-  std::string why;
-  if (!bridge.System.WatchFolder(watch, bridge.Queue.Path, why)) {
-    host::PrintDiagnostic(
-        cx, Program(cx) + ": cannot watch the queue folder " + bridge.Queue.Path + ": " + why);
+  if (const host::Status watching = bridge.System.WatchFolder(watch, bridge.Queue.Path); !watching) {
+    host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path + ": " +
+                      host::ErrorText(cx, watching.Error));
     return 1;
   }
   if (!bridge.System.IsWatchedBySystem(watch)) {

@@ -37,7 +37,7 @@ constexpr std::string_view kCommands =
     "the door finds them (ORVANEX_DRIVE_C, ORVANEX_CFG). See orvanex-inspect(1).\n";
 
 int Usage(const host::Context& cx, const std::string& problem) {
-  if (!problem.empty()) host::PrintDiagnostic(cx, "orvanex-inspect: " + problem);
+  if (!problem.empty()) host::Say(cx, problem);
   std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
   return kUsageError;
 }

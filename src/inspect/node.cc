@@ -20,8 +20,7 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
                              int& code) {
   code = kDone;
   if (nodeFolder && !host::SetCurrentFolder(cx, *nodeFolder)) {
-    host::PrintDiagnostic(
-        cx, "orvanex-inspect: cannot change to the node folder \"" + *nodeFolder + "\"");
+    host::Say(cx, "cannot change to the node folder \"" + *nodeFolder + "\"");
     code = kFileError;
     return std::nullopt;
   }

@@ -148,9 +148,9 @@ Record MessageRow(const host::Context& cx, const WalkedMessage& message, const C
 
 // The reply's size and its packet header, and the bytes after its last
 // block.
-Record ReplySummary(const host::IoResult& size, const std::string& first) {
-  const std::int64_t blocks = size.Bytes / std::int64_t{kBlockSize};
-  const std::int64_t rest = size.Bytes % std::int64_t{kBlockSize};
+Record ReplySummary(std::int64_t size, const std::string& first) {
+  const std::int64_t blocks = size / std::int64_t{kBlockSize};
+  const std::int64_t rest = size % std::int64_t{kBlockSize};
   Record summary = {Number("bytes", size), Number("blocks", blocks),
                     Text("packet header", blocks >= 1 ? TrimRight(first.substr(0, 8)) : "")};
   if (rest != 0) summary.push_back(Number("bytes after the last block", rest));
@@ -164,7 +164,7 @@ bool ReadFirstBlock(const host::Context& cx, const std::string& name, const host
   first.assign(kBlockSize, ' ');
   if (bytes < std::int64_t{kBlockSize}) return true;
   const host::IoResult got = host::ReadAt(reply, 0, first.data(), first.size());
-  if (!got.Failed()) return true;
+  if (got) return true;
   host::ReportCannotRead(cx, name, reply, got.Error);
   return false;
 }
@@ -172,7 +172,7 @@ bool ReadFirstBlock(const host::Context& cx, const std::string& name, const host
 // The messages as the door's walk meets them. False when a header cannot be
 // read, which is said.
 bool AddMessages(const host::Context& cx, const std::string& name, const host::File& reply,
-                 const host::IoResult& size, const ControlRule& rule, RowList& list) {
+                 std::int64_t size, const ControlRule& rule, RowList& list) {
   std::int64_t kept = 0;
   io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
@@ -198,17 +198,18 @@ int InspectReply(const host::Context& cx, const std::string& name,
     node = LoadNode(cx, nodeFolder, code);
     if (!node) return code;
   }
-  const host::IoResult size = host::FileSize(reply);
+  const host::IoResult sized = host::FileSize(reply);
   // A reply that cannot be read is left as uploaded by the door: there is
   // nothing to show of it.
-  if (size.Failed()) {
-    host::ReportCannotRead(cx, name, reply, size.Error);
+  if (!sized) {
+    host::ReportCannotRead(cx, name, reply, sized.Error);
     return kFileError;
   }
+  const std::int64_t size = *sized;
   // The door keeps those bytes at the end of the reply, and says so the same way.
   if (const std::string tail = ReplyFileMisfit(size); !tail.empty()) Warn(cx, name + " " + tail);
   std::string first;
-  if (!ReadFirstBlock(cx, name, reply, size.Bytes, first)) return kFileError;
+  if (!ReadFirstBlock(cx, name, reply, size, first)) return kFileError;
   report.Summary = ReplySummary(size, first);
   RowList list{"messages", {}};
   if (!AddMessages(cx, name, reply, size, RuleOf(cx, node), list)) return kFileError;

@@ -22,9 +22,7 @@ void Out(const host::Context& cx, std::string_view text) {
   }
 }
 
-void Warn(const host::Context& cx, const std::string& text) {
-  host::PrintDiagnostic(cx, "orvanex-inspect: warning: " + text);
-}
+void Warn(const host::Context& cx, const std::string& text) { host::Say(cx, "warning: " + text); }
 
 namespace {
 
@@ -322,8 +320,7 @@ int FileError(const host::Context& cx, const std::string& what, const std::strin
   // A file that opens but could not be read has been said by its reader.
   if (file.IsOpen()) return kFileError;
   const std::string reason = file.Error != 0 ? ": " + host::ErrorText(cx, file.Error) : "";
-  host::PrintDiagnostic(cx,
-                        "orvanex-inspect: cannot read the " + what + " \"" + name + "\"" + reason);
+  host::Say(cx, "cannot read the " + what + " \"" + name + "\"" + reason);
   return kFileError;
 }
 

@@ -25,8 +25,8 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
     const host::IoResult got =
         host::ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
-    window.Filled = got > 0 ? static_cast<std::size_t>(got) : 0;
-    if (got.Failed() && window.Error == 0) window.Error = got.Error;
+    window.Filled = got ? static_cast<std::size_t>(*got) : 0;
+    if (!got && window.Error == 0) window.Error = got.Error;
   }
   const auto at = static_cast<std::size_t>(offset - window.Start);
   if (at >= window.Filled) return nullptr;

@@ -12,15 +12,15 @@ bool Fill(TextReader& reader) {
   reader.Buffer.resize(kTextReadPiece);
   const host::IoResult got =
       host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
-  if (got <= 0) {
-    if (got.Failed()) reader.Error = got.Error;
+  if (!got || *got == 0) {
+    if (!got) reader.Error = got.Error;
     reader.AtEnd = true;
-    reader.Source.Close();
+    (void)reader.Source.Close();  // only read: a failed close loses nothing
     return false;
   }
-  reader.FileOffset += got;
+  reader.FileOffset += *got;
   reader.Position = 0;
-  reader.Filled = static_cast<std::size_t>(got);
+  reader.Filled = static_cast<std::size_t>(*got);
   return true;
 }
 
@@ -31,7 +31,7 @@ int Next(TextReader& reader) {
   if (c == kEndOfFileMark) {
     reader.AtEnd = true;
     reader.Filled = reader.Position;
-    reader.Source.Close();
+    (void)reader.Source.Close();  // only read: a failed close loses nothing
     return -1;
   }
   ++reader.Position;
@@ -48,10 +48,10 @@ void Flush(const host::Context& cx, TextWriter& writer) {
   if (writer.Pending.empty()) return;
   const host::IoResult put =
       host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
-  if (put.Bytes != static_cast<std::int64_t>(writer.Pending.size())) {
-    Fail(writer, host::ShortWriteText(cx, put.Bytes, writer.Pending.size(), put.Error));
+  if (!put || *put != static_cast<std::int64_t>(writer.Pending.size())) {
+    Fail(writer, host::ShortWriteText(cx, put.ValueOr(0), writer.Pending.size(), put.Error));
   }
-  if (put > 0) writer.FileOffset += put;
+  if (put) writer.FileOffset += *put;
   writer.Pending.clear();
 }
 

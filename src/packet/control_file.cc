@@ -187,12 +187,12 @@ ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view cont
   // behind when it cannot.
   if (!io::SyncAndCloseTextFile(cx, writer)) {
     host::ReportCannotWrite(cx, tempPath, writer.Why);
-    host::DeleteFile(cx, tempPath);
+    (void)host::DeleteFile(cx, tempPath);  // best effort: the failure is said already
     return ControlFileWrite::NotWritten;
   }
   if (const host::Status renamed = host::ReplaceFile(cx, tempPath, controlFilePath); !renamed) {
     host::ReportCannotWrite(cx, controlFilePath, host::ErrorText(cx, renamed.Error));
-    host::DeleteFile(cx, tempPath);
+    (void)host::DeleteFile(cx, tempPath);  // best effort: the failure is said already
     return ControlFileWrite::NotWritten;
   }
   if (const host::Status synced = host::SyncFolderOf(cx, controlFilePath); !synced) {

@@ -76,11 +76,11 @@ std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
   using bulletin_list::kBulletinRecordSize;
   readError = 0;
   const host::IoResult size = host::FileSize(bulletinList);
-  if (size.Failed() && bulletinList.IsOpen()) {
+  if (!size && bulletinList.IsOpen()) {
     readError = size.Error;
     return {};
   }
-  const std::int64_t records = size > 0 ? size / std::int64_t{kBulletinRecordSize} : 0;
+  const std::int64_t records = size.ValueOr(0) / std::int64_t{kBulletinRecordSize};
   const std::int64_t count =
       std::min<std::int64_t>(records, static_cast<std::int64_t>(bulletinFlags.size()));
   std::vector<CopyAttempt> attempts;
@@ -90,7 +90,7 @@ std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
     std::array<char, kBulletinRecordSize> record{};
     const host::IoResult got = host::ReadAt(
         bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(), record.size());
-    if (got.Failed()) {
+    if (!got) {
       // A list read in part names bulletins the board may not have meant.
       readError = got.Error;
       return {};
@@ -140,7 +140,7 @@ void TestCopySource(const host::Context& cx, const CopyContext& context, CopyAtt
   attempt.SourceError = source.Error;
   if (attempt.SourceOpens) {
     const host::StampResult stamp = host::GetFileStamp(source);
-    attempt.Stamp = stamp.Stamp;
+    attempt.Stamp = stamp ? std::optional<host::FileStamp>(*stamp) : std::nullopt;
     if (!attempt.Stamp) {
       attempt.SourceReadError = stamp.Error;
       return Refuse(attempt, "the source's date and time cannot be read: " +

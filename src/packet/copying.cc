@@ -31,11 +31,10 @@ bool CopyOpenFile(const host::Context& cx, const CopyContext& context, const hos
     // The source, not the copy, failed: said as a source that cannot be read.
     host::ReportCannotRead(cx, attempt.Source, in, result.Error);
   } else if (!copied) {
-    const std::int64_t asked = host::FileSize(in);
-    host::ReportCannotWrite(
-        cx, to,
-        host::ShortWriteText(cx, host::FileSize(out),
-                             static_cast<std::size_t>(asked < 0 ? 0 : asked), result.Error));
+    const std::int64_t asked = host::FileSize(in).ValueOr(0);
+    host::ReportCannotWrite(cx, to,
+                            host::ShortWriteText(cx, host::FileSize(out).ValueOr(0),
+                                                 static_cast<std::size_t>(asked), result.Error));
   } else if (stamp) {
     if (const host::Status stamped = host::SetFileStamp(out, *stamp); !stamped) {
       host::ReportCannotWrite(cx, to, host::ErrorText(cx, stamped.Error));
@@ -47,7 +46,7 @@ bool CopyOpenFile(const host::Context& cx, const CopyContext& context, const hos
     copied = false;
   }
   if (!copied) {
-    host::DeleteFile(cx, to);
+    (void)host::DeleteFile(cx, to);  // best effort: the failure is said already
     return false;
   }
   List(cx, context, attempt);

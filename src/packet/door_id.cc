@@ -16,7 +16,8 @@ void WriteDoorId(const host::Context& cx, std::string_view doorIdPath, FileList&
   }
   if (!io::CloseTextFile(cx, door)) {
     host::ReportCannotWrite(cx, doorIdPath, door.Why);
-    if (created) host::DeleteFile(cx, doorIdPath);
+    // Best effort: the failure is said already.
+    if (created) (void)host::DeleteFile(cx, doorIdPath);
     return;
   }
   AddToFileList(cx, list, doorIdPath);

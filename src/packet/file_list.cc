@@ -24,12 +24,12 @@ std::int64_t AppendOffset(const host::Context& cx, const FileList& list, std::in
         end > std::int64_t{piece.size()} ? end - std::int64_t{piece.size()} : 0;
     const host::IoResult got =
         host::ReadAt(file, start, piece.data(), static_cast<std::size_t>(end - start));
-    if (got.Failed()) {
+    if (!got) {
       host::ReportCannotRead(cx, list.Name, file, got.Error);
       return size;
     }
-    if (got != end - start) return end;
-    for (std::int64_t i = got; i > 0; --i) {
+    if (*got != end - start) return end;
+    for (std::int64_t i = *got; i > 0; --i) {
       if (piece[static_cast<std::size_t>(i - 1)] != io::kEndOfFileMark) return start + i;
     }
     end = start;
@@ -48,14 +48,14 @@ FileList OpenFileList(const host::Context& cx, std::string_view name) {
     return list;
   }
   const host::IoResult size = host::FileSize(list.File);
-  if (size.Failed()) {
+  if (!size) {
     // Without its end the entries have nowhere safe to go: the list is left
     // as it is, and nothing is added to it.
     host::ReportCannotRead(cx, name, list.File, size.Error);
-    list.File.Close();
+    (void)list.File.Close();  // nothing was written to it
     return list;
   }
-  list.Offset = AppendOffset(cx, list, size);
+  list.Offset = AppendOffset(cx, list, *size);
   return list;
 }
 
@@ -63,12 +63,13 @@ void AddToFileList(const host::Context& cx, FileList& list, std::string_view pat
   if (!list.File.IsOpen()) return;  // said when it was opened
   const std::string line = std::string(path) + "\r\n";
   const host::IoResult put = host::WriteAt(list.File, list.Offset, line.data(), line.size());
-  if (put.Bytes != static_cast<std::int64_t>(line.size())) {
+  const bool whole = put && *put == static_cast<std::int64_t>(line.size());
+  if (!whole) {
     host::ReportCannotWrite(cx, list.Name,
-                            host::ShortWriteText(cx, put.Bytes, line.size(), put.Error));
+                            host::ShortWriteText(cx, put.ValueOr(0), line.size(), put.Error));
   }
-  if (put > 0) list.Offset += put;
-  if (put == static_cast<std::int64_t>(line.size())) list.Added.emplace_back(path);
+  if (put) list.Offset += *put;
+  if (whole) list.Added.emplace_back(path);
 }
 
 void CloseFileList(const host::Context& cx, FileList& list) {

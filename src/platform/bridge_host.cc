@@ -70,8 +70,8 @@ class SystemBridge final : public BridgeHost {
   bool IsRunnable(const std::string& hostPath) override { return host::IsRunnable(hostPath); }
   long ProcessId() override { return host::ProcessId(); }
 
-  bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) override {
-    return host::WatchFolder(watch, folder, why);
+  Status WatchFolder(FolderWatch& watch, const std::string& folder) override {
+    return host::WatchFolder(watch, folder);
   }
   bool IsWatchedBySystem(const FolderWatch& watch) override {
     return host::IsWatchedBySystem(watch);

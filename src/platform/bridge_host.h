@@ -66,7 +66,7 @@ class BridgeHost {
 
   // The watch, the clock, the waits and the stop (see folder_watch.h). The
   // waits take the children's Child::Ended.
-  virtual bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) = 0;
+  virtual Status WatchFolder(FolderWatch& watch, const std::string& folder) = 0;
   virtual bool IsWatchedBySystem(const FolderWatch& watch) = 0;
   virtual void WaitForChange(const FolderWatch& watch, int milliseconds,
                              const std::vector<std::intptr_t>& ends) = 0;

@@ -34,10 +34,10 @@ struct FolderWatch {
   BridgeHost* Owner = nullptr;
 };
 
-/// Starts watching the host folder `folder`: false, with the reason in `why`,
-/// when it is not a folder that can be listed. Falls back on polling where
-/// the system cannot watch it.
-bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why);
+/// Starts watching the host folder `folder`: the system's error when it is
+/// not a folder that can be listed. Falls back on polling where the system
+/// cannot watch it.
+Status WatchFolder(FolderWatch& watch, const std::string& folder);
 
 /// True when the folder is watched by the system, false when it is polled.
 bool IsWatchedBySystem(const FolderWatch& watch);

@@ -65,12 +65,9 @@ void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::close(static_cast<int>(Handle));
 }
 
-bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
+Status WatchFolder(FolderWatch& watch, const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
+  if (dir == nullptr) return Status::Failed(errno);
   ::closedir(dir);
   watch.Folder = folder;
 #ifdef __linux__
@@ -83,7 +80,7 @@ bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why
     }
   }
 #endif
-  return true;
+  return Status::Done();
 }
 
 bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }

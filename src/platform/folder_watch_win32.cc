@@ -58,16 +58,13 @@ void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::FindCloseChangeNotification(reinterpret_cast<HANDLE>(Handle));
 }
 
-bool WatchFolder(FolderWatch& watch, const std::string& folder, std::string& why) {
-  if (const Status folderTest = IsHostFolder(folder); !folderTest) {
-    why = SystemHost().ErrorText(folderTest.Error);
-    return false;
-  }
+Status WatchFolder(FolderWatch& watch, const std::string& folder) {
+  if (const Status folderTest = IsHostFolder(folder); !folderTest) return folderTest;
   watch.Folder = folder;
   HANDLE change =
       ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   watch.Handle = change == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(change);
-  return true;
+  return Status::Done();
 }
 
 bool IsWatchedBySystem(const FolderWatch& watch) { return watch.Handle != -1; }

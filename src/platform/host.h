@@ -102,35 +102,47 @@ struct FileStamp {
 
 /// The outcome of a call that changes or tests something: done, or the
 /// system's error code of the failure (-1 when the system gave none, as for a
-/// file that is not open or a name that refers to no file).
-struct Status {
+/// file that is not open or a name that refers to no file). It must be looked
+/// at: a caller that means to ignore one says so with `(void)` and why.
+struct [[nodiscard]] Status {
   int Error = 0;
   bool Ok() const { return Error == 0; }
-  operator bool() const { return Ok(); }  // NOLINT: read as "done"
+  explicit operator bool() const { return Ok(); }
+  static Status Done() { return Status{}; }
   static Status Failed(int error) { return Status{error != 0 ? error : -1}; }
 };
 
-/// The outcome of a read, a write or a size: the bytes done (or the size),
-/// -1 on a failure, with the system's error code in `Error`. It reads as the
-/// count, so that `ReadAt(...) != size` keeps its meaning.
-struct IoResult {
-  std::int64_t Bytes = -1;
+/// The outcome of a call that gives a value: the value, or a failure with the
+/// system's error code in `Error` (-1 when the system gave none; 0 when there
+/// is a value). `Value()` and `*` are for a result that is `Ok()`.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  static Result Done(T value) { return Result(std::move(value)); }
+  static Result Failed(int error) { return Result(FailureTag{}, error != 0 ? error : -1); }
+
+  bool Ok() const { return value_.has_value(); }
+  explicit operator bool() const { return Ok(); }
+  const T& Value() const { return value_.value(); }
+  const T& operator*() const { return value_.value(); }
+  const T* operator->() const { return &value_.value(); }
+  /// The value, or `fallback` when the call failed.
+  T ValueOr(T fallback) const { return value_.value_or(std::move(fallback)); }
+
   int Error = 0;
-  bool Failed() const { return Bytes < 0; }
-  operator std::int64_t() const { return Bytes; }  // NOLINT: read as the count
-  static IoResult Done(std::int64_t bytes) { return IoResult{bytes, 0}; }
-  static IoResult Fault(int error) { return IoResult{-1, error != 0 ? error : -1}; }
+
+ private:
+  explicit Result(T value) : value_(std::move(value)) {}
+  struct FailureTag {};
+  Result(FailureTag, int error) : Error(error) {}
+  std::optional<T> value_;
 };
 
-/// The outcome of asking for a file's time: the time, or none with the
-/// system's error code in `Error`. It reads as the time where there is one.
-struct StampResult {
-  std::optional<FileStamp> Stamp;
-  int Error = 0;
-  explicit operator bool() const { return Stamp.has_value(); }
-  const FileStamp& operator*() const { return *Stamp; }
-  const FileStamp* operator->() const { return &*Stamp; }
-};
+/// The outcome of a read, a write or a size: the bytes done (or the size).
+using IoResult = Result<std::int64_t>;
+
+/// The outcome of asking for a file's time.
+using StampResult = Result<FileStamp>;
 
 // --- Raw files ------------------------------------------------------------
 
@@ -152,7 +164,9 @@ struct File {
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File() { Close(); }
+  // A close at the end of scope has no one to tell of a failure: a caller
+  // that must know closes the file itself first.
+  ~File() { (void)Close(); }
 
   bool IsOpen() const { return Handle != -1; }
   /// Closes the file; done when it was open and closed cleanly.
@@ -220,19 +234,19 @@ bool IsSameFile(const Context& cx, const File& file, std::string_view dosName);
 /// True when `dosName` (a trailing "\" allowed) names an existing folder.
 bool IsFolder(const Context& cx, std::string_view dosName);
 
-/// Reads up to `size` bytes at `offset`. Returns the bytes read, fewer only at
-/// the end of the file, or -1 with the system's error on a failure (a
-/// negative offset included): a failed read is never a short one.
+/// Reads up to `size` bytes at `offset`. Gives the bytes read, fewer only at
+/// the end of the file, or the system's error on a failure (a negative offset
+/// included): a failed read is never a short one.
 IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size);
 
-/// Writes `size` bytes at `offset`. Returns the bytes stored, fewer than asked
-/// when the disk is full (with the system's error when it gave one), or -1 on
-/// an error (a negative offset included).
+/// Writes `size` bytes at `offset`. Gives the bytes stored, fewer than asked
+/// when the disk filled after some were stored, or the system's error when
+/// none were (a negative offset included).
 IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size);
 
 /// How a copy of a file's contents ended, with the system's error code of a
 /// failure.
-struct CopyResult {
+struct [[nodiscard]] CopyResult {
   enum Outcome {
     Copied,       // every byte was read and stored
     ReadFailed,   // a read of the source failed
@@ -253,7 +267,7 @@ CopyResult CopyContents(const File& from, const File& to);
 /// on some file systems: started early, that work overlaps the program's.
 void StartWriteBack(const File& file, std::int64_t offset, std::size_t size);
 
-/// The file's size in bytes, or -1 with the system's error.
+/// The file's size in bytes, or the system's error.
 IoResult FileSize(const File& file);
 
 /// The date and time of the open file's last change, or the system's error.
@@ -301,13 +315,18 @@ std::string CreateFailureText(const Context& cx, std::string_view dosName, const
 /// lines, and puts it in the log when one is open.
 void PrintDiagnostic(const Context& cx, std::string_view text);
 
+/// Prints "PROGRAM: TEXT" as PrintDiagnostic does, PROGRAM the name the run's
+/// Diagnostics was made with ("orvanex", "orvanex-inspect",
+/// "orvanex-bridge"): the program's own line.
+void Say(const Context& cx, std::string_view text);
+
 // --- The log --------------------------------------------------------------
 
 /// Opens the log, the host file `hostPath` (relative to the current folder),
 /// for appending, creating it when missing; it is shared, so that the nodes of
-/// a board can write one log together. False, with the system's reason in
-/// `why`, when it cannot be opened: the run goes on without it.
-bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why);
+/// a board can write one log together. The system's error when it cannot be
+/// opened: the run goes on without it.
+Status OpenLog(const Context& cx, std::string_view hostPath);
 
 /// Appends "YYYY-MM-DD HH:MM:SS FOLDER TEXT" and the host's line end to the
 /// log, in one write: the local time, and the absolute path of the current
@@ -459,10 +478,12 @@ class Diagnostics {
 
   /// Prints a line on standard error and puts it in the log.
   void Say(std::string_view text);
+  /// Says "PROGRAM: TEXT", the line beginning with the program's name.
+  void SayAsProgram(std::string_view text);
   /// True the first time `kind` is reported of `name` in the run.
   bool FirstReport(std::string_view kind, std::string_view name);
   /// Opens the log (see OpenLog).
-  bool OpenLog(std::string_view hostPath, std::string& why);
+  Status OpenLog(std::string_view hostPath);
   /// Appends a line to the log (see Log).
   void Log(std::string_view text);
 

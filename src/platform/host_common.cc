@@ -43,8 +43,7 @@ void NoteDrive(const Context& cx, std::string_view dosName) {
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
   const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
                                                  : UnmappedDriveReason(cx, dosName);
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": drive " + letter +
-                  ": is not mapped; " + what);
+  diagnostics.SayAsProgram(std::string("drive ") + letter + ": is not mapped; " + what);
 }
 
 }  // namespace
@@ -56,6 +55,10 @@ void Diagnostics::Say(std::string_view text) {
   Log(text);
 }
 
+void Diagnostics::SayAsProgram(std::string_view text) {
+  Say(program_name_ + ": " + std::string(text));
+}
+
 bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
   std::string key(kind);
   key += '\0';
@@ -65,14 +68,11 @@ bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
   return true;
 }
 
-bool Diagnostics::OpenLog(std::string_view hostPath, std::string& why) {
+Status Diagnostics::OpenLog(std::string_view hostPath) {
   File log = host_.OpenHostPathForAppending(hostPath);
-  if (!log.IsOpen()) {
-    why = host_.ErrorText(log.Error);
-    return false;
-  }
+  if (!log.IsOpen()) return Status::Failed(log.Error);
   log_ = std::move(log);
-  return true;
+  return Status::Done();
 }
 
 void Diagnostics::Log(std::string_view text) {
@@ -85,7 +85,8 @@ void Diagnostics::Log(std::string_view text) {
   line += EscapeControlBytes(text);  // one line, one record, whatever a board file holds
   line += host_.LineEnd();
   // One write a line: appended, the lines of several nodes never mix.
-  host_.Append(log_, line);
+  // The log is best effort: a line that cannot be written is not said again.
+  (void)host_.Append(log_, line);
 }
 
 // --- The process and the console --------------------------------------------
@@ -135,7 +136,7 @@ std::string ErrorText(const Context& cx, int error) {
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    (void)Close();  // the file replaced is closed as at the end of its scope
     Handle = other.Handle;
     Owner = other.Owner;
     HostPath = std::move(other.HostPath);
@@ -203,12 +204,12 @@ bool IsFolder(const Context& cx, std::string_view dosName) {
 // opened (the empty name, an unmapped drive) is not open, and the call fails.
 
 IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->ReadAt(file, offset, buffer, size);
 }
 
 IoResult WriteAt(const File& file, std::int64_t offset, const void* data, std::size_t size) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->WriteAt(file, offset, data, size);
 }
 
@@ -223,12 +224,12 @@ void StartWriteBack(const File& file, std::int64_t offset, std::size_t size) {
 }
 
 IoResult FileSize(const File& file) {
-  if (file.Owner == nullptr) return IoResult::Fault(-1);
+  if (file.Owner == nullptr) return IoResult::Failed(-1);
   return file.Owner->FileSize(file);
 }
 
 StampResult GetFileStamp(const File& file) {
-  if (file.Owner == nullptr) return StampResult{std::nullopt, -1};
+  if (file.Owner == nullptr) return StampResult::Failed(-1);
   return file.Owner->GetFileStamp(file);
 }
 
@@ -363,11 +364,11 @@ CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, st
   std::vector<char> buffer(kCopyPiece);
   for (;;) {
     const IoResult got = host.ReadAt(from, offset, buffer.data(), buffer.size());
-    if (got.Failed()) return CopyResult{CopyResult::ReadFailed, got.Error};
-    if (got.Bytes == 0) return CopyResult{};
-    const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(got));
-    if (put.Bytes != got.Bytes) return CopyResult{CopyResult::WriteFailed, put.Error};
-    offset += got;
+    if (!got) return CopyResult{CopyResult::ReadFailed, got.Error};
+    if (*got == 0) return CopyResult{};
+    const IoResult put = host.WriteAt(to, offset, buffer.data(), static_cast<std::size_t>(*got));
+    if (!put || *put != *got) return CopyResult{CopyResult::WriteFailed, put.Error};
+    offset += *got;
   }
 }
 
@@ -375,11 +376,11 @@ CopyResult CopyContentsByPieces(Host& host, const File& from, const File& to, st
 
 void PrintDiagnostic(const Context& cx, std::string_view text) { cx.Report.Say(text); }
 
+void Say(const Context& cx, std::string_view text) { cx.Report.SayAsProgram(text); }
+
 std::string_view ProgramName(const Context& cx) { return cx.Report.ProgramName(); }
 
-bool OpenLog(const Context& cx, std::string_view hostPath, std::string& why) {
-  return cx.Report.OpenLog(hostPath, why);
-}
+Status OpenLog(const Context& cx, std::string_view hostPath) { return cx.Report.OpenLog(hostPath); }
 
 void Log(const Context& cx, std::string_view text) { cx.Report.Log(text); }
 
@@ -387,8 +388,8 @@ void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& f
   if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
   Diagnostics& diagnostics = cx.Report;
   if (!diagnostics.FirstReport("open", dosName)) return;
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot open " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
+  diagnostics.SayAsProgram("cannot open " + std::string(dosName) + " (" +
+                           AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
 }
 
 bool IsAbsence(const Context& cx, int error) { return cx.System.IsAbsence(error); }
@@ -398,16 +399,16 @@ void ReportCannotRead(const Context& cx, std::string_view dosName, const File& f
   if (file.HostPath.empty() || !diagnostics.FirstReport("read", dosName)) return;
   // A failed call that left no reason still failed.
   const std::string reason = error != 0 ? ErrorText(cx, error) : "the read failed";
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot read " + std::string(dosName) +
-                  " (" + AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
+  diagnostics.SayAsProgram("cannot read " + std::string(dosName) + " (" +
+                           AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
 }
 
 void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason) {
   const std::string hostPath = HostPathOf(cx, dosName);
   Diagnostics& diagnostics = cx.Report;
   if (hostPath.empty() || !diagnostics.FirstReport("write", dosName)) return;
-  diagnostics.Say(std::string(diagnostics.ProgramName()) + ": cannot write " +
-                  std::string(dosName) + " (" + hostPath + "): " + std::string(reason));
+  diagnostics.SayAsProgram("cannot write " + std::string(dosName) + " (" + hostPath +
+                           "): " + std::string(reason));
 }
 
 std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file) {

@@ -200,8 +200,8 @@ class PosixHost final : public Host {
   }
 
   IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) override {
-    if (!file.IsOpen()) return IoResult::Fault(EBADF);
-    if (offset < 0) return IoResult::Fault(EINVAL);
+    if (!file.IsOpen()) return IoResult::Failed(EBADF);
+    if (offset < 0) return IoResult::Failed(EINVAL);
     std::size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < size) {
@@ -209,7 +209,7 @@ class PosixHost final : public Host {
                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (got < 0) {
         if (errno == EINTR) continue;
-        return IoResult::Fault(errno);
+        return IoResult::Failed(errno);
       }
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -219,8 +219,8 @@ class PosixHost final : public Host {
 
   IoResult WriteAt(const File& file, std::int64_t offset, const void* data,
                    std::size_t size) override {
-    if (!file.IsOpen()) return IoResult::Fault(EBADF);
-    if (offset < 0) return IoResult::Fault(EINVAL);
+    if (!file.IsOpen()) return IoResult::Failed(EBADF);
+    if (offset < 0) return IoResult::Failed(EINVAL);
     std::size_t done = 0;
     const auto* bytes = static_cast<const char*>(data);
     while (done < size) {
@@ -229,8 +229,10 @@ class PosixHost final : public Host {
       if (put < 0) {
         if (errno == EINTR) continue;
         const int error = errno;
-        if (done == 0) return IoResult::Fault(error);
-        return IoResult{static_cast<std::int64_t>(done), error};
+        // Some bytes stored are a short write, the count of them; none, a
+        // failure with the system's reason.
+        if (done == 0) return IoResult::Failed(error);
+        return IoResult::Done(static_cast<std::int64_t>(done));
       }
       if (put == 0) break;
       done += static_cast<std::size_t>(put);
@@ -239,9 +241,9 @@ class PosixHost final : public Host {
   }
 
   IoResult Append(const File& file, std::string_view bytes) override {
-    if (!file.IsOpen()) return IoResult::Fault(EBADF);
+    if (!file.IsOpen()) return IoResult::Failed(EBADF);
     const ssize_t put = ::write(Fd(file), bytes.data(), bytes.size());
-    return put < 0 ? IoResult::Fault(errno) : IoResult::Done(put);
+    return put < 0 ? IoResult::Failed(errno) : IoResult::Done(put);
   }
 
   CopyResult CopyContents(const File& from, const File& to) override {
@@ -277,16 +279,16 @@ class PosixHost final : public Host {
 
   IoResult FileSize(const File& file) override {
     struct stat info;
-    if (!file.IsOpen()) return IoResult::Fault(EBADF);
-    if (::fstat(Fd(file), &info) != 0) return IoResult::Fault(errno);
+    if (!file.IsOpen()) return IoResult::Failed(EBADF);
+    if (::fstat(Fd(file), &info) != 0) return IoResult::Failed(errno);
     return IoResult::Done(static_cast<std::int64_t>(info.st_size));
   }
 
   StampResult GetFileStamp(const File& file) override {
     struct stat info;
-    if (!file.IsOpen()) return StampResult{std::nullopt, EBADF};
-    if (::fstat(Fd(file), &info) != 0) return StampResult{std::nullopt, errno};
-    return StampResult{StampOf(info.st_mtim), 0};
+    if (!file.IsOpen()) return StampResult::Failed(EBADF);
+    if (::fstat(Fd(file), &info) != 0) return StampResult::Failed(errno);
+    return StampResult::Done(StampOf(info.st_mtim));
   }
 
   Status SetFileStamp(const File& file, const FileStamp& stamp) override {

@@ -223,7 +223,7 @@ class Win32Host final : public Host {
   }
 
   IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) override {
-    if (!file.IsOpen() || offset < 0) return IoResult::Fault(ERROR_INVALID_HANDLE);
+    if (!file.IsOpen() || offset < 0) return IoResult::Failed(ERROR_INVALID_HANDLE);
     std::size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < size) {
@@ -233,7 +233,7 @@ class Win32Host final : public Host {
       if (!::ReadFile(Native(file), bytes + done, piece, &got, &at)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_HANDLE_EOF) break;
-        return IoResult::Fault(static_cast<int>(error));
+        return IoResult::Failed(static_cast<int>(error));
       }
       if (got == 0) break;
       done += got;
@@ -243,7 +243,7 @@ class Win32Host final : public Host {
 
   IoResult WriteAt(const File& file, std::int64_t offset, const void* data,
                    std::size_t size) override {
-    if (!file.IsOpen() || offset < 0) return IoResult::Fault(ERROR_INVALID_HANDLE);
+    if (!file.IsOpen() || offset < 0) return IoResult::Failed(ERROR_INVALID_HANDLE);
     std::size_t done = 0;
     const auto* bytes = static_cast<const char*>(data);
     while (done < size) {
@@ -252,8 +252,10 @@ class Win32Host final : public Host {
       DWORD put = 0;
       if (!::WriteFile(Native(file), bytes + done, piece, &put, &at)) {
         const int error = static_cast<int>(::GetLastError());
-        if (done == 0) return IoResult::Fault(error);
-        return IoResult{static_cast<std::int64_t>(done), error};
+        // Some bytes stored are a short write, the count of them; none, a
+        // failure with the system's reason.
+        if (done == 0) return IoResult::Failed(error);
+        return IoResult::Done(static_cast<std::int64_t>(done));
       }
       if (put == 0) break;
       done += put;
@@ -262,10 +264,10 @@ class Win32Host final : public Host {
   }
 
   IoResult Append(const File& file, std::string_view bytes) override {
-    if (!file.IsOpen()) return IoResult::Fault(ERROR_INVALID_HANDLE);
+    if (!file.IsOpen()) return IoResult::Failed(ERROR_INVALID_HANDLE);
     DWORD put = 0;
     if (!::WriteFile(Native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
-      return IoResult::Fault(static_cast<int>(::GetLastError()));
+      return IoResult::Failed(static_cast<int>(::GetLastError()));
     }
     return IoResult::Done(put);
   }
@@ -281,18 +283,18 @@ class Win32Host final : public Host {
 
   IoResult FileSize(const File& file) override {
     LARGE_INTEGER size;
-    if (!file.IsOpen()) return IoResult::Fault(ERROR_INVALID_HANDLE);
+    if (!file.IsOpen()) return IoResult::Failed(ERROR_INVALID_HANDLE);
     if (!::GetFileSizeEx(Native(file), &size)) {
-      return IoResult::Fault(static_cast<int>(::GetLastError()));
+      return IoResult::Failed(static_cast<int>(::GetLastError()));
     }
     return IoResult::Done(size.QuadPart);
   }
 
   StampResult GetFileStamp(const File& file) override {
     FILETIME written;
-    if (!file.IsOpen()) return StampResult{std::nullopt, ERROR_INVALID_HANDLE};
+    if (!file.IsOpen()) return StampResult::Failed(ERROR_INVALID_HANDLE);
     if (!::GetFileTime(Native(file), nullptr, nullptr, &written)) {
-      return StampResult{std::nullopt, static_cast<int>(::GetLastError())};
+      return StampResult::Failed(static_cast<int>(::GetLastError()));
     }
     // Local time with the daylight-saving offset of the file's own date, not
     // of today's (as FileTimeToLocalFileTime would give).
@@ -300,7 +302,7 @@ class Win32Host final : public Host {
     SYSTEMTIME parts;
     if (!::FileTimeToSystemTime(&written, &universal) ||
         !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &parts)) {
-      return StampResult{std::nullopt, static_cast<int>(::GetLastError())};
+      return StampResult::Failed(static_cast<int>(::GetLastError()));
     }
     const std::int64_t ticks =
         (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
@@ -312,7 +314,7 @@ class Win32Host final : public Host {
     stamp.Minute = parts.wMinute;
     stamp.Seconds = ticks / kTicksPerSecond;
     stamp.Nanoseconds = (ticks % kTicksPerSecond) * 100;
-    return StampResult{stamp, 0};
+    return StampResult::Done(stamp);
   }
 
   Status SetFileStamp(const File& file, const FileStamp& stamp) override {

@@ -21,8 +21,10 @@ void SayCannotWrite(const host::Context& cx, std::string_view dosName,
 // bring it back beside this caller; then the scratch file goes.
 bool RemoveOlderReport(const host::Context& cx) {
   if (!host::ReplaceFile(cx, kReportFile, kReportTempFile))
-    return host::DeleteFile(cx, kReportFile);
-  host::DeleteFile(cx, kReportTempFile);
+    return host::DeleteFile(cx, kReportFile).Ok();
+  // Best effort: under its scratch name the older report is no one's any
+  // more, and the next report's scratch file is created empty.
+  (void)host::DeleteFile(cx, kReportTempFile);
   return true;
 }
 
@@ -41,7 +43,7 @@ void DeleteOlderReport(const host::Context& cx) {
 void DropReports(const host::Context& cx, ReplyScanResult& scan) {
   if (scan.Report.Target.IsOpen()) {
     io::CloseTextFile(cx, scan.Report);
-    host::DeleteFile(cx, kReportTempFile);
+    (void)host::DeleteFile(cx, kReportTempFile);  // a scratch file: best effort
   }
   RemoveOlderReport(cx);
   SyncNodeFolder(cx);
@@ -51,13 +53,13 @@ void DropReports(const host::Context& cx, ReplyScanResult& scan) {
 void StoreReport(const host::Context& cx, ReplyScanResult& scan) {
   if (!io::SyncAndCloseTextFile(cx, scan.Report)) {
     host::ReportCannotWrite(cx, kReportTempFile, scan.Report.Why);
-    host::DeleteFile(cx, kReportTempFile);
+    (void)host::DeleteFile(cx, kReportTempFile);  // best effort: the failure is said already
     DeleteOlderReport(cx);
     return;
   }
   if (const host::Status renamed = host::ReplaceFile(cx, kReportTempFile, kReportFile); !renamed) {
     SayCannotWrite(cx, kReportFile, renamed);
-    host::DeleteFile(cx, kReportTempFile);
+    (void)host::DeleteFile(cx, kReportTempFile);  // best effort: the failure is said already
     DeleteOlderReport(cx);
     return;
   }
@@ -72,12 +74,12 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
     // What the scan found of a reply it could not read whole is not stored:
     // the upload keeps every request, and no report claims a change.
     if (scan.ChangesMade) host::PrintLine(cx, "Writing " + std::string(userFileName));
-    host::DeleteFile(cx, scan.TempReplyPath);
+    (void)host::DeleteFile(cx, scan.TempReplyPath);  // a scratch copy: best effort
     DropReports(cx, scan);
     return ReplyOutcome::ReplyNotRead;
   }
   if (!scan.ChangesMade) {
-    host::DeleteFile(cx, scan.TempReplyPath);
+    (void)host::DeleteFile(cx, scan.TempReplyPath);  // a scratch copy: best effort
     DeleteOlderReport(cx);
     return ReplyOutcome::Unchanged;
   }
@@ -94,7 +96,8 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
   }
   if (!stored) {
     host::ReportCannotWrite(cx, userFileName, why);
-    if (scan.CopyComplete) host::DeleteFile(cx, scan.TempReplyPath);
+    // A scratch copy, best effort: the failure is said already.
+    if (scan.CopyComplete) (void)host::DeleteFile(cx, scan.TempReplyPath);
     DropReports(cx, scan);
     return ReplyOutcome::NotStored;
   }
@@ -106,7 +109,7 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
   if (const host::Status renamed = host::ReplaceFile(cx, scan.TempReplyPath, scan.ReplyFilePath);
       !renamed) {
     SayCannotWrite(cx, scan.ReplyFilePath, renamed);
-    host::DeleteFile(cx, scan.TempReplyPath);
+    (void)host::DeleteFile(cx, scan.TempReplyPath);  // best effort: the failure is said already
     return ReplyOutcome::CopyNotRenamed;
   }
   if (const host::Status synced = host::SyncFolderOf(cx, scan.ReplyFilePath); !synced) {

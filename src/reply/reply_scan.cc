@@ -64,8 +64,8 @@ void Flush(const host::Context& cx, BlockWriter& writer) {
   if (!writer.Failed) {
     const host::IoResult put =
         host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize);
-    if (put.Bytes != static_cast<std::int64_t>(writer.SpanSize)) {
-      Fail(writer, host::ShortWriteText(cx, put.Bytes, writer.SpanSize, put.Error));
+    if (!put || *put != static_cast<std::int64_t>(writer.SpanSize)) {
+      Fail(writer, host::ShortWriteText(cx, put.ValueOr(0), writer.SpanSize, put.Error));
     }
   }
   // The copy is renamed over the upload at the end, and a file system may
@@ -250,7 +250,7 @@ bool FinishOutput(const host::Context& cx, ScanOutput& output, io::ReadWindow& r
   // A copy cut short by a failed read is no failure to write it: the read
   // is what is said.
   if (result.ReadError == 0) host::ReportCannotWrite(cx, result.TempReplyPath, writer.Why);
-  host::DeleteFile(cx, result.TempReplyPath);
+  (void)host::DeleteFile(cx, result.TempReplyPath);  // a scratch copy: best effort
   return false;
 }
 
@@ -289,16 +289,16 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   }
 
   const host::IoResult fileSize = host::FileSize(reply);
-  const std::int64_t size = fileSize;
-  if (fileSize.Failed() && reply.IsOpen()) {
+  // A reply that could not be opened or made at all is sized -1.
+  const std::int64_t size = fileSize.ValueOr(-1);
+  if (!fileSize && reply.IsOpen()) {
     result.ReadError = fileSize.Error;
     host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
     return result;
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
-    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
-                                  ": warning: " + result.ReplyFilePath + " (" +
-                                  host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
+    host::Say(cx, "warning: " + result.ReplyFilePath + " (" +
+                      host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
   }
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 

@@ -42,8 +42,8 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
   ReplyScanResult scan = ScanReplyFile(cx, line.WorkDirectory, hostConfig.PacketName, table,
                                        user.SelectedBits, ScanModeFor(names.Known, user));
   if (!names.Known) {
-    host::PrintDiagnostic(cx, "orvanex: without the conference names file " + names.InWords +
-                                  ", the control messages are left in the reply");
+    host::Say(cx, "without the conference names file " + names.InWords +
+                      ", the control messages are left in the reply");
   }
   ReplyFacts facts;
   facts.Outcome = ApplyConferenceChanges(cx, scan, line.UserFileName, user);
@@ -66,8 +66,8 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   // board knows, is better than a list the door cannot make.
   const ControlFileDecision decision = DecideControlFile(cx, config, hostConfig, namesFile, table);
   if (HasOption(config, 'C') && !decision.Rewritten) {
-    host::PrintDiagnostic(cx, "orvanex: without the conference names file " + names.InWords +
-                                  ", CONTROL.DAT is left as the board wrote it");
+    host::Say(cx, "without the conference names file " + names.InWords +
+                      ", CONTROL.DAT is left as the board wrote it");
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {

@@ -57,20 +57,17 @@ CommandLine ParseCommandLine(std::string_view tail) {
 
 void ReportReplyModeInsideWord(const host::Context& cx, const CommandLine& line) {
   if (line.ReplyModeInsideWord.empty()) return;
-  host::PrintDiagnostic(
-      cx, std::string(host::ProgramName(cx)) + ": \"/I\" inside \"" + line.ReplyModeInsideWord +
-              "\" chose reply mode; the command line takes the board's DOS names, not "
-              "host paths");
+  host::Say(cx, "\"/I\" inside \"" + line.ReplyModeInsideWord +
+                    "\" chose reply mode; the command line takes the board's DOS names, not "
+                    "host paths");
 }
 
 void ReportNoWorkFolder(const host::Context& cx, const CommandLine& line) {
   if (!line.WorkDirectory.empty()) return;
-  host::PrintDiagnostic(cx,
-                        std::string(host::ProgramName(cx)) +
-                            ": no work folder on the command line, so the packet's files "
-                            "(CONTROL.DAT, DOOR.ID, the copies, the reply) are read and written in "
-                            "the current folder; see " +
-                            std::string(host::ProgramName(cx)) + " --help");
+  host::Say(cx,
+            "no work folder on the command line, so the packet's files (CONTROL.DAT, DOOR.ID, "
+            "the copies, the reply) are read and written in the current folder; see " +
+                std::string(host::ProgramName(cx)) + " --help");
 }
 
 }  // namespace orvanex

@@ -42,13 +42,13 @@ std::int32_t MinutesLeft(const DoorRecord& record) {
 DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
   const host::IoResult got = host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
-  if (got.Failed()) {
+  if (!got) {
     record.ReadError = got.Error;
     return record;
   }
   const host::IoResult size = host::FileSize(file);
-  record.FileSize = size;
-  if (size.Failed()) record.ReadError = size.Error;
+  record.FileSize = size.ValueOr(-1);
+  if (!size) record.ReadError = size.Error;
   return record;
 }
 
@@ -107,9 +107,8 @@ std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadab
   host::Print(cx, " ... ");
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
-    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) +
-                                  ": warning: " + std::string(kDoorRecordFile) + " (" +
-                                  host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
+    host::Say(cx, "warning: " + std::string(kDoorRecordFile) + " (" +
+                      host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
   }
   return record;
 }

@@ -53,10 +53,9 @@ HostConfiguration ReadHostConfiguration(const host::Context& cx) {
   host::ReportCannotOpen(cx, kHostConfigurationFile, reader.Source);
   const HostConfiguration config = LoadHostConfiguration(cx, reader);
   if (config.LfWithoutCr) {
-    host::PrintDiagnostic(cx, std::string(host::ProgramName(cx)) + ": " +
-                                  std::string(kHostConfigurationFile) + " (" +
-                                  host::AbsoluteHostPath(cx, reader.Source.HostPath) +
-                                  ") has LF line ends without CR; every value reads empty");
+    host::Say(cx, std::string(kHostConfigurationFile) + " (" +
+                      host::AbsoluteHostPath(cx, reader.Source.HostPath) +
+                      ") has LF line ends without CR; every value reads empty");
   }
   return config;
 }

@@ -8,16 +8,14 @@ namespace orvanex {
 std::string OpenLogNamedByEnvironment(const host::Context& cx) {
   const auto name = host::EnvironmentValue(cx, "ORVANEX_LOG");
   if (!name || name->empty()) return {};
-  const std::string program(host::ProgramName(cx));
   if (host::MapsDrives(cx) && LooksLikeDosName(*name)) {
-    host::PrintDiagnostic(cx, program + ": ORVANEX_LOG (" + *name +
-                                  ") is a DOS name; it takes a host path, so no log is written");
+    host::Say(cx, "ORVANEX_LOG (" + *name +
+                      ") is a DOS name; it takes a host path, so no log is written");
     return {};
   }
   const std::string path = host::AbsoluteHostPath(cx, *name);
-  std::string why;
-  if (!host::OpenLog(cx, *name, why)) {
-    host::PrintDiagnostic(cx, program + ": cannot write ORVANEX_LOG (" + path + "): " + why);
+  if (const host::Status opened = host::OpenLog(cx, *name); !opened) {
+    host::Say(cx, "cannot write ORVANEX_LOG (" + path + "): " + host::ErrorText(cx, opened.Error));
     return {};
   }
   return path;

@@ -109,8 +109,7 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context
   for (const std::string& path : ConfigurationPathsTried(cx, location)) {
     tried += (tried.empty() ? "" : ", ") + path;
   }
-  host::PrintDiagnostic(
-      cx, std::string(host::ProgramName(cx)) + ": configuration file not found; tried " + tried);
+  host::Say(cx, "configuration file not found; tried " + tried);
   return std::nullopt;
 }
 

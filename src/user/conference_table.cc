@@ -19,7 +19,7 @@ namespace {
 std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width, int& error) {
   std::string text(width, '\0');
   const host::IoResult got = host::ReadAt(file, offset, text.data(), width);
-  if (got.Failed() && file.IsOpen() && error == 0) error = got.Error;
+  if (!got && file.IsOpen() && error == 0) error = got.Error;
   return text;
 }
 
@@ -104,12 +104,14 @@ std::string ConferenceNamesProblem(const host::Context& cx, const HostConfigurat
 
 std::int64_t ConferenceRecordSize(const host::File& names) {
   std::array<unsigned char, 2> sizeBytes{};
-  host::ReadAt(names, 0, sizeBytes.data(), sizeBytes.size());
+  // A file too short or unreadable leaves the bytes zero: a record size of
+  // 0, which no record has.
+  (void)host::ReadAt(names, 0, sizeBytes.data(), sizeBytes.size());
   return GetI16(sizeBytes.data());
 }
 
 std::int64_t ConferenceRecordCount(const host::File& names, std::int64_t recordSize) {
-  const std::int64_t fileSize = host::FileSize(names);
+  const std::int64_t fileSize = host::FileSize(names).ValueOr(0);
   if (recordSize <= 0 || fileSize <= kRecordsOffset) return 0;
   return (fileSize - kRecordsOffset) / recordSize;
 }
@@ -183,8 +185,8 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   int error = 0;
   if (names.IsOpen()) {
     const host::IoResult size = host::FileSize(names);
-    table.NamesFileSize = size;
-    if (size.Failed()) error = size.Error;
+    table.NamesFileSize = size.ValueOr(-1);
+    if (!size) error = size.Error;
   }
   // The records lie one after another: read them in large pieces.
   io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);

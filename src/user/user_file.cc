@@ -125,10 +125,10 @@ host::File OpenUserDoorFile(const host::Context& cx, std::string_view name) {
 // known), else 0.
 int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
   const host::IoResult got = host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
-  if (got.Failed()) return got.Error;
+  if (!got) return got.Error;
   const host::IoResult fileSize = host::FileSize(file);
-  if (fileSize.Failed()) return fileSize.Error;
-  user.FileSize = fileSize;
+  if (!fileSize) return fileSize.Error;
+  user.FileSize = *fileSize;
   const std::size_t size = BitFieldSize(user);
   user.RegisteredBits.assign(size, 0);
   user.ExpiredBits.assign(size, 0);
@@ -140,7 +140,7 @@ int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
     for (BitField* bits : {&user.RegisteredBits, &user.ExpiredBits, &user.SelectedBits}) {
       // A short read leaves the rest zero; a failed one leaves nothing known.
       const host::IoResult part = host::ReadAt(file, offset, bits->data(), size);
-      if (part.Failed()) return part.Error;
+      if (!part) return part.Error;
       offset += static_cast<std::int64_t>(size);
     }
   }
@@ -188,9 +188,8 @@ std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::strin
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
-    host::PrintDiagnostic(
-        cx, std::string(host::ProgramName(cx)) + ": warning: " + std::string(name) + " (" +
-                host::HostPathOf(cx, name) + ") does not fit its header: " + user.Misfit);
+    host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name) +
+                      ") does not fit its header: " + user.Misfit);
   }
   return user;
 }
@@ -214,8 +213,8 @@ bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorF
   // write, and the file on the disk before the reply file says it is.
   const auto store = [&](std::int64_t offset, const unsigned char* bytes, std::size_t size) {
     const host::IoResult put = host::WriteAt(file, offset, bytes, size);
-    if (put.Bytes == static_cast<std::int64_t>(size)) return true;
-    why = host::ShortWriteText(cx, put.Bytes, size, put.Error);
+    if (put && *put == static_cast<std::int64_t>(size)) return true;
+    why = host::ShortWriteText(cx, put.ValueOr(0), size, put.Error);
     return false;
   };
   if (!store(0, user.UserBlock.data(), user.UserBlock.size())) return false;

@@ -230,7 +230,7 @@ host::LockResult MemoryBridgeHost::TakeNodeLock(const host::HeldFolder& folder,
 
 void MemoryBridgeHost::DeleteLockFile(const host::HeldFolder& folder, std::string_view name,
                                       host::FileLock& lock) {
-  if (lock.Held() && lock.Named) DeleteHeld(folder, name);
+  if (lock.Held() && lock.Named) (void)DeleteHeld(folder, name);  // as the system's: best effort
   lock.Release();
 }
 
@@ -327,18 +327,14 @@ std::string MemoryBridgeHost::ProgramBesideThisOne(host::Host&, const std::strin
 
 // --- The watch, the waits -------------------------------------------------------------
 
-bool MemoryBridgeHost::WatchFolder(host::FolderWatch& watch, const std::string& folder,
-                                   std::string& why) {
-  if (folder != queue_) {
-    why = "No such file or directory";
-    return false;
-  }
+host::Status MemoryBridgeHost::WatchFolder(host::FolderWatch& watch, const std::string& folder) {
+  if (folder != queue_) return host::Status::Failed(ENOENT);
   watch.Folder = folder;
   watch.Handle = next_handle_++;
   watch.Owner = this;
   changed_ = false;
   ++open_;
-  return true;
+  return host::Status::Done();
 }
 
 bool MemoryBridgeHost::Awake(const std::vector<std::intptr_t>& ends, bool forChange) const {

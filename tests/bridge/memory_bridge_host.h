@@ -132,7 +132,7 @@ class MemoryBridgeHost final : public host::BridgeHost {
   bool IsRunnable(const std::string& hostPath) override { return hostPath == door_; }
   long ProcessId() override { return 4242; }
 
-  bool WatchFolder(host::FolderWatch& watch, const std::string& folder, std::string& why) override;
+  host::Status WatchFolder(host::FolderWatch& watch, const std::string& folder) override;
   bool IsWatchedBySystem(const host::FolderWatch&) override { return true; }
   void WaitForChange(const host::FolderWatch& watch, int milliseconds,
                      const std::vector<std::intptr_t>& ends) override;

@@ -19,8 +19,7 @@ class MemoryBridgeHostTest : public ::testing::Test {
   MemoryBridgeHostTest() : system_(memory_) {
     memory_.MakeFolder("/bbs/NODE1");
     EXPECT_TRUE(system_.HoldFolder("/queue", queue_));
-    std::string why;
-    EXPECT_TRUE(system_.WatchFolder(watch_, "/queue", why)) << why;
+    EXPECT_TRUE(system_.WatchFolder(watch_, "/queue").Ok());
   }
 
   MemoryHost memory_;

@@ -41,7 +41,7 @@ struct CopyBoard {
     Context.List = &List;
   }
   ~CopyBoard() {
-    List.File.Close();
+    (void)List.File.Close();  // a case may have left the list unopened
     std::filesystem::current_path(Before);
   }
   std::string Listed() { return ReadFile(Dir / "WORK/FILES.LST"); }

@@ -37,7 +37,7 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
     memory.Put("/work/LIST", before);
     FileList list = OpenFileList(cx, "LIST");
     AddToFileList(cx, list, "NEW");
-    list.File.Close();
+    EXPECT_TRUE(list.File.Close().Ok());
     EXPECT_EQ(memory.Get("/work/LIST"), after) << before.size();
   }
 }
@@ -52,7 +52,7 @@ TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
   }
   FileList again = OpenFileList(cx, "LIST");
   AddToFileList(cx, again, "C:\\WORK\\DOOR.ID");
-  again.File.Close();
+  EXPECT_TRUE(again.File.Close().Ok());
   EXPECT_EQ(memory.Get("/work/LIST"), "C:\\WORK\\DOOR.ID\r\nC:\\WORK\\DOOR.ID\r\n");
 }
 
@@ -84,7 +84,7 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
     ::testing::internal::CaptureStderr();
     FileList list = OpenFileList(cx, dir / "LIST");
     AddToFileList(cx, list, "NEW");
-    list.File.Close();
+    (void)list.File.Close();  // the fault may have left it unopened
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(dir / "LIST"), after) << fault;
     EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << fault << said;
@@ -96,7 +96,7 @@ TEST(DoorId, HoldsItsSixLinesAndIsListed) {
   const testing::SystemContext cx(memory);
   FileList list = OpenFileList(cx, "LIST");
   WriteDoorId(cx, "DOOR.ID", list);
-  list.File.Close();
+  EXPECT_TRUE(list.File.Close().Ok());
   const std::string door = memory.Get("/work/DOOR.ID").value_or("");
   EXPECT_EQ(door,
             "DOOR = PCBoard\r\nVERSION = 1.00\r\nSYSTEM = PCBoard 15.0\r\n"

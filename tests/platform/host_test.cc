@@ -17,6 +17,7 @@
 #include "platform/padding.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/memory_host.h"
 #include "support/system_context.h"
 #include "support/temp_files.h"
 
@@ -74,19 +75,58 @@ TEST(Drives, AnUnmappedDrivesReasonNamesItsVariable) {
 #endif
 }
 
+TEST(Outcomes, AResultIsItsValueOrTheSystemsErrorAndAFailureNeverLacksOne) {
+  const Result<std::int64_t> done = Result<std::int64_t>::Done(0);
+  EXPECT_TRUE(done.Ok());
+  EXPECT_TRUE(static_cast<bool>(done));
+  EXPECT_EQ(done.Value(), 0);  // a count of none is a value, not a failure
+  EXPECT_EQ(done.Error, 0);
+  EXPECT_EQ(done.ValueOr(7), 0);
+
+  const Result<std::int64_t> failed = Result<std::int64_t>::Failed(13);
+  EXPECT_FALSE(failed.Ok());
+  EXPECT_FALSE(static_cast<bool>(failed));
+  EXPECT_EQ(failed.Error, 13);
+  EXPECT_EQ(failed.ValueOr(7), 7);
+  // A failure the system gave no code for still reads as one.
+  EXPECT_EQ(Result<std::int64_t>::Failed(0).Error, -1);
+  EXPECT_FALSE(Result<std::int64_t>::Failed(0).Ok());
+
+  const Result<FileStamp> stamp = Result<FileStamp>::Done(FileStamp{2024, 2, 29, 23, 59, 5, 6});
+  EXPECT_EQ(stamp->Day, 29);
+  EXPECT_EQ((*stamp).Nanoseconds, 6);
+
+  EXPECT_TRUE(Status::Done().Ok());
+  EXPECT_EQ(Status::Failed(13).Error, 13);
+  EXPECT_EQ(Status::Failed(0).Error, -1);
+  EXPECT_FALSE(static_cast<bool>(Status::Failed(0)));
+}
+
+TEST(Outcomes, TheProgramsOwnLinesBeginWithTheNameItsDiagnosticsWasMadeWith) {
+  for (const std::string_view program : {"orvanex", "orvanex-inspect", "orvanex-bridge"}) {
+    orvanex::testing::MemoryHost system;
+    Diagnostics report(system, program);
+    const Context cx{system, report};
+    Say(cx, "cannot go on: X");
+    PrintDiagnostic(cx, "as given");
+    EXPECT_EQ(system.ErrorLines(),
+              (std::vector<std::string>{std::string(program) + ": cannot go on: X", "as given"}));
+  }
+}
+
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
   File file = CreateFile(cx, dir / "F.BIN");
   ASSERT_TRUE(file.IsOpen());
-  EXPECT_EQ(WriteAt(file, 4, "DATA", 4), 4);
-  EXPECT_EQ(FileSize(file), 8);
+  EXPECT_EQ(WriteAt(file, 4, "DATA", 4).Value(), 4);
+  EXPECT_EQ(FileSize(file).Value(), 8);
   char buffer[16] = {};
-  EXPECT_EQ(ReadAt(file, 2, buffer, sizeof buffer), 6);
+  EXPECT_EQ(ReadAt(file, 2, buffer, sizeof buffer).Value(), 6);
   EXPECT_EQ(std::string(buffer, 6), std::string("\0\0DATA", 6));
-  EXPECT_EQ(ReadAt(file, -1, buffer, 1), -1);
-  EXPECT_EQ(WriteAt(file, -1, buffer, 1), -1);
-  EXPECT_EQ(ReadAt(File(), 0, buffer, 1), -1);
+  EXPECT_FALSE(ReadAt(file, -1, buffer, 1).Ok());
+  EXPECT_FALSE(WriteAt(file, -1, buffer, 1).Ok());
+  EXPECT_FALSE(ReadAt(File(), 0, buffer, 1).Ok());
 }
 
 TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
@@ -103,10 +143,10 @@ TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
     EXPECT_NE(error, 0);
     EXPECT_NE(ErrorText(cx, error), "");
   }
-  EXPECT_TRUE(put.Failed());
+  EXPECT_TRUE(!put.Ok());
   EXPECT_FALSE(renamed.Ok());
   EXPECT_EQ(ReadFile(dir / "HERE"), "x");
-  readOnly.Close();  // Windows renames no file that is open
+  EXPECT_TRUE(readOnly.Close().Ok());  // Windows renames no file that is open
   EXPECT_TRUE(ReplaceFile(cx, dir / "HERE", dir / "THERE").Ok());
   EXPECT_EQ(OpenForReading(cx, dir / "MISSING").Error, renamed.Error);  // the same "no such file"
 }
@@ -122,7 +162,7 @@ TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
   WriteFile(dir / "OLD.TXT", "old");
-  EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")), 0);
+  EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")).Value(), 0);
   WriteFile(dir / "RO.TXT", "keep");
   std::filesystem::permissions(dir / "RO.TXT", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |

@@ -107,15 +107,15 @@ TEST(HostWrapper, PassesEveryCallOn) {
   const File from = wrapper.Open("C:\\PCB\\CNAMES", OpenMode::Read);
   EXPECT_TRUE(wrapper.IsSameFile(from, "C:\\PCB\\CNAMES"));
   EXPECT_FALSE(wrapper.IsSameFile(from, "C:\\PCB\\LOCKED"));
-  EXPECT_EQ(wrapper.FileSize(from).Bytes, 11);
+  EXPECT_EQ(wrapper.FileSize(from).Value(), 11);
   char bytes[4] = {};
-  EXPECT_EQ(wrapper.ReadAt(from, 1, bytes, 3).Bytes, 3);
+  EXPECT_EQ(wrapper.ReadAt(from, 1, bytes, 3).Value(), 3);
   EXPECT_EQ(std::string(bytes, 3), "onf");
 
   const File to = wrapper.Open("C:\\PCB\\COPY", OpenMode::OpenOrMake);
   EXPECT_EQ(wrapper.CopyContents(from, to), CopyResult::Copied);
-  EXPECT_EQ(wrapper.WriteAt(to, 11, "!", 1).Bytes, 1);
-  EXPECT_EQ(wrapper.Append(to, "?").Bytes, 1);
+  EXPECT_EQ(wrapper.WriteAt(to, 11, "!", 1).Value(), 1);
+  EXPECT_EQ(wrapper.Append(to, "?").Value(), 1);
   EXPECT_EQ(inner.Get("/board/PCB/COPY"), "conferences!?");
   wrapper.StartWriteBack(to, 0, 13);
   EXPECT_TRUE(wrapper.SyncFile(to));

@@ -200,7 +200,7 @@ void FaultyHost::ApplyPowerLoss() {
   disk_.Ended = true;
   for (const auto& [handle, file] : disk_.Handles) {
     host::File open(handle, &Inner());
-    Inner().Close(open);
+    (void)Inner().Close(open);  // the power is gone: whatever the close says is moot
     closed_by_loss_.insert(handle);
   }
   disk_.Handles.clear();
@@ -262,21 +262,21 @@ host::Status FaultyHost::Close(host::File& file) {
 host::IoResult FaultyHost::ReadAt(const host::File& file, std::int64_t offset, void* buffer,
                                   std::size_t size) {
   if (file.IsOpen() && Strikes("failread", file.HostPath)) {
-    return host::IoResult::Fault(kInjectedReadError);
+    return host::IoResult::Failed(kInjectedReadError);
   }
   return Inner().ReadAt(file, offset, buffer, size);
 }
 
 host::IoResult FaultyHost::FileSize(const host::File& file) {
   if (file.IsOpen() && Strikes("failsize", file.HostPath)) {
-    return host::IoResult::Fault(kInjectedReadError);
+    return host::IoResult::Failed(kInjectedReadError);
   }
   return Inner().FileSize(file);
 }
 
 host::StampResult FaultyHost::GetFileStamp(const host::File& file) {
   if (file.IsOpen() && Strikes("failtime", file.HostPath)) {
-    return host::StampResult{std::nullopt, kInjectedReadError};
+    return host::StampResult::Failed(kInjectedReadError);
   }
   return Inner().GetFileStamp(file);
 }

@@ -412,8 +412,8 @@ host::Status MemoryHost::Close(host::File& file) {
 host::IoResult MemoryHost::ReadAt(const host::File& file, std::int64_t offset, void* buffer,
                                   std::size_t size) {
   const OpenFile* open = Opened(file);
-  if (open == nullptr || (open->Access & kRead) == 0) return host::IoResult::Fault(EBADF);
-  if (offset < 0) return host::IoResult::Fault(EINVAL);
+  if (open == nullptr || (open->Access & kRead) == 0) return host::IoResult::Failed(EBADF);
+  if (offset < 0) return host::IoResult::Failed(EINVAL);
   const std::string& bytes = open->Entry->Bytes;
   if (static_cast<std::uint64_t>(offset) >= bytes.size()) return host::IoResult::Done(0);
   const std::size_t count = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
@@ -424,10 +424,10 @@ host::IoResult MemoryHost::ReadAt(const host::File& file, std::int64_t offset, v
 host::IoResult MemoryHost::WriteAt(const host::File& file, std::int64_t offset, const void* data,
                                    std::size_t size) {
   const OpenFile* open = Opened(file);
-  if (open == nullptr || (open->Access & kWrite) == 0) return host::IoResult::Fault(EBADF);
-  if (offset < 0) return host::IoResult::Fault(EINVAL);
+  if (open == nullptr || (open->Access & kWrite) == 0) return host::IoResult::Failed(EBADF);
+  if (offset < 0) return host::IoResult::Failed(EINVAL);
   if (size > kMaxFileSize || static_cast<std::uint64_t>(offset) > kMaxFileSize - size) {
-    return host::IoResult::Fault(EFBIG);
+    return host::IoResult::Failed(EFBIG);
   }
   std::string& bytes = open->Entry->Bytes;
   // As on Linux, a file opened for appending takes every write at its end.
@@ -442,7 +442,7 @@ host::IoResult MemoryHost::WriteAt(const host::File& file, std::int64_t offset, 
 
 host::IoResult MemoryHost::Append(const host::File& file, std::string_view bytes) {
   const OpenFile* open = Opened(file);
-  if (open == nullptr || (open->Access & kWrite) == 0) return host::IoResult::Fault(EBADF);
+  if (open == nullptr || (open->Access & kWrite) == 0) return host::IoResult::Failed(EBADF);
   open->Entry->Bytes += bytes;
   Touch(*open->Entry);
   return host::IoResult::Done(static_cast<std::int64_t>(bytes.size()));
@@ -469,14 +469,14 @@ host::CopyResult MemoryHost::CopyContents(const host::File& from, const host::Fi
 
 host::IoResult MemoryHost::FileSize(const host::File& file) {
   const OpenFile* open = Opened(file);
-  if (open == nullptr) return host::IoResult::Fault(EBADF);
+  if (open == nullptr) return host::IoResult::Failed(EBADF);
   return host::IoResult::Done(static_cast<std::int64_t>(open->Entry->Bytes.size()));
 }
 
 host::StampResult MemoryHost::GetFileStamp(const host::File& file) {
   const OpenFile* open = Opened(file);
-  if (open == nullptr) return host::StampResult{std::nullopt, EBADF};
-  return host::StampResult{StampAt(open->Entry->Seconds, open->Entry->Nanoseconds), 0};
+  if (open == nullptr) return host::StampResult::Failed(EBADF);
+  return host::StampResult::Done(StampAt(open->Entry->Seconds, open->Entry->Nanoseconds));
 }
 
 host::Status MemoryHost::SetFileStamp(const host::File& file, const host::FileStamp& stamp) {

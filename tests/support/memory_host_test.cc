@@ -15,9 +15,9 @@ namespace {
 using host::OpenMode;
 
 std::string ReadAll(host::Host& host, const host::File& file) {
-  std::string bytes(static_cast<std::size_t>(host.FileSize(file).Bytes), '\0');
+  std::string bytes(static_cast<std::size_t>(host.FileSize(file).Value()), '\0');
   const host::IoResult got = host.ReadAt(file, 0, bytes.data(), bytes.size());
-  EXPECT_EQ(got.Bytes, static_cast<std::int64_t>(bytes.size()));
+  EXPECT_EQ(got.Value(), static_cast<std::int64_t>(bytes.size()));
   return bytes;
 }
 
@@ -101,27 +101,27 @@ TEST(MemoryHost, ReadsAndWritesAtOffsetsAndSaysSizeAndFailure) {
   const host::File file = host.Open("DATA.BIN", OpenMode::Create);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.HostPath, "DATA.BIN");
-  EXPECT_EQ(host.WriteAt(file, 0, "hello", 5).Bytes, 5);
+  EXPECT_EQ(host.WriteAt(file, 0, "hello", 5).Value(), 5);
   // A write past the end fills the gap with zeros.
-  EXPECT_EQ(host.WriteAt(file, 7, "!", 1).Bytes, 1);
-  EXPECT_EQ(host.FileSize(file).Bytes, 8);
+  EXPECT_EQ(host.WriteAt(file, 7, "!", 1).Value(), 1);
+  EXPECT_EQ(host.FileSize(file).Value(), 8);
   EXPECT_EQ(host.Get("/work/DATA.BIN"), std::string("hello\0\0!", 8));
 
   char buffer[16] = {};
-  EXPECT_EQ(host.ReadAt(file, 4, buffer, sizeof buffer).Bytes, 4);  // short only at the end
+  EXPECT_EQ(host.ReadAt(file, 4, buffer, sizeof buffer).Value(), 4);  // short only at the end
   EXPECT_EQ(std::string(buffer, 4), std::string("o\0\0!", 4));
-  EXPECT_EQ(host.ReadAt(file, 7, buffer, 1).Bytes, 1);
-  EXPECT_EQ(host.ReadAt(file, 8, buffer, 1).Bytes, 0);
-  EXPECT_EQ(host.ReadAt(file, 9, buffer, 1).Bytes, 0);
+  EXPECT_EQ(host.ReadAt(file, 7, buffer, 1).Value(), 1);
+  EXPECT_EQ(host.ReadAt(file, 8, buffer, 1).Value(), 0);
+  EXPECT_EQ(host.ReadAt(file, 9, buffer, 1).Value(), 0);
   // A negative offset is a failure, never a short read or write.
   const host::IoResult read = host.ReadAt(file, -1, buffer, 1);
-  EXPECT_TRUE(read.Failed());
+  EXPECT_TRUE(!read.Ok());
   EXPECT_EQ(read.Error, EINVAL);
-  EXPECT_TRUE(host.WriteAt(file, -1, "x", 1).Failed());
+  EXPECT_TRUE(!host.WriteAt(file, -1, "x", 1).Ok());
   // Past the largest file it holds, a write fails rather than fill memory.
   EXPECT_EQ(host.WriteAt(file, std::int64_t{1} << 30, "x", 1).Error, EFBIG);
   EXPECT_EQ(host.WriteAt(file, INT64_MAX, "x", 1).Error, EFBIG);
-  EXPECT_EQ(host.FileSize(file).Bytes, 8);
+  EXPECT_EQ(host.FileSize(file).Value(), 8);
 
   // A file not open for writing is not written; one that is not open at all
   // answers nothing.
@@ -140,9 +140,9 @@ TEST(MemoryHost, AppendsAndCopiesOverTheStartOfTheTarget) {
   host.Put("/work/LOG", "one\n");
   {
     const host::File log = host.OpenHostPathForAppending("LOG");
-    EXPECT_EQ(host.Append(log, "two\n").Bytes, 4);
+    EXPECT_EQ(host.Append(log, "two\n").Value(), 4);
     // Every write of a file opened for appending goes to its end.
-    EXPECT_EQ(host.WriteAt(log, 0, "3\n", 2).Bytes, 2);
+    EXPECT_EQ(host.WriteAt(log, 0, "3\n", 2).Value(), 2);
     char byte;
     EXPECT_EQ(host.ReadAt(log, 0, &byte, 1).Error, EBADF);  // opened for writing alone
   }
@@ -179,9 +179,9 @@ TEST(MemoryHost, StampsComeFromTheClockAndAreSetAtFullPrecision) {
   EXPECT_EQ(created->Seconds, host.Now() - 31);
   // A read leaves the stamp; a write gives it the time of the write.
   char byte;
-  host.ReadAt(file, 0, &byte, 1);
+  EXPECT_EQ(host.ReadAt(file, 0, &byte, 1).Value(), 0);  // the file is empty
   EXPECT_EQ(host.GetFileStamp(file)->Seconds, created->Seconds);
-  host.WriteAt(file, 0, "x", 1);
+  EXPECT_EQ(host.WriteAt(file, 0, "x", 1).Value(), 1);
   EXPECT_EQ(host.GetFileStamp(file)->Seconds, host.Now());
   EXPECT_EQ(host.GetFileStamp(file)->Day, 1);
 
@@ -293,11 +293,11 @@ TEST(MemoryHost, AnOpenFileOutlivesItsNameAndIsKnownByAnyOfItsNames) {
   EXPECT_FALSE(host.Exists("/board/PCB/MOVED"));
   EXPECT_FALSE(host.IsSameFile(file, "D:\\MOVED"));
   // Read, written and sized after its name is gone, as on POSIX.
-  EXPECT_EQ(host.WriteAt(file, 8, "!", 1).Bytes, 1);
+  EXPECT_EQ(host.WriteAt(file, 8, "!", 1).Value(), 1);
   EXPECT_EQ(ReadAll(host, file), "messages!");
   // A file made anew by the old name is another file.
   const host::File again = host.Open("D:\\MSGS", OpenMode::Create);
-  EXPECT_EQ(host.FileSize(again).Bytes, 0);
+  EXPECT_EQ(host.FileSize(again).Value(), 0);
   EXPECT_FALSE(host.IsSameFile(file, "D:\\MSGS"));
 }
 
