@@ -62,10 +62,10 @@ Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {
           Flag("public", record.Public), Number("level", record.RequiredLevel)};
 }
 
-void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
-                      const AccessFacts& facts, bool mayUse, std::string why) {
-  row.push_back(Flag("registered", facts.Registered));
-  row.push_back(Flag("expired", facts.Expired));
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k, bool mayUse,
+                      std::string why) {
+  row.push_back(Flag("registered", TestBit(user.RegisteredBits, k)));
+  row.push_back(Flag("expired", TestBit(user.ExpiredBits, k)));
   row.push_back(Flag("selected", TestBit(user.SelectedBits, k)));
   row.push_back(Flag("may use", mayUse));
   row.push_back(Text("why", std::move(why)));

@@ -109,21 +109,18 @@ Outcome OutcomeOf(const WalkedMessage& message, const ControlRule& rule, std::in
 
 // Why reply mode does not act on a control message of the node's caller:
 // empty when it does.
-std::string WhyNotApplied(const host::Context& cx, const MessageHeader& header,
-                          const ControlRule& rule) {
+std::string WhyNotApplied(const MessageHeader& header, const ControlRule& rule) {
   const Node& node = *rule.Board;
   if (rule.NoNames) return "no conference names file: left in the reply";
   if (!node.User.Misfit.empty()) {
     return "USERS.SYS does not fit its header: " + node.User.Misfit + ": left in the reply";
   }
-  return RequestRefusal(cx, header, node.Table, node.User, node.Names,
-                        node.Config.HighestConference);
+  return RequestRefusal(header, node.Table, node.User);
 }
 
 // A message's row: its header's fields, its kind, and with the node whether
 // reply mode acts on it; then what becomes of it.
-Record MessageRow(const host::Context& cx, const WalkedMessage& message, const ControlRule& rule,
-                  std::int64_t& kept) {
+Record MessageRow(const WalkedMessage& message, const ControlRule& rule, std::int64_t& kept) {
   const MessageHeader& header = message.Fields;
   const bool control = message.Control;
   const Outcome outcome = OutcomeOf(message, rule, kept);
@@ -138,7 +135,7 @@ Record MessageRow(const host::Context& cx, const WalkedMessage& message, const C
       JsonOnly(control && IsRequest(header) ? Text("request", header.Request) : Null("request"))};
   if (rule.Board) {
     // Only a control message is acted on or refused.
-    const std::string why = control ? WhyNotApplied(cx, header, rule) : "";
+    const std::string why = control ? WhyNotApplied(header, rule) : "";
     row.push_back(control ? Flag("applies", why.empty()) : Null("applies"));
     row.push_back(why.empty() ? Null("why not") : Text("why not", why));
   }
@@ -181,7 +178,7 @@ bool AddMessages(const host::Context& cx, const std::string& name, const host::F
       host::ReportCannotRead(cx, name, reply, message.ReadError);
       return false;
     }
-    list.Rows.push_back(MessageRow(cx, message, rule, kept));
+    list.Rows.push_back(MessageRow(message, rule, kept));
   }
   return true;
 }

@@ -34,8 +34,7 @@ struct ConferenceNames {
 // Reply mode; gives the log's summary of what it did.
 std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
                          const HostConfiguration& hostConfig, const ConferenceTable& table,
-                         const ConferenceNames& names, const host::File& namesFile,
-                         UserDoorFile& user) {
+                         const ConferenceNames& names, UserDoorFile& user) {
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
@@ -51,9 +50,7 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
   facts.NamesKnown = names.Known;
   facts.Table = &table;
   facts.User = &user;
-  facts.Names = &namesFile;
-  facts.HighestConference = hostConfig.HighestConference;
-  return ReplySummary(cx, CallerForLog(&user), facts);
+  return ReplySummary(CallerForLog(&user), facts);
 }
 
 // Packet mode; gives the log's summary of what it did.
@@ -236,10 +233,9 @@ int Run(const host::Context& cx, std::string_view commandTail, std::string_view 
   }
   names.Known = ConferenceNamesProblem(cx, hostConfig, namesFile, table).empty();
 
-  const std::string summary =
-      replyMode
-          ? RunReplyMode(cx, line, hostConfig, table, names, namesFile, *user)
-          : RunPacketMode(cx, line, *config, hostConfig, *door, *user, table, names, namesFile);
+  const std::string summary = replyMode ? RunReplyMode(cx, line, hostConfig, table, names, *user)
+                                        : RunPacketMode(cx, line, *config, hostConfig, *door, *user,
+                                                        table, names, namesFile);
   host::PrintLine(cx, kFarewell);
   host::Log(cx, summary);
   return 0;

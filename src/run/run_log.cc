@@ -85,8 +85,7 @@ std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
   return line + std::string(uncopied);
 }
 
-std::string ReplySummary(const host::Context& cx, std::string_view caller,
-                         const ReplyFacts& facts) {
+std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   const ReplyScanResult& scan = *facts.Scan;
   std::string line = "reply " + std::string(caller) + ": " + scan.ReplyFilePath + ": ";
   if (!facts.NamesKnown)
@@ -108,8 +107,7 @@ std::string ReplySummary(const host::Context& cx, std::string_view caller,
               " ignored: no ADD or DROP";
       continue;
     }
-    const std::string why = RequestRefusal(cx, request, *facts.Table, *facts.User, *facts.Names,
-                                           facts.HighestConference);
+    const std::string why = RequestRefusal(request, *facts.Table, *facts.User);
     if (!why.empty()) {
       line += request.Request + " " + k + " refused: " + why;
     } else {

@@ -40,9 +40,9 @@ ConferenceTable Table(const std::vector<int>& accessible) {
   for (std::size_t k = 0; k < 10; ++k) {
     SetName(table.Entries[k], "C" + std::to_string(k) + std::string(12, ' '));
   }
-  table.Entries[0].Accessible = true;
+  table.Entries[0].Access.MayUse = true;
   for (int k : accessible) {
-    table.Entries[static_cast<std::size_t>(k)].Accessible = true;
+    table.Entries[static_cast<std::size_t>(k)].Access.MayUse = true;
     if (k != 0) ++table.AccessibleCount;
   }
   return table;

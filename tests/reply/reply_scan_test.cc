@@ -32,8 +32,8 @@ std::string Kept(const Message& message, std::uint16_t number) {
 ConferenceTable TwentyConferences() {
   ConferenceTable table;
   table.Entries.resize(20);
-  for (auto& entry : table.Entries) entry.Accessible = true;
-  table.Entries[5].Accessible = false;
+  for (auto& entry : table.Entries) entry.Access.MayUse = true;
+  table.Entries[5].Access.MayUse = false;
   return table;
 }
 
