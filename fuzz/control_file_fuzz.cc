@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table.AccessibleCount = 2;  // conferences 2 and 4
   // Any bytes of a file that reads are lines to carry over.
   if (WriteControlFile(cx, "CONTROL.DAT", config, door, user, table, 5) !=
-      ControlFileWrite::Rewritten)
+      ControlFileOutcome::Rewritten)
     fuzz::Broken("a readable control file not rewritten");
 
   const std::string written = fuzz::ReadBytes("CONTROL.DAT");

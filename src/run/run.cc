@@ -68,18 +68,8 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    switch (WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
-                             hostConfig.HighestConference)) {
-      case ControlFileWrite::Rewritten:
-        control = ControlFileOutcome::Rewritten;
-        break;
-      case ControlFileWrite::NotWritten:
-        control = ControlFileOutcome::NotWritten;
-        break;
-      case ControlFileWrite::NotRead:
-        control = ControlFileOutcome::NotRead;
-        break;
-    }
+    control = WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
+                               hostConfig.HighestConference);
   } else {
     host::Print(cx, "Writing ");
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "packet/control_file.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
 #include "settings/door_record.h"
@@ -20,9 +21,6 @@ namespace orvanex {
 /// trailing blanks dropped); when USERS.SYS was not read, the full name of
 /// PCBOARD.SYS; "-" when neither was read or both name no one.
 std::string CallerForLog(const UserDoorFile* user, const DoorRecord* door = nullptr);
-
-/// What packet mode did with CONTROL.DAT.
-enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten, NotRead };
 
 /// What packet mode could not copy for want of the conference names file,
 /// which names the main conference's news file and bulletin list, as the tail
