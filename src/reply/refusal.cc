@@ -50,8 +50,13 @@ std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k)
 
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
                            const UserDoorFile& user) {
+  return RefusalWords(DecideRequest(header, table, user.SelectedBits.size()), header, table, user);
+}
+
+std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
+                         const ConferenceTable& table, const UserDoorFile& user) {
   const std::int64_t k = header.Conference;
-  switch (DecideRequest(header, table, user.SelectedBits.size())) {
+  switch (outcome) {
     case RequestOutcome::Acted:
       return {};
     case RequestOutcome::NoRequest:

@@ -36,4 +36,9 @@ std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k)
 std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
                            const UserDoorFile& user);
 
+/// The words of RequestRefusal for the request's outcome as it was decided
+/// (DecideRequest, kept by the scan): empty for Acted.
+std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
+                         const ConferenceTable& table, const UserDoorFile& user);
+
 }  // namespace orvanex

@@ -98,16 +98,18 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   if (scan.RequestCount == 0) return line + "no control message; " + kept;
   const bool stored = facts.Outcome != ReplyOutcome::NotStored;
   bool first = true;
-  for (const MessageHeader& request : scan.Requests) {
+  for (const ScannedRequest& scanned : scan.Requests) {
     if (!first) line += ", ";
     first = false;
+    const MessageHeader& request = scanned.Header;
     const std::string k = std::to_string(request.Conference);
-    if (request.Request != "ADD" && request.Request != "DROP") {
+    if (scanned.Decision.Request == RequestOutcome::NoRequest) {
       line += (request.Request.empty() ? std::string("-") : request.Request) + " " + k +
               " ignored: no ADD or DROP";
       continue;
     }
-    const std::string why = RequestRefusal(request, *facts.Table, *facts.User);
+    const std::string why =
+        RefusalWords(scanned.Decision.Request, request, *facts.Table, *facts.User);
     if (!why.empty()) {
       line += request.Request + " " + k + " refused: " + why;
     } else {
