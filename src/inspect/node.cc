@@ -47,13 +47,11 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
   node.User = *user;
   CheckUserFileHeader(cx, "USERS.SYS", node.User);
   node.Names = OpenConferenceNames(cx, node.Config);
-  const std::int32_t today = TodayNumber(cx);
-  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, TodayNumber(cx));
   if (node.Table.NamesReadError != 0) {
     host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
                            node.Table.NamesReadError);
   }
-  node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
   return node;
 }
 

@@ -29,8 +29,7 @@ struct Node {
   DoorRecord Door;
   UserDoorFile User;
   host::File Names;
-  ConferenceTable Table;
-  CallerStanding Standing;
+  ConferenceTable Table;  // with the caller's standing, as the door decides it
 };
 
 /// Reads the node in `nodeFolder` (the current folder when none), which it
