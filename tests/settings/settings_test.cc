@@ -302,7 +302,7 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
     TempDir dir;
     if (c.File) WriteFile(dir / "PCBOARD.DAT", *c.File);
     io::TextReader reader = io::OpenTextFile(cx, dir / "PCBOARD.DAT");
-    EXPECT_EQ(LoadHostConfiguration(cx, reader).LfWithoutCr, c.LfWithoutCr) << c.What;
+    EXPECT_EQ(HostConfigurationFrom(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
   }
 }
 
