@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table.Entries.resize(6);
   for (std::size_t k = 0; k < table.Entries.size(); ++k) {
     SetName(table.Entries[k], "CONFERENCE " + std::to_string(k) + "  ");
-    table.Entries[k].Accessible = k % 2 == 0;
+    table.Entries[k].Access.MayUse = k % 2 == 0;
   }
   table.AccessibleCount = 2;  // conferences 2 and 4
   // Any bytes of a file that reads are lines to carry over.
   if (WriteControlFile(cx, "CONTROL.DAT", config, door, user, table, 5) !=
-      ControlFileWrite::Rewritten)
+      ControlFileOutcome::Rewritten)
     fuzz::Broken("a readable control file not rewritten");
 
   const std::string written = cx.Get("CONTROL.DAT");

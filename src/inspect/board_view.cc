@@ -113,8 +113,8 @@ Record BoardSummary(const host::Context& cx, const Node& node,
       Text("caller", TrimRight(UpToNul(CallerName(user)))),
       Number("security level", SecurityLevel(user)),
       Date("expiry date", ExpiryDate(user)),
-      Flag("registration expired", node.Standing.RegistrationExpired),
-      Number("effective level", node.Standing.EffectiveLevel),
+      Flag("registration expired", node.Table.RegistrationExpired),
+      Number("effective level", node.Table.EffectiveLevel),
       Number("user file conferences", ConferenceCount(user)),
       Number("names file records",
              ConferenceRecordCount(node.Names, ConferenceRecordSize(node.Names))),
@@ -140,11 +140,8 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
     const ConferenceRecord record =
         ReadConferenceRecord(window, recordSize, k).value_or(ConferenceRecord{});
     Record row = ConferenceColumns(k, record);
-    const AccessFacts facts = FactsOf(node.User, node.Standing, record, k);
     const bool isListed = std::binary_search(listed.begin(), listed.end(), k);  // in order
-    AddCallerColumns(
-        row, node.User, k, facts, isListed,
-        ConferenceAccessReason(cx, k, node.Table, node.User, node.Names, config.HighestConference));
+    AddCallerColumns(row, node.User, k, isListed, ConferenceAccessReason(node.Table, k));
     conferences.Rows.push_back(std::move(row));
   }
   // Records that could not be read are not shown as empty ones.

@@ -1,6 +1,8 @@
 #include "inspect/node.h"
 
-#include "io/text_file.h"
+#include <utility>
+
+#include "user/node_files.h"
 #include "util/text.h"
 
 namespace orvanex::inspect {
@@ -16,6 +18,19 @@ void CheckDoorRecord(const host::Context& cx, const std::string& name, const Doo
   if (!misfit.empty()) Warn(cx, name + ": " + misfit);
 }
 
+namespace {
+
+// Says why one of the node's files was not read: one that opened could not
+// be read.
+int NotRead(const host::Context& cx, const std::string& what, const std::string& name,
+            const NodeFile& file) {
+  if (!file.Opened) return FileError(cx, what, name, file.File);
+  host::ReportCannotRead(cx, name, file.File, file.ReadError);
+  return kFileError;
+}
+
+}  // namespace
+
 std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
                              int& code) {
   code = kDone;
@@ -24,35 +39,34 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
     code = kFileError;
     return std::nullopt;
   }
-  // The same readers, in the same order, as the door's packet mode.
+  // The door's own reading of the node; what is said of it is the tool's.
+  NodeFiles files = ReadNodeFiles(cx, "USERS.SYS");
   Node node;
-  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
-  node.HostOpened = reader.Source.IsOpen();
-  node.Config = LoadHostConfiguration(cx, reader);
-  node.HostUnreadable = reader.Error != 0;
-  const auto door = LoadDoorRecord(cx, kDoorRecordFile);
-  if (!door) {
-    code = FileError(cx, "door record", std::string(kDoorRecordFile),
-                     host::OpenForReading(cx, kDoorRecordFile));
+  node.HostOpened = files.HostFile.Opened;
+  node.HostUnreadable = files.HostFile.ReadError != 0;
+  if (node.HostUnreadable) {
+    host::ReportCannotRead(cx, kHostConfigurationFile, files.HostFile.File,
+                           files.HostFile.ReadError);
+  }
+  node.Config = std::move(files.Config);
+  if (!WasRead(files.DoorFile)) {
+    code = NotRead(cx, "door record", std::string(kDoorRecordFile), files.DoorFile);
     return std::nullopt;
   }
-  node.Door = *door;
+  node.Door = files.Door;
   CheckDoorRecord(cx, std::string(kDoorRecordFile), node.Door);
-  const auto user = LoadUserDoorFile(cx, "USERS.SYS");
-  if (!user) {
-    code = FileError(cx, "user door file", "USERS.SYS", host::OpenForReading(cx, "USERS.SYS"));
+  if (!WasRead(files.UserFile)) {
+    code = NotRead(cx, "user door file", "USERS.SYS", files.UserFile);
     return std::nullopt;
   }
-  node.User = *user;
+  node.User = std::move(files.User);
   CheckUserFileHeader(cx, "USERS.SYS", node.User);
-  node.Names = OpenConferenceNames(cx, node.Config);
-  const std::int32_t today = TodayNumber(cx);
-  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
+  node.Names = std::move(files.Names);
+  node.Table = std::move(files.Table);
   if (node.Table.NamesReadError != 0) {
     host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
                            node.Table.NamesReadError);
   }
-  node.Standing = StandingOf(node.User, today, node.Config.SubscriptionMode);
   return node;
 }
 
@@ -61,10 +75,10 @@ Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {
           Flag("public", record.Public), Number("level", record.RequiredLevel)};
 }
 
-void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
-                      const AccessFacts& facts, bool mayUse, std::string why) {
-  row.push_back(Flag("registered", facts.Registered));
-  row.push_back(Flag("expired", facts.Expired));
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k, bool mayUse,
+                      std::string why) {
+  row.push_back(Flag("registered", TestBit(user.RegisteredBits, k)));
+  row.push_back(Flag("expired", TestBit(user.ExpiredBits, k)));
   row.push_back(Flag("selected", TestBit(user.SelectedBits, k)));
   row.push_back(Flag("may use", mayUse));
   row.push_back(Text("why", std::move(why)));

@@ -29,8 +29,7 @@ struct Node {
   DoorRecord Door;
   UserDoorFile User;
   host::File Names;
-  ConferenceTable Table;
-  CallerStanding Standing;
+  ConferenceTable Table;  // with the caller's standing, as the door decides it
 };
 
 /// Reads the node in `nodeFolder` (the current folder when none), which it
@@ -51,7 +50,7 @@ void CheckDoorRecord(const host::Context& cx, const std::string& name, const Doo
 Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record);
 
 /// The columns of one conference the caller's rule is shown for.
-void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k,
-                      const AccessFacts& facts, bool mayUse, std::string why);
+void AddCallerColumns(Record& row, const UserDoorFile& user, std::int64_t k, bool mayUse,
+                      std::string why);
 
 }  // namespace orvanex::inspect

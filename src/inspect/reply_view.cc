@@ -49,11 +49,6 @@ WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
   return message;
 }
 
-// An ADD or a DROP: the requests reply mode acts on.
-bool IsRequest(const MessageHeader& header) {
-  return header.Request == "ADD" || header.Request == "DROP";
-}
-
 std::string FieldText(const std::string& block, std::size_t offset, std::size_t width) {
   return TrimBoth(std::string_view(block).substr(offset, width));
 }
@@ -61,20 +56,21 @@ std::string FieldText(const std::string& block, std::size_t offset, std::size_t 
 // What reply mode does with the control messages, as the node's files decide.
 struct ControlRule {
   const Node* Board = nullptr;  // none given: only the messages are shown
-  bool NoNames = false;         // no conference names file
-  bool LeftInReply = false;     // every control message stays in the reply
+  ReplyScanMode Mode = ReplyScanMode::Filter;
 };
 
-// Reply mode's own choice: without the conference names file, or with a
-// USERS.SYS that cannot take the changes, every control message stays in the
-// reply.
+// Reply mode's own choice of what it may do with the control messages.
 ControlRule RuleOf(const host::Context& cx, const std::optional<Node>& node) {
-  const ReplyScanMode mode =
-      node ? ScanModeFor(ConferenceNamesProblem(cx, node->Config, node->Names, node->Table).empty(),
-                         node->User)
-           : ReplyScanMode::Filter;
-  return {node ? &*node : nullptr, mode == ReplyScanMode::LeaveAlone,
-          mode != ReplyScanMode::Filter};
+  if (!node) return {};
+  return {&*node,
+          ScanModeFor(ConferenceNamesProblem(cx, node->Config, node->Names, node->Table).empty(),
+                      node->User)};
+}
+
+// Why the reply keeps its control messages in `mode`, which takes none out.
+std::string LeftInReplyWhy(ReplyScanMode mode) {
+  return mode == ReplyScanMode::LeaveAlone ? "no conference names file"
+                                           : "USERS.SYS does not fit its header";
 }
 
 // A message's kind, and what reply mode does with it.
@@ -91,10 +87,8 @@ Outcome OutcomeOf(const WalkedMessage& message, const ControlRule& rule, std::in
     outcome = {"unreadable", "header cannot be read: the walk ends here"};
   } else if (message.Step.Damaged) {
     outcome = {"damaged", "damaged length: kept unchanged with all that follows"};
-  } else if (message.Control && rule.LeftInReply) {
-    outcome = {"control", rule.NoNames
-                              ? "control: left in the reply (no conference names file)"
-                              : "control: left in the reply (USERS.SYS does not fit its header)"};
+  } else if (message.Control && !TakesOutControlMessages(rule.Mode)) {
+    outcome = {"control", "control: left in the reply (" + LeftInReplyWhy(rule.Mode) + ")"};
   } else if (message.Control) {
     outcome = {"control", IsRequest(header) ? "control: " + header.Request + " conference " +
                                                   std::to_string(header.Conference) +
@@ -107,23 +101,20 @@ Outcome OutcomeOf(const WalkedMessage& message, const ControlRule& rule, std::in
   return outcome;
 }
 
-// Why reply mode does not act on a control message of the node's caller:
-// empty when it does.
-std::string WhyNotApplied(const host::Context& cx, const MessageHeader& header,
+// Why reply mode does not apply a control message of the node's caller, as
+// the scan decides it: empty when it does.
+std::string WhyNotApplied(const MessageHeader& header, const ControlMessageDecision& decision,
                           const ControlRule& rule) {
   const Node& node = *rule.Board;
-  if (rule.NoNames) return "no conference names file: left in the reply";
-  if (!node.User.Misfit.empty()) {
-    return "USERS.SYS does not fit its header: " + node.User.Misfit + ": left in the reply";
-  }
-  return RequestRefusal(cx, header, node.Table, node.User, node.Names,
-                        node.Config.HighestConference);
+  if (decision.TakenOut) return RefusalWords(decision.Request, header, node.Table, node.User);
+  if (rule.Mode == ReplyScanMode::LeaveAlone)
+    return LeftInReplyWhy(rule.Mode) + ": left in the reply";
+  return LeftInReplyWhy(rule.Mode) + ": " + node.User.Misfit + ": left in the reply";
 }
 
 // A message's row: its header's fields, its kind, and with the node whether
 // reply mode acts on it; then what becomes of it.
-Record MessageRow(const host::Context& cx, const WalkedMessage& message, const ControlRule& rule,
-                  std::int64_t& kept) {
+Record MessageRow(const WalkedMessage& message, const ControlRule& rule, std::int64_t& kept) {
   const MessageHeader& header = message.Fields;
   const bool control = message.Control;
   const Outcome outcome = OutcomeOf(message, rule, kept);
@@ -136,11 +127,17 @@ Record MessageRow(const host::Context& cx, const WalkedMessage& message, const C
       Number("blocks", header.BlockCount),
       JsonOnly(Text("kind", outcome.Kind)),
       JsonOnly(control && IsRequest(header) ? Text("request", header.Request) : Null("request"))};
-  if (rule.Board) {
-    // Only a control message is acted on or refused.
-    const std::string why = control ? WhyNotApplied(cx, header, rule) : "";
-    row.push_back(control ? Flag("applies", why.empty()) : Null("applies"));
+  if (rule.Board && control) {
+    // The scan's own decision on the message, and its words.
+    const ControlMessageDecision decision = DecideControlMessage(
+        header, rule.Mode, rule.Board->Table, rule.Board->User.SelectedBits.size());
+    const std::string why = WhyNotApplied(header, decision, rule);
+    row.push_back(Flag("applies", Applies(decision)));
     row.push_back(why.empty() ? Null("why not") : Text("why not", why));
+  } else if (rule.Board) {
+    // Only a control message is acted on or refused.
+    row.push_back(Null("applies"));
+    row.push_back(Null("why not"));
   }
   row.push_back(Text("action", outcome.Action));
   return row;
@@ -181,7 +178,7 @@ bool AddMessages(const host::Context& cx, const std::string& name, const host::F
       host::ReportCannotRead(cx, name, reply, message.ReadError);
       return false;
     }
-    list.Rows.push_back(MessageRow(cx, message, rule, kept));
+    list.Rows.push_back(MessageRow(message, rule, kept));
   }
   return true;
 }

@@ -167,15 +167,15 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
   return lines;
 }
 
-ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
-                                  const ProgramConfiguration& config, const DoorRecord& door,
-                                  const UserDoorFile& user, const ConferenceTable& table,
-                                  std::int16_t highestConference) {
+ControlFileOutcome WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
+                                    const ProgramConfiguration& config, const DoorRecord& door,
+                                    const UserDoorFile& user, const ConferenceTable& table,
+                                    std::int16_t highestConference) {
   host::PrintLine(cx, std::string(controlFilePath) + " ... ");
   const auto carried = ReadControlLines(cx, controlFilePath);
   host::Print(cx, "Writing " + std::string(controlFilePath) + " ... ");
   // Its lines would be carried over as empty ones: the board's file is better.
-  if (!carried) return ControlFileWrite::NotRead;
+  if (!carried) return ControlFileOutcome::NotRead;
 
   const std::vector<std::string> lines =
       BuildControlLines(*carried, config, door, user, table, highestConference);
@@ -188,17 +188,17 @@ ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view cont
   if (!io::SyncAndCloseTextFile(cx, writer)) {
     host::ReportCannotWrite(cx, tempPath, writer.Why);
     (void)host::DeleteFile(cx, tempPath);  // best effort: the failure is said already
-    return ControlFileWrite::NotWritten;
+    return ControlFileOutcome::NotWritten;
   }
   if (const host::Status renamed = host::ReplaceFile(cx, tempPath, controlFilePath); !renamed) {
     host::ReportCannotWrite(cx, controlFilePath, host::ErrorText(cx, renamed.Error));
     (void)host::DeleteFile(cx, tempPath);  // best effort: the failure is said already
-    return ControlFileWrite::NotWritten;
+    return ControlFileOutcome::NotWritten;
   }
   if (const host::Status synced = host::SyncFolderOf(cx, controlFilePath); !synced) {
     host::ReportCannotWrite(cx, controlFilePath, host::ErrorText(cx, synced.Error));
   }
-  return ControlFileWrite::Rewritten;
+  return ControlFileOutcome::Rewritten;
 }
 
 }  // namespace orvanex

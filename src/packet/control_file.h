@@ -45,11 +45,12 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
 std::optional<std::vector<std::string>> ReadControlLines(const host::Context& cx,
                                                          std::string_view controlFilePath);
 
-/// What became of the control file.
-enum class ControlFileWrite {
-  Rewritten,   // the new file took the old one's place
-  NotWritten,  // it could not be written: the old one stays
-  NotRead,     // the old one is there but cannot be read: it stays
+/// What became of the control file, for packet mode and its log.
+enum class ControlFileOutcome {
+  Rewritten,              // the new file took the old one's place
+  LeftAsTheBoardWroteIt,  // not rewritten (DecideControlFile)
+  NotWritten,             // it could not be written: the old one stays
+  NotRead,                // the old one is there but cannot be read: it stays
 };
 
 /// Prints the control file's path, reads it, prints "Writing " + path + " ... "
@@ -57,10 +58,11 @@ enum class ControlFileWrite {
 /// beside the old one as CONTROL.$$$, written out to the disk and renamed
 /// over it, so a failed write or a power loss leaves the old file as it was.
 /// An old file that cannot be read is left as it is, with the same console.
-/// A failure is said on standard error.
-ControlFileWrite WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
-                                  const ProgramConfiguration& config, const DoorRecord& door,
-                                  const UserDoorFile& user, const ConferenceTable& table,
-                                  std::int16_t highestConference);
+/// A failure is said on standard error. Gives Rewritten, NotWritten or
+/// NotRead.
+ControlFileOutcome WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
+                                    const ProgramConfiguration& config, const DoorRecord& door,
+                                    const UserDoorFile& user, const ConferenceTable& table,
+                                    std::int16_t highestConference);
 
 }  // namespace orvanex

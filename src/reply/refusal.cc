@@ -1,10 +1,5 @@
 #include "reply/refusal.h"
 
-#include <array>
-
-#include "io/read_window.h"
-#include "util/little_endian.h"
-
 namespace orvanex {
 
 std::string AccessReason(const AccessFacts& facts) {
@@ -43,43 +38,25 @@ std::string ConferenceAccessWords(const ConferenceAccess& access) {
   return AccessReason(access.Facts);
 }
 
-namespace {
-
-// One record is read: a small window does.
-constexpr std::size_t kOneRecordWindow = 512;
-
-}  // namespace
-
-std::string ConferenceAccessReason(const host::Context& cx, std::int64_t k,
-                                   const ConferenceTable& table, const UserDoorFile& user,
-                                   const host::File& names, std::int16_t highestConference) {
-  io::ReadWindow window = io::MakeReadWindow(names, kOneRecordWindow);
-  std::array<unsigned char, 2> sizeBytes{};
-  io::ReadThrough(window, 0, sizeBytes.data(), sizeBytes.size());
-  const std::int64_t recordSize = GetI16(sizeBytes.data());
-  const auto record =
-      recordSize > 0 && k > 0 ? ReadConferenceRecord(window, recordSize, k) : std::nullopt;
-  CallerStanding standing;
-  standing.RegistrationExpired = table.RegistrationExpired;
-  standing.EffectiveLevel = table.EffectiveLevel;
-  const ConferenceAccess access =
-      DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()), highestConference,
-                             record, user, standing);
-  // A record that could not be read tells nothing of the conference.
+std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k) {
+  const ConferenceAccess access = AccessOf(table, k);
+  // A names file that could not be read tells nothing of a conference its
+  // record would decide.
   const bool needsRecord =
       access.Kind == ConferenceAccessKind::NoRecord || access.Kind == ConferenceAccessKind::ByRule;
-  if (needsRecord && window.Error != 0) {
-    host::ReportCannotRead(cx, table.NamesPath, names, window.Error);
-    return "the conference names file cannot be read";
-  }
+  if (needsRecord && table.NamesReadError != 0) return "the conference names file cannot be read";
   return ConferenceAccessWords(access);
 }
 
-std::string RequestRefusal(const host::Context& cx, const MessageHeader& header,
-                           const ConferenceTable& table, const UserDoorFile& user,
-                           const host::File& names, std::int16_t highestConference) {
+std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
+                           const UserDoorFile& user) {
+  return RefusalWords(DecideRequest(header, table, user.SelectedBits.size()), header, table, user);
+}
+
+std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
+                         const ConferenceTable& table, const UserDoorFile& user) {
   const std::int64_t k = header.Conference;
-  switch (DecideRequest(header, table, user.SelectedBits.size())) {
+  switch (outcome) {
     case RequestOutcome::Acted:
       return {};
     case RequestOutcome::NoRequest:
@@ -88,8 +65,7 @@ std::string RequestRefusal(const host::Context& cx, const MessageHeader& header,
       return "not a known conference: the user file holds conferences 0 to " +
              std::to_string(table.Entries.size() - 1);
     case RequestOutcome::NotAccessible:
-      return "not accessible: " +
-             ConferenceAccessReason(cx, k, table, user, names, highestConference);
+      return "not accessible: " + ConferenceAccessReason(table, k);
     case RequestOutcome::OutsideSelection:
       break;
   }

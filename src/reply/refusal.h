@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
 #include "reply/reply_scan.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
@@ -22,22 +21,24 @@ std::string AccessReason(const AccessFacts& facts);
 /// conferences, without a record in the names file, or the access rule's row.
 std::string ConferenceAccessWords(const ConferenceAccess& access);
 
-/// Why conference k is or is not one the caller may use, as the table was
-/// built: above the highest conference (line 108 of PCBOARD.DAT), outside the
-/// user file's conferences, without a record in the conference names file
-/// (open in `names`), or the access rule's row. Conference 0 always is. A
-/// names file that cannot be read now is said on standard error, and so is
-/// the reason.
-std::string ConferenceAccessReason(const host::Context& cx, std::int64_t k,
-                                   const ConferenceTable& table, const UserDoorFile& user,
-                                   const host::File& names, std::int16_t highestConference);
+/// Why conference k is or is not one the caller may use, as the table
+/// decided it: above the highest conference (line 108 of PCBOARD.DAT),
+/// outside the user file's conferences, without a record in the conference
+/// names file, or the access rule's row; conference 0 always is. One the
+/// names file's record would decide, when a read of that file failed as the
+/// table was built: the conference names file cannot be read.
+std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k);
 
 /// Why reply mode refuses the request of the control message `header`, or
 /// the empty text when it acts on it (DecideRequest): not ADD or DROP, not a
 /// known conference, a conference the caller may not use (and why), or one
-/// outside the selection bit field.
-std::string RequestRefusal(const host::Context& cx, const MessageHeader& header,
-                           const ConferenceTable& table, const UserDoorFile& user,
-                           const host::File& names, std::int16_t highestConference);
+/// outside the selection bit field of `user`.
+std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
+                           const UserDoorFile& user);
+
+/// The words of RequestRefusal for the request's outcome as it was decided
+/// (DecideRequest, kept by the scan): empty for Acted.
+std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
+                         const ConferenceTable& table, const UserDoorFile& user);
 
 }  // namespace orvanex

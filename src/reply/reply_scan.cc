@@ -127,11 +127,10 @@ void WriteKeptHeader(const host::Context& cx, BlockWriter& writer, unsigned char
   Write(cx, writer, header, kBlockSize);
 }
 
-// Acts on an ADD or DROP that DecideRequest lets through; any other request
-// changes nothing, and nothing is reported.
-void ApplyRequest(const host::Context& cx, const MessageHeader& header,
-                  const ConferenceTable& table, BitField& selectedBits, io::TextWriter* report) {
-  if (DecideRequest(header, table, selectedBits.size()) != RequestOutcome::Acted) return;
+// Acts on an ADD or DROP that DecideRequest lets through (Acted), and
+// reports the change.
+void ApplyRequest(const host::Context& cx, const MessageHeader& header, BitField& selectedBits,
+                  io::TextWriter* report) {
   const std::int64_t k = header.Conference;
   const bool add = header.Request == "ADD";
   if (!SetBit(selectedBits, k, add)) return;
@@ -166,14 +165,20 @@ MessageHeader ReadMessageHeader(const unsigned char* block) {
   return header;
 }
 
+bool IsRequest(const MessageHeader& header) {
+  return header.Request == "ADD" || header.Request == "DROP";
+}
+
 RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable& table,
                              std::size_t selectionBytes) {
-  if (header.Request != "ADD" && header.Request != "DROP") return RequestOutcome::NoRequest;
+  if (!IsRequest(header)) return RequestOutcome::NoRequest;
   const std::int64_t k = header.Conference;
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
     return RequestOutcome::UnknownConference;
   }
-  if (!table.Entries[static_cast<std::size_t>(k)].Accessible) return RequestOutcome::NotAccessible;
+  if (!table.Entries[static_cast<std::size_t>(k)].Access.MayUse) {
+    return RequestOutcome::NotAccessible;
+  }
   if (k >= static_cast<std::int64_t>(selectionBytes) * 8) return RequestOutcome::OutsideSelection;
   return RequestOutcome::Acted;
 }
@@ -262,6 +267,23 @@ ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user) {
   return ReplyScanMode::Filter;
 }
 
+bool TakesOutControlMessages(ReplyScanMode mode) { return mode == ReplyScanMode::Filter; }
+
+ControlMessageDecision DecideControlMessage(const MessageHeader& header, ReplyScanMode mode,
+                                            const ConferenceTable& table,
+                                            std::size_t selectionBytes) {
+  ControlMessageDecision decision;
+  decision.TakenOut = TakesOutControlMessages(mode);
+  // Without the names file no request can be judged.
+  decision.Judged = mode != ReplyScanMode::LeaveAlone;
+  if (decision.Judged) decision.Request = DecideRequest(header, table, selectionBytes);
+  return decision;
+}
+
+bool Applies(const ControlMessageDecision& decision) {
+  return decision.TakenOut && decision.Judged && decision.Request == RequestOutcome::Acted;
+}
+
 std::string ReplyFileMisfit(std::int64_t size) {
   const std::int64_t rest = size > 0 ? size % std::int64_t{kBlockSize} : 0;
   if (rest == 0) return {};
@@ -324,11 +346,16 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
     if (header.Control) {
       // Read before the first one starts the output, which moves the window.
       const MessageHeader request = ReadMessageHeader(header.Block);
-      if (!output && mode == ReplyScanMode::Filter)
-        StartOutput(cx, output, reader, result, step.First);
+      const ControlMessageDecision decision =
+          DecideControlMessage(request, mode, table, selectedBits.size());
+      if (!output && decision.TakenOut) StartOutput(cx, output, reader, result, step.First);
       result.ChangesMade = true;
-      ApplyRequest(cx, request, table, selectedBits, output ? &output->Report : nullptr);
-      if (result.Requests.size() < kRecordedRequests) result.Requests.push_back(request);
+      if (decision.Request == RequestOutcome::Acted) {
+        ApplyRequest(cx, request, selectedBits, output ? &output->Report : nullptr);
+      }
+      if (result.Requests.size() < kRecordedRequests) {
+        result.Requests.push_back({request, decision});
+      }
       ++result.RequestCount;
     } else {
       ++keptCount;

@@ -68,6 +68,9 @@ struct HeaderGlance {
 /// read through `window`, as the door's walk and the inspect tool read it.
 HeaderGlance GlanceAtHeader(io::ReadWindow& window, std::int64_t number);
 
+/// An ADD or a DROP: the requests reply mode acts on.
+bool IsRequest(const MessageHeader& header);
+
 /// What reply mode does with the request of a control message, checked in
 /// this order: a subject other than ADD or DROP, a conference outside the
 /// table, one the caller may not use, or one outside the selection bit field
@@ -96,6 +99,35 @@ enum class ReplyScanMode {
 /// Misfit), else filter them out.
 ReplyScanMode ScanModeFor(bool namesKnown, const UserDoorFile& user);
 
+/// True when the scan in `mode` takes the control messages out of the reply
+/// (Filter); in the other modes the reply keeps them as uploaded.
+bool TakesOutControlMessages(ReplyScanMode mode);
+
+/// What reply mode does with one control message: whether it leaves the
+/// reply, and what its request does to the caller's selection.
+struct ControlMessageDecision {
+  bool TakenOut = false;  // TakesOutControlMessages
+  bool Judged = false;    // its request is decided; not without the conference names file
+  RequestOutcome Request = RequestOutcome::NoRequest;  // DecideRequest, when judged
+};
+
+/// The decision on the control message `header` in `mode`, for a caller
+/// whose selection bit field holds `selectionBytes` bytes: the scan acts on
+/// it, the log and the inspect tool show it.
+ControlMessageDecision DecideControlMessage(const MessageHeader& header, ReplyScanMode mode,
+                                            const ConferenceTable& table,
+                                            std::size_t selectionBytes);
+
+/// True when reply mode stores the message's request in USERS.SYS: it is
+/// taken out of the reply and acted on.
+bool Applies(const ControlMessageDecision& decision);
+
+/// A control message the scan met, and what it decided for it.
+struct ScannedRequest {
+  MessageHeader Header;
+  ControlMessageDecision Decision;
+};
+
 struct ReplyScanResult {
   bool ChangesMade = false;   // at least one control message was found
   bool CopyComplete = false;  // the temporary reply file is whole and on the disk
@@ -105,7 +137,7 @@ struct ReplyScanResult {
   std::int64_t KeptCount = 0;  // ordinary messages met
   // The control messages met, in order, for the log: the first
   // kRecordedRequests of them, and how many there were.
-  std::vector<MessageHeader> Requests;
+  std::vector<ScannedRequest> Requests;
   std::int64_t RequestCount = 0;
   // A read of the reply file (or its size) failed: the system's error, else
   // 0. Nothing the scan found may then be stored: the reply stays as uploaded.

@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
+#include "user/node_files.h"
 #include "run/run_log.h"
 #include "settings/command_line.h"
 #include "settings/door_record.h"
@@ -17,7 +18,6 @@
 #include "settings/program_config.h"
 #include "user/conference_table.h"
 #include "user/user_file.h"
-#include "util/dates.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -34,8 +34,7 @@ struct ConferenceNames {
 // Reply mode; gives the log's summary of what it did.
 std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
                          const HostConfiguration& hostConfig, const ConferenceTable& table,
-                         const ConferenceNames& names, const host::File& namesFile,
-                         UserDoorFile& user) {
+                         const ConferenceNames& names, UserDoorFile& user) {
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
@@ -51,9 +50,7 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
   facts.NamesKnown = names.Known;
   facts.Table = &table;
   facts.User = &user;
-  facts.Names = &namesFile;
-  facts.HighestConference = hostConfig.HighestConference;
-  return ReplySummary(cx, CallerForLog(&user), facts);
+  return ReplySummary(CallerForLog(&user), facts);
 }
 
 // Packet mode; gives the log's summary of what it did.
@@ -71,18 +68,8 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    switch (WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
-                             hostConfig.HighestConference)) {
-      case ControlFileWrite::Rewritten:
-        control = ControlFileOutcome::Rewritten;
-        break;
-      case ControlFileWrite::NotWritten:
-        control = ControlFileOutcome::NotWritten;
-        break;
-      case ControlFileWrite::NotRead:
-        control = ControlFileOutcome::NotRead;
-        break;
-    }
+    control = WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
+                               hostConfig.HighestConference);
   } else {
     host::Print(cx, "Writing ");
   }
@@ -212,34 +199,35 @@ int Run(const host::Context& cx, std::string_view commandTail, std::string_view 
     host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName, unreadable));
     return 0;
   }
-  const HostConfiguration hostConfig = ReadHostConfiguration(cx);
-  const auto door = ReadDoorRecord(cx, &unreadable);
-  if (!door) {
-    host::Log(cx, StoppedSummary(replyMode, kDoorRecordFile, unreadable));
+  NodeFiles node = ReadNodeFiles(cx, line.UserFileName);
+  const HostConfiguration& hostConfig = node.Config;
+  SayHostConfiguration(cx, node.HostFile.File, node.HostFile.ReadError, hostConfig);
+  // A file that opened and still ends the run is one that cannot be read.
+  if (!SayDoorRecord(cx, node.DoorFile.File, node.DoorFile.Opened, node.Door)) {
+    host::Log(cx, StoppedSummary(replyMode, kDoorRecordFile, node.DoorFile.Opened));
     return 0;
   }
-  auto user = ReadUserDoorFile(cx, line.UserFileName, &unreadable);
-  if (!user) {
-    host::Log(cx, StoppedSummary(replyMode, line.UserFileName, unreadable,
-                                 CallerForLog(nullptr, &*door)));
+  const DoorRecord& door = node.Door;
+  if (!SayUserDoorFile(cx, line.UserFileName, node.UserFile.File, node.UserFile.Opened,
+                       node.UserFile.ReadError, node.User)) {
+    host::Log(cx, StoppedSummary(replyMode, line.UserFileName, node.UserFile.Opened,
+                                 CallerForLog(nullptr, &door)));
     return 0;
   }
-  const host::Date today = host::Today(cx);
+  UserDoorFile& user = node.User;
   ConferenceNames names{ConferenceNamesPath(hostConfig), ConferenceNamesInWords(hostConfig)};
   host::Print(cx, "Reading " + names.Path + " ... ");
-  const host::File namesFile = OpenConferenceNames(cx, hostConfig);
+  const host::File& namesFile = node.Names;
   host::ReportCannotOpen(cx, names.Path, namesFile);
-  const ConferenceTable table = BuildConferenceTable(
-      namesFile, hostConfig, *user, DayNumberOfDate(today.Year, today.Month, today.Day));
+  const ConferenceTable& table = node.Table;
   if (table.NamesReadError != 0) {
     host::ReportCannotRead(cx, names.Path, namesFile, table.NamesReadError);
   }
   names.Known = ConferenceNamesProblem(cx, hostConfig, namesFile, table).empty();
 
   const std::string summary =
-      replyMode
-          ? RunReplyMode(cx, line, hostConfig, table, names, namesFile, *user)
-          : RunPacketMode(cx, line, *config, hostConfig, *door, *user, table, names, namesFile);
+      replyMode ? RunReplyMode(cx, line, hostConfig, table, names, user)
+                : RunPacketMode(cx, line, *config, hostConfig, door, user, table, names, namesFile);
   host::PrintLine(cx, kFarewell);
   host::Log(cx, summary);
   return 0;

@@ -85,8 +85,7 @@ std::string PacketSummary(std::string_view caller, ControlFileOutcome control,
   return line + std::string(uncopied);
 }
 
-std::string ReplySummary(const host::Context& cx, std::string_view caller,
-                         const ReplyFacts& facts) {
+std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   const ReplyScanResult& scan = *facts.Scan;
   std::string line = "reply " + std::string(caller) + ": " + scan.ReplyFilePath + ": ";
   if (!facts.NamesKnown)
@@ -99,17 +98,18 @@ std::string ReplySummary(const host::Context& cx, std::string_view caller,
   if (scan.RequestCount == 0) return line + "no control message; " + kept;
   const bool stored = facts.Outcome != ReplyOutcome::NotStored;
   bool first = true;
-  for (const MessageHeader& request : scan.Requests) {
+  for (const ScannedRequest& scanned : scan.Requests) {
     if (!first) line += ", ";
     first = false;
+    const MessageHeader& request = scanned.Header;
     const std::string k = std::to_string(request.Conference);
-    if (request.Request != "ADD" && request.Request != "DROP") {
+    if (scanned.Decision.Request == RequestOutcome::NoRequest) {
       line += (request.Request.empty() ? std::string("-") : request.Request) + " " + k +
               " ignored: no ADD or DROP";
       continue;
     }
-    const std::string why = RequestRefusal(cx, request, *facts.Table, *facts.User, *facts.Names,
-                                           facts.HighestConference);
+    const std::string why =
+        RefusalWords(scanned.Decision.Request, request, *facts.Table, *facts.User);
     if (!why.empty()) {
       line += request.Request + " " + k + " refused: " + why;
     } else {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "packet/control_file.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
 #include "settings/door_record.h"
@@ -21,9 +21,6 @@ namespace orvanex {
 /// trailing blanks dropped); when USERS.SYS was not read, the full name of
 /// PCBOARD.SYS; "-" when neither was read or both name no one.
 std::string CallerForLog(const UserDoorFile* user, const DoorRecord* door = nullptr);
-
-/// What packet mode did with CONTROL.DAT.
-enum class ControlFileOutcome { Rewritten, LeftAsTheBoardWroteIt, NotWritten, NotRead };
 
 /// What packet mode could not copy for want of the conference names file,
 /// which names the main conference's news file and bulletin list, as the tail
@@ -43,14 +40,13 @@ struct ReplyFacts {
   bool NamesKnown = true;  // the conference names file was there
   ReplyOutcome Outcome = ReplyOutcome::Unchanged;
   const ConferenceTable* Table = nullptr;
-  const UserDoorFile* User = nullptr;  // its record and registration bits judge a refusal
-  const host::File* Names = nullptr;
-  std::int16_t HighestConference = 0;
+  const UserDoorFile* User = nullptr;  // its selection bit field judges a refusal
 };
 
 /// "reply CALLER: C:\WORK\MYBBS.MSG: ADD 3 done, DROP 7 done; 1 message
-/// kept", and so on: each control message, then what became of the reply.
-std::string ReplySummary(const host::Context& cx, std::string_view caller, const ReplyFacts& facts);
+/// kept", and so on: each control message, then what became of the reply, as
+/// the table decided each conference. Reads no file.
+std::string ReplySummary(std::string_view caller, const ReplyFacts& facts);
 
 /// "MODE CALLER: stopped: NAME not found", or "... NAME cannot be read" for
 /// a file that is there but `unreadable`.

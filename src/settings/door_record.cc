@@ -54,16 +54,6 @@ DoorRecord DoorRecordFrom(const host::File& file) {
 
 namespace {
 
-// The record of the open `file`, or none when it cannot be read: said, and
-// nothing of it is used.
-std::optional<DoorRecord> ReadableRecord(const host::Context& cx, std::string_view name,
-                                         const host::File& file) {
-  const DoorRecord record = DoorRecordFrom(file);
-  if (record.ReadError == 0) return record;
-  host::ReportCannotRead(cx, name, file, record.ReadError);
-  return std::nullopt;
-}
-
 void PrintNotFound(const host::Context& cx) {
   host::PrintLine(cx);
   host::PrintLine(cx, "\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
@@ -78,31 +68,21 @@ std::string DoorRecordMisfit(std::int64_t fileSize) {
          " up to the end of FullName, the last field the door reads";
 }
 
-std::optional<DoorRecord> LoadDoorRecord(const host::Context& cx, std::string_view name) {
-  const host::File file = host::OpenForReading(cx, name);
-  if (!file.IsOpen()) return std::nullopt;
-  return ReadableRecord(cx, name, file);
-}
-
-std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable) {
-  if (unreadable != nullptr) *unreadable = false;
-  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
-  if (!file.IsOpen()) {
+bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
+                   const DoorRecord& record) {
+  if (!opened) {
     PrintNotFound(cx);
     // The console does not say which folder was looked in; a wrong node
     // folder shows in the host path.
     host::ReportCannotOpen(cx, kDoorRecordFile, file);
-    return std::nullopt;
+    return false;
   }
-  // Read before its name is printed: one that cannot be read gets the
-  // console of one that is not there.
-  const auto readable = ReadableRecord(cx, kDoorRecordFile, file);
-  if (!readable) {
-    if (unreadable != nullptr) *unreadable = true;
+  // One that cannot be read gets the console of one that is not there.
+  if (record.ReadError != 0) {
+    host::ReportCannotRead(cx, kDoorRecordFile, file, record.ReadError);
     PrintNotFound(cx);
-    return std::nullopt;
+    return false;
   }
-  const DoorRecord& record = *readable;
   host::Print(cx, kDoorRecordFile);
   host::Print(cx, " ... ");
   const std::string misfit = DoorRecordMisfit(record.FileSize);
@@ -110,6 +90,14 @@ std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadab
     host::Say(cx, "warning: " + std::string(kDoorRecordFile) + " (" +
                       host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
   }
+  return true;
+}
+
+std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable) {
+  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
+  const DoorRecord record = file.IsOpen() ? DoorRecordFrom(file) : DoorRecord{};
+  if (unreadable != nullptr) *unreadable = file.IsOpen() && record.ReadError != 0;
+  if (!SayDoorRecord(cx, file, file.IsOpen(), record)) return std::nullopt;
   return record;
 }
 

@@ -69,9 +69,15 @@ constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 /// with ReadError set when a read or the size failed.
 DoorRecord DoorRecordFrom(const host::File& file);
 
-/// Reads the first 144 bytes of a door record without a word on the console;
-/// none when it cannot be opened, or cannot be read (said on standard error).
-std::optional<DoorRecord> LoadDoorRecord(const host::Context& cx, std::string_view name);
+/// What the door says of PCBOARD.SYS as it was read into `record` (`file`
+/// as it opened, open or closed since; `opened` whether it did): prints
+/// "PCBOARD.SYS ... " and warns on standard error when the file ends before
+/// the last field the door reads. A file that did not open prints its message
+/// (and on standard error the host path looked up and why it did not open);
+/// one that cannot be read (its ReadError) is said on standard error, with the
+/// same console. False for those two: the run ends.
+bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
+                   const DoorRecord& record);
 
 /// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ", and
 /// warns on standard error when the file ends before the last field the door

@@ -6,7 +6,7 @@
 
 namespace orvanex {
 
-HostConfiguration LoadHostConfiguration(const host::Context& cx, io::TextReader& reader) {
+HostConfiguration HostConfigurationFrom(io::TextReader& reader) {
   HostConfiguration config;
   config.Opened = reader.Source.IsOpen();
   bool sawLf = false;
@@ -36,27 +36,30 @@ HostConfiguration LoadHostConfiguration(const host::Context& cx, io::TextReader&
         break;
     }
   }
-  if (reader.Error != 0) {
-    // Settings read in part are no settings: the run goes as without the file.
-    host::ReportCannotRead(cx, kHostConfigurationFile, reader.Source, reader.Error);
-    return HostConfiguration{};
-  }
+  // Settings read in part are no settings: the run goes as without the file.
+  if (reader.Error != 0) return HostConfiguration{};
   // Without a CR the first line took the whole file.
   config.LfWithoutCr = sawLf && !reader.SawCr;
   return config;
 }
 
-HostConfiguration ReadHostConfiguration(const host::Context& cx) {
+void SayHostConfiguration(const host::Context& cx, const host::File& file, int readError,
+                          const HostConfiguration& config) {
   host::Print(cx, kHostConfigurationFile);
   host::Print(cx, " ... ");
-  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
-  host::ReportCannotOpen(cx, kHostConfigurationFile, reader.Source);
-  const HostConfiguration config = LoadHostConfiguration(cx, reader);
+  host::ReportCannotOpen(cx, kHostConfigurationFile, file);
+  if (readError != 0) host::ReportCannotRead(cx, kHostConfigurationFile, file, readError);
   if (config.LfWithoutCr) {
     host::Say(cx, std::string(kHostConfigurationFile) + " (" +
-                      host::AbsoluteHostPath(cx, reader.Source.HostPath) +
+                      host::AbsoluteHostPath(cx, file.HostPath) +
                       ") has LF line ends without CR; every value reads empty");
   }
+}
+
+HostConfiguration ReadHostConfiguration(const host::Context& cx) {
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  const HostConfiguration config = HostConfigurationFrom(reader);
+  SayHostConfiguration(cx, reader.Source, reader.Error, config);
   return config;
 }
 

@@ -37,8 +37,15 @@ struct HostConfiguration {
 
 /// Reads the settings from PCBOARD.DAT open in `reader`. A missing or short
 /// file gives empty texts, no subscription mode and a highest conference of
-/// 0; so does a file a read of which fails, which is said on standard error.
-HostConfiguration LoadHostConfiguration(const host::Context& cx, io::TextReader& reader);
+/// 0; so does a file a read of which fails (reader.Error). Prints nothing.
+HostConfiguration HostConfigurationFrom(io::TextReader& reader);
+
+/// What the door says of PCBOARD.DAT as it was read into `config` (`file` as
+/// it opened, open or closed since; `readError` from a read that failed):
+/// prints "PCBOARD.DAT ... ", and says on standard error when it cannot be
+/// opened, cannot be read, or has LF line ends only.
+void SayHostConfiguration(const host::Context& cx, const host::File& file, int readError,
+                          const HostConfiguration& config);
 
 /// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;
 /// says on standard error when it cannot be opened or has LF line ends only.

@@ -150,10 +150,13 @@ std::optional<ConferenceRecord> ReadConferenceRecord(io::ReadWindow& window,
   return RecordOf(prefix.data());
 }
 
-ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences,
-                                        std::int64_t highestConference,
-                                        const std::optional<ConferenceRecord>& record,
-                                        const UserDoorFile& user, const CallerStanding& standing) {
+namespace {
+
+// The decision on conference k that its record plays no part in: the main
+// conference, one above the highest conference, or one outside the user
+// file's conferences; none when the names file's record decides.
+std::optional<ConferenceAccess> DecideWithoutRecord(std::int64_t k, std::int64_t conferences,
+                                                    std::int64_t highestConference) {
   ConferenceAccess access;
   if (k == 0) {
     access.Kind = ConferenceAccessKind::Main;
@@ -162,7 +165,21 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
     access.Kind = ConferenceAccessKind::AboveHighest;
   } else if (k < 0 || k >= conferences) {
     access.Kind = ConferenceAccessKind::NotInUserFile;
-  } else if (!record) {
+  } else {
+    return std::nullopt;
+  }
+  return access;
+}
+
+}  // namespace
+
+ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences,
+                                        std::int64_t highestConference,
+                                        const std::optional<ConferenceRecord>& record,
+                                        const UserDoorFile& user, const CallerStanding& standing) {
+  if (const auto decided = DecideWithoutRecord(k, conferences, highestConference)) return *decided;
+  ConferenceAccess access;
+  if (!record) {
     access.Kind = ConferenceAccessKind::NoRecord;
   } else {
     access.Kind = ConferenceAccessKind::ByRule;
@@ -173,12 +190,25 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
   return access;
 }
 
+ConferenceAccess AccessOf(const ConferenceTable& table, std::int64_t k) {
+  const auto conferences = static_cast<std::int64_t>(table.Entries.size());
+  if (k >= 0 && k < conferences) return table.Entries[static_cast<std::size_t>(k)].Access;
+  return DecideWithoutRecord(k, conferences, table.HighestConference).value_or(ConferenceAccess{});
+}
+
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
                                      const UserDoorFile& user, std::int32_t today) {
+  return BuildConferenceTable(names, config, user, today, config.HighestConference);
+}
+
+ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
+                                     const UserDoorFile& user, std::int32_t today,
+                                     std::int64_t highestConference) {
   ConferenceTable table;
   const CallerStanding standing = StandingOf(user, today, config.SubscriptionMode);
   table.RegistrationExpired = standing.RegistrationExpired;
   table.EffectiveLevel = standing.EffectiveLevel;
+  table.HighestConference = highestConference;
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
   table.NamesPath = ConferenceNamesPath(config);
 
@@ -194,27 +224,28 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
       GetI16(reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, error).data()));
 
   SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth, error));
-  table.Entries[0].Accessible = true;
   table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth, error);
   table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, error);
 
-  // A record size of 0 or less holds no conference beyond the main one.
-  const std::int64_t last = std::min<std::int64_t>(
-      config.HighestConference, static_cast<std::int64_t>(table.Entries.size()) - 1);
-  for (std::int64_t k = 1; k <= last && recordSize > 0 && window.Error == 0; ++k) {
-    const auto record = ReadConferenceRecord(window, recordSize, k);
-    if (!record) continue;  // the board has no such conference
+  // Records are read for conferences 1 to the highest conference; a record
+  // size of 0 or less holds none beyond the main one.
+  const auto conferences = static_cast<std::int64_t>(table.Entries.size());
+  for (std::int64_t k = 0; k < conferences; ++k) {
+    std::optional<ConferenceRecord> record;
+    if (k > 0 && k <= highestConference && recordSize > 0 && window.Error == 0) {
+      record = ReadConferenceRecord(window, recordSize, k);
+    }
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
-    SetName(entry, record->NameBytes());
-    entry.Accessible = DecideConferenceAccess(k, static_cast<std::int64_t>(table.Entries.size()),
-                                              config.HighestConference, record, user, standing)
-                           .MayUse;
-    if (entry.Accessible) ++table.AccessibleCount;
+    if (record) SetName(entry, record->NameBytes());
+    entry.Access =
+        DecideConferenceAccess(k, conferences, highestConference, record, user, standing);
+    if (k > 0 && entry.Access.MayUse) ++table.AccessibleCount;
   }
   if (error == 0) error = window.Error;
   if (error != 0) {
     // What was read may be any part of the file: none of it counts.
-    ConferenceTable without = BuildConferenceTable(host::File(), config, user, today);
+    ConferenceTable without =
+        BuildConferenceTable(host::File(), config, user, today, highestConference);
     without.NamesReadError = error;
     return without;
   }
@@ -228,7 +259,7 @@ std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
                              static_cast<std::int64_t>(table.Entries.size()) - 1);
   std::vector<std::int64_t> listed;
   for (std::int64_t k = 0; k <= last; ++k) {
-    if (table.Entries[static_cast<std::size_t>(k)].Accessible) listed.push_back(k);
+    if (table.Entries[static_cast<std::size_t>(k)].Access.MayUse) listed.push_back(k);
   }
   return listed;
 }

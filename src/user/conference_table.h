@@ -41,28 +41,6 @@ static_assert(kMainNewsFileOffset + static_cast<std::int64_t>(kMainNewsFileWidth
 
 }  // namespace conference_names
 
-struct ConferenceEntry {
-  std::array<char, conference_names::kConfNameWidth> Name{};  // all 14 bytes, as stored
-  bool Accessible = false;
-};
-
-/// The conference's name, all 14 bytes.
-std::string NameOf(const ConferenceEntry& entry);
-/// Sets the name from the first 14 bytes of `bytes` (NUL-filled when shorter).
-void SetName(ConferenceEntry& entry, std::string_view bytes);
-
-struct ConferenceTable {
-  std::vector<ConferenceEntry> Entries;  // conferences 0 to count - 1; entry 0 always there
-  int AccessibleCount = 0;               // accessible conferences from 1 on
-  std::string MainNewsFile;              // 32 bytes, NUL bytes kept
-  std::string MainBulletinList;          // 33 bytes, NUL bytes kept
-  bool RegistrationExpired = false;
-  std::int16_t EffectiveLevel = 0;
-  std::string NamesPath;            // the names file's DOS name, as ConferenceNamesPath gives it
-  std::int64_t NamesFileSize = -1;  // the names file's size as it was read; -1 when unknown
-  int NamesReadError = 0;           // a read of the names file failed: the system's error
-};
-
 /// What the access rule looks at for one conference.
 struct AccessFacts {
   bool Registered = false;  // its bit in the first bit field
@@ -82,6 +60,42 @@ enum class AccessRow {
   Open,             // public at the caller's level
   NotPublic,
   LevelTooLow,  // public, at a level above the caller's
+};
+
+/// What decides whether the caller may use conference k, first to last: the
+/// main conference always; one above the highest conference, outside the user
+/// file's conferences or without a record in the names file never; else the
+/// access rule.
+enum class ConferenceAccessKind { Main, AboveHighest, NotInUserFile, NoRecord, ByRule };
+
+struct ConferenceAccess {
+  ConferenceAccessKind Kind = ConferenceAccessKind::NoRecord;
+  AccessRow Row = AccessRow::Barred;  // for ByRule
+  AccessFacts Facts;                  // for ByRule
+  bool MayUse = false;
+};
+
+struct ConferenceEntry {
+  std::array<char, conference_names::kConfNameWidth> Name{};  // all 14 bytes, as stored
+  ConferenceAccess Access;  // the door's decision on the conference, and what it went by
+};
+
+/// The conference's name, all 14 bytes.
+std::string NameOf(const ConferenceEntry& entry);
+/// Sets the name from the first 14 bytes of `bytes` (NUL-filled when shorter).
+void SetName(ConferenceEntry& entry, std::string_view bytes);
+
+struct ConferenceTable {
+  std::vector<ConferenceEntry> Entries;  // conferences 0 to count - 1; entry 0 always there
+  int AccessibleCount = 0;               // accessible conferences from 1 on
+  std::string MainNewsFile;              // 32 bytes, NUL bytes kept
+  std::string MainBulletinList;          // 33 bytes, NUL bytes kept
+  bool RegistrationExpired = false;
+  std::int16_t EffectiveLevel = 0;
+  std::int64_t HighestConference = 0;  // the highest conference the entries were decided against
+  std::string NamesPath;               // the names file's DOS name, as ConferenceNamesPath gives it
+  std::int64_t NamesFileSize = -1;     // the names file's size as it was read; -1 when unknown
+  int NamesReadError = 0;              // a read of the names file failed: the system's error
 };
 
 /// The access rule: a conference whose expired bit is set while its
@@ -168,19 +182,6 @@ std::int64_t ConferenceRecordCount(const host::File& names, std::int64_t recordS
 AccessFacts FactsOf(const UserDoorFile& user, const CallerStanding& standing,
                     const ConferenceRecord& record, std::int64_t k);
 
-/// What decides whether the caller may use conference k, first to last: the
-/// main conference always; one above the highest conference, outside the user
-/// file's conferences or without a record in the names file never; else the
-/// access rule.
-enum class ConferenceAccessKind { Main, AboveHighest, NotInUserFile, NoRecord, ByRule };
-
-struct ConferenceAccess {
-  ConferenceAccessKind Kind = ConferenceAccessKind::NoRecord;
-  AccessRow Row = AccessRow::Barred;  // for ByRule
-  AccessFacts Facts;                  // for ByRule
-  bool MayUse = false;
-};
-
 /// The decision for conference k of a user file of `conferences` conferences
 /// (the table's entries), on a board whose highest conference is
 /// `highestConference`, given its record when the names file holds it whole.
@@ -189,14 +190,26 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
                                         const std::optional<ConferenceRecord>& record,
                                         const UserDoorFile& user, const CallerStanding& standing);
 
-/// Builds the table for conferences 0 to the highest conference (no further
-/// than the table's last entry) from the open names file `names`. A
+/// Builds the table from the open names file `names`: every entry keeps the
+/// decision on its conference (DecideConferenceAccess), and the records of
+/// conferences 1 to the highest conference (line 108) are read for it. A
 /// conference whose record the file does not hold whole is not accessible;
 /// conference 0 always is. When a read of the file (or its size) fails, the
 /// table is the one built without the file, with NamesReadError set (for the
 /// caller to say): nothing read of it is taken for data. Prints nothing.
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
                                      const UserDoorFile& user, std::int32_t today);
+
+/// The same, decided against `highestConference` in place of line 108: the
+/// inspect tool, without PCBOARD.DAT, has no highest conference to stop at.
+ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
+                                     const UserDoorFile& user, std::int32_t today,
+                                     std::int64_t highestConference);
+
+/// The decision the table keeps for conference k; for one outside its
+/// entries, the decision that needs no record (above the highest conference,
+/// or not in the user file's conferences).
+ConferenceAccess AccessOf(const ConferenceTable& table, std::int64_t k);
 
 /// The conferences packet mode lists in CONTROL.DAT, ascending: those the
 /// caller may use from 0 to the highest conference, within the table.

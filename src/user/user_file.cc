@@ -111,8 +111,6 @@ bool SetBit(BitField& bits, std::int64_t k, bool value) {
   return true;
 }
 
-namespace {
-
 host::File OpenUserDoorFile(const host::Context& cx, std::string_view name) {
   // Shared with the board on other nodes; a file we may not write is still read.
   host::File file = host::OpenForReadWrite(cx, name);
@@ -120,9 +118,6 @@ host::File OpenUserDoorFile(const host::Context& cx, std::string_view name) {
   return file;
 }
 
-// Reads the open file into `user`, and judges its fit. Gives the system's
-// error when a read or the size fails (the caller's record is then not
-// known), else 0.
 int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
   const host::IoResult got = host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
   if (!got) return got.Error;
@@ -148,6 +143,8 @@ int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
   return 0;
 }
 
+namespace {
+
 void PrintNotFound(const host::Context& cx, std::string_view name) {
   host::PrintLine(cx);
   host::PrintLine(cx, "\"" + std::string(name) + "\" not found in Current Directory");
@@ -166,23 +163,19 @@ std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::strin
   return user;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
-                                             bool* unreadable) {
-  if (unreadable != nullptr) *unreadable = false;
-  const host::File file = OpenUserDoorFile(cx, name);
-  if (!file.IsOpen()) {
+bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
+                     bool opened, int readError, const UserDoorFile& user) {
+  if (!opened) {
     PrintNotFound(cx, name);
     host::ReportCannotOpen(cx, name, file);
-    return std::nullopt;
+    return false;
   }
-  // Read before its name is printed: one that cannot be read gets the
-  // console of one that is not there, and nothing is written from it.
-  UserDoorFile user;
-  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
-    if (unreadable != nullptr) *unreadable = true;
-    host::ReportCannotRead(cx, name, file, error);
+  // One that cannot be read gets the console of one that is not there, and
+  // nothing is written from it.
+  if (readError != 0) {
+    host::ReportCannotRead(cx, name, file, readError);
     PrintNotFound(cx, name);
-    return std::nullopt;
+    return false;
   }
   host::PrintLine(cx, std::string(name) + " ... ");
   // Said as the file is read, in both modes: where such a header puts the
@@ -191,6 +184,16 @@ std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::strin
     host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name) +
                       ") does not fit its header: " + user.Misfit);
   }
+  return true;
+}
+
+std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
+                                             bool* unreadable) {
+  const host::File file = OpenUserDoorFile(cx, name);
+  UserDoorFile user;
+  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
+  if (unreadable != nullptr) *unreadable = error != 0;
+  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
   return user;
 }
 

@@ -40,9 +40,9 @@ ConferenceTable Table(const std::vector<int>& accessible) {
   for (std::size_t k = 0; k < 10; ++k) {
     SetName(table.Entries[k], "C" + std::to_string(k) + std::string(12, ' '));
   }
-  table.Entries[0].Accessible = true;
+  table.Entries[0].Access.MayUse = true;
   for (int k : accessible) {
-    table.Entries[static_cast<std::size_t>(k)].Accessible = true;
+    table.Entries[static_cast<std::size_t>(k)].Access.MayUse = true;
     if (k != 0) ++table.AccessibleCount;
   }
   return table;
@@ -375,14 +375,17 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
 TEST(ControlFile, RewritesTheFileInPlace) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
+  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   testing::WriteFile(dir / "WORK/CONTROL.DAT",
                      CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8",
                            "9", "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
                          "\x1a");
   const std::string printed = testing::CaptureConsole(cx, dir.Path(), [&] {
-    WriteControlFile(cx, "WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    outcome = WriteControlFile(cx, "WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}),
+                               Table({}), 0);
   });
   EXPECT_EQ(printed, "WORK\\CONTROL.DAT ... \r\nWriting WORK\\CONTROL.DAT ... ");
+  EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
   const std::string written = testing::ReadFile(dir / "WORK/CONTROL.DAT");
   EXPECT_EQ(written.substr(0, 20), "MY BBS\r\n Springfield");
   EXPECT_EQ(written.substr(written.size() - 5), "\r\n0\r\n");  // ends with T+29, T+30
@@ -393,9 +396,12 @@ TEST(ControlFile, RewritesTheFileInPlace) {
 TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
+  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   testing::CaptureConsole(cx, dir.Path(), [&] {
-    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    outcome =
+        WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
+  EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
   const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
   std::vector<std::string> lines;
   io::TextReader reader = io::OpenTextFile(cx, dir / "CONTROL.DAT");
@@ -410,13 +416,16 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
 TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
   const orvanex::testing::SystemContext cx;
   TempDir dir;
+  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   const std::string old = CrLf({"OLD", "CONTROL"});
   testing::WriteFile(dir / "CONTROL.DAT", old);
   // The new file cannot be created: a folder stands where it would go.
   std::filesystem::create_directories(dir / "CONTROL.$$$");
   testing::CaptureConsole(cx, dir.Path(), [&] {
-    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    outcome =
+        WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
+  EXPECT_EQ(outcome, ControlFileOutcome::NotWritten);
   EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
 }
 

@@ -50,7 +50,6 @@ MessageHeader Request(const std::string& subject, std::int64_t k) {
 }
 
 TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
-  const orvanex::testing::SystemContext cx;
   const Caller caller(10);
   const struct {
     std::string Subject;
@@ -74,24 +73,19 @@ TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
       {"", 4, "no ADD or DROP"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RequestRefusal(cx, Request(c.Subject, c.Conference), caller.Table, caller.User,
-                             caller.Names, 10),
-              c.Why)
+    EXPECT_EQ(RequestRefusal(Request(c.Subject, c.Conference), caller.Table, caller.User), c.Why)
         << c.Subject << " " << c.Conference;
   }
 }
 
 TEST(Refusal, AConferenceAboveTheHighestIsNotAccessible) {
-  const orvanex::testing::SystemContext cx;
   const Caller caller(8);
-  EXPECT_EQ(RequestRefusal(cx, Request("ADD", 9), caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(RequestRefusal(Request("ADD", 9), caller.Table, caller.User),
             "not accessible: above the highest conference (line 108)");
-  EXPECT_EQ(RequestRefusal(cx, Request("ADD", 8), caller.Table, caller.User, caller.Names, 8),
+  EXPECT_EQ(RequestRefusal(Request("ADD", 8), caller.Table, caller.User),
             "outside the selection bit field, which holds conferences 0 to 7");
-  EXPECT_EQ(ConferenceAccessReason(cx, 0, caller.Table, caller.User, caller.Names, 8),
-            "main conference: always");
-  EXPECT_EQ(ConferenceAccessReason(cx, 1, caller.Table, caller.User, caller.Names, 8),
-            "open: public at level 0");
+  EXPECT_EQ(ConferenceAccessReason(caller.Table, 0), "main conference: always");
+  EXPECT_EQ(ConferenceAccessReason(caller.Table, 1), "open: public at level 0");
 }
 
 TEST(Refusal, TheAccessRulesRows) {
@@ -116,10 +110,11 @@ TEST(Refusal, TheAccessRulesRows) {
   for (const auto& c : cases) EXPECT_EQ(AccessReason(c.Facts), c.Why);
 }
 
-// A names file whose records cannot be read now tells nothing of a
-// conference that needs its record; the ones decided without it keep their
-// reason, and the failure is said once.
-TEST(Refusal, ANamesFileThatCannotBeReadIsSaidOnlyWhereItsRecordCounts) {
+// A names file whose records cannot be read as the table is built tells
+// nothing of a conference that needs its record; the ones decided without it
+// keep their reason. The reasons come from the table: giving them reads no
+// file and says nothing, the failure being the table's builder's to say.
+TEST(Refusal, ANamesFileThatCannotBeReadIsTheReasonOnlyWhereItsRecordCounts) {
   const Caller caller(10);
   std::string why;
   testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults("failread:CNAMES.@@@", why),
@@ -127,18 +122,60 @@ TEST(Refusal, ANamesFileThatCannotBeReadIsSaidOnlyWhereItsRecordCounts) {
   host::Diagnostics diagnostics(faulty);
   const host::Context cx{faulty, diagnostics};
   const host::File names = host::OpenForReading(cx, caller.Dir / "CNAMES.@@@");
+  HostConfiguration config;
+  config.HighestConference = 11;  // one past the user file's conferences
+  const ConferenceTable table = BuildConferenceTable(names, config, caller.User, 0);
+  ASSERT_NE(table.NamesReadError, 0);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ConferenceAccessReason(cx, 0, caller.Table, caller.User, names, 10),
-            "main conference: always");
-  EXPECT_EQ(ConferenceAccessReason(cx, 1, caller.Table, caller.User, names, 10),
-            "the conference names file cannot be read");
-  EXPECT_EQ(ConferenceAccessReason(cx, 4, caller.Table, caller.User, names, 10),
-            "the conference names file cannot be read");
-  EXPECT_EQ(ConferenceAccessReason(cx, 12, caller.Table, caller.User, names, 10),
-            "above the highest conference (line 108)");
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.find("orvanex: cannot read "), 0u) << said;
-  EXPECT_EQ(said.find("cannot read", 20), std::string::npos) << said;  // once
+  const struct {
+    std::int64_t Conference;
+    const char* Why;
+  } cases[] = {
+      {0, "main conference: always"},
+      {1, "the conference names file cannot be read"},
+      {4, "the conference names file cannot be read"},
+      {10, "the conference names file cannot be read"},
+      {11, "not in the user file's conferences"},
+      {12, "above the highest conference (line 108)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConferenceAccessReason(table, c.Conference), c.Why) << c.Conference;
+  }
+  EXPECT_EQ(RequestRefusal(Request("ADD", 1), table, caller.User),
+            "not accessible: the conference names file cannot be read");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The table keeps each decision with what it went by; outside its entries
+// only the decisions that need no record are left.
+TEST(Refusal, TheTableKeepsEachDecision) {
+  const Caller caller(8);
+  const struct {
+    std::int64_t Conference;
+    ConferenceAccessKind Kind;
+    AccessRow Row;  // for ByRule
+    bool MayUse;
+  } cases[] = {
+      {0, ConferenceAccessKind::Main, AccessRow::Barred, true},
+      {3, ConferenceAccessKind::ByRule, AccessRow::Open, true},
+      {4, ConferenceAccessKind::ByRule, AccessRow::LevelTooLow, false},
+      {5, ConferenceAccessKind::ByRule, AccessRow::KeptAfterExpiry, true},
+      {6, ConferenceAccessKind::ByRule, AccessRow::Barred, false},
+      {8, ConferenceAccessKind::ByRule, AccessRow::Open, true},
+      {9, ConferenceAccessKind::AboveHighest, AccessRow::Barred, false},
+      {11, ConferenceAccessKind::AboveHighest, AccessRow::Barred, false},
+      {-1, ConferenceAccessKind::NotInUserFile, AccessRow::Barred, false},
+  };
+  for (const auto& c : cases) {
+    const ConferenceAccess access = AccessOf(caller.Table, c.Conference);
+    EXPECT_EQ(access.Kind, c.Kind) << c.Conference;
+    if (c.Kind == ConferenceAccessKind::ByRule) {
+      EXPECT_EQ(access.Row, c.Row) << c.Conference;
+    }
+    EXPECT_EQ(access.MayUse, c.MayUse) << c.Conference;
+  }
+  EXPECT_EQ(caller.Table.HighestConference, 8);
+  EXPECT_EQ(caller.Table.AccessibleCount, 5);  // 1, 3, 5, 7 and 8
 }
 
 }  // namespace

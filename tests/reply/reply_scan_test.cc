@@ -32,8 +32,8 @@ std::string Kept(const Message& message, std::uint16_t number) {
 ConferenceTable TwentyConferences() {
   ConferenceTable table;
   table.Entries.resize(20);
-  for (auto& entry : table.Entries) entry.Accessible = true;
-  table.Entries[5].Accessible = false;
+  for (auto& entry : table.Entries) entry.Access.MayUse = true;
+  table.Entries[5].Access.MayUse = false;
   return table;
 }
 
@@ -196,6 +196,67 @@ TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
     EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1)) << number;
     EXPECT_TRUE(scanned.Result.ChangesMade) << number;
   }
+}
+
+// One decision a control message: in which mode it leaves the reply, and
+// what its request does, over the checks of DecideRequest in their order.
+TEST(ReplyScan, EachControlMessageIsDecidedOnce) {
+  const ConferenceTable table = TwentyConferences();
+  constexpr std::size_t kSelection = 2;  // conferences 0 to 15
+  const struct {
+    ReplyScanMode Mode;
+    const char* Subject;
+    std::int64_t Conference;
+    bool TakenOut, Judged;
+    RequestOutcome Request;
+    bool Applies;
+  } cases[] = {
+      {ReplyScanMode::Filter, "ADD", 3, true, true, RequestOutcome::Acted, true},
+      {ReplyScanMode::Filter, "DROP", 0, true, true, RequestOutcome::Acted, true},
+      {ReplyScanMode::Filter, "DROP", 15, true, true, RequestOutcome::Acted, true},
+      {ReplyScanMode::Filter, "HELLO", 3, true, true, RequestOutcome::NoRequest, false},
+      {ReplyScanMode::Filter, "ADD", 20, true, true, RequestOutcome::UnknownConference, false},
+      {ReplyScanMode::Filter, "ADD", 19, true, true, RequestOutcome::OutsideSelection, false},
+      {ReplyScanMode::Filter, "ADD", 16, true, true, RequestOutcome::OutsideSelection, false},
+      {ReplyScanMode::Filter, "ADD", -1, true, true, RequestOutcome::UnknownConference, false},
+      {ReplyScanMode::Filter, "ADD", 5, true, true, RequestOutcome::NotAccessible, false},
+      // USERS.SYS cannot take the changes: acted on in memory, never stored.
+      {ReplyScanMode::ReadOnly, "ADD", 3, false, true, RequestOutcome::Acted, false},
+      {ReplyScanMode::ReadOnly, "ADD", 5, false, true, RequestOutcome::NotAccessible, false},
+      // Without the names file nothing is judged.
+      {ReplyScanMode::LeaveAlone, "ADD", 3, false, false, RequestOutcome::NoRequest, false},
+  };
+  for (const auto& c : cases) {
+    const MessageHeader header{"ORVANEX", c.Subject, c.Conference, 1};
+    const ControlMessageDecision decision = DecideControlMessage(header, c.Mode, table, kSelection);
+    const std::string what = std::string(c.Subject) + " " + std::to_string(c.Conference) + " in " +
+                             std::to_string(static_cast<int>(c.Mode));
+    EXPECT_EQ(decision.TakenOut, c.TakenOut) << what;
+    EXPECT_EQ(decision.Judged, c.Judged) << what;
+    EXPECT_EQ(decision.Request, c.Request) << what;
+    EXPECT_EQ(Applies(decision), c.Applies) << what;
+  }
+}
+
+// The scan keeps, with each control message, the decision it acted on.
+TEST(ReplyScan, KeepsTheDecisionOnEachControlMessage) {
+  const orvanex::testing::SystemContext cx;
+  TempDir dir;
+  BitField bits(2, 0);
+  const Message add3{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
+  const Message add5{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "5"};
+  const Message hello{.To = "ORVANEX", .Subject = "HELLO", .MsgNumber = "4"};
+  const Scanned scanned = Scan(cx, dir, ReplyFile({add3, kHello, add5, hello}), bits);
+  const std::vector<ScannedRequest>& requests = scanned.Result.Requests;
+  ASSERT_EQ(requests.size(), 3u);
+  const RequestOutcome expected[] = {RequestOutcome::Acted, RequestOutcome::NotAccessible,
+                                     RequestOutcome::NoRequest};
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_TRUE(requests[i].Decision.TakenOut) << i;
+    EXPECT_EQ(requests[i].Decision.Request, expected[i]) << i;
+  }
+  EXPECT_EQ(requests[1].Header.Conference, 5);
+  EXPECT_EQ(scanned.Result.RequestCount, 3);
 }
 
 TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {

@@ -303,7 +303,7 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
     const testing::SystemContext cx(memory);
     if (c.File) memory.Put("/work/PCBOARD.DAT", *c.File);
     io::TextReader reader = io::OpenTextFile(cx, "PCBOARD.DAT");
-    EXPECT_EQ(LoadHostConfiguration(cx, reader).LfWithoutCr, c.LfWithoutCr) << c.What;
+    EXPECT_EQ(HostConfigurationFrom(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
   }
 }
 

@@ -116,7 +116,7 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   EXPECT_FALSE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 20);
   const bool expected[] = {true, true, true, true, false};
-  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Accessible, expected[k]) << k;
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Access.MayUse, expected[k]) << k;
   EXPECT_EQ(table.AccessibleCount, 3);
   EXPECT_EQ(NameOf(table.Entries[3]), "PRIVATE       ");
   EXPECT_EQ(NameOf(table.Entries[5]), std::string(14, '\0'));
@@ -133,11 +133,11 @@ TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
   const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), fields, 4);
   EXPECT_TRUE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 19);
-  EXPECT_FALSE(table.Entries[2].Accessible);  // level 20 needed
-  EXPECT_FALSE(table.Entries[3].Accessible);  // registration gone
+  EXPECT_FALSE(table.Entries[2].Access.MayUse);  // level 20 needed
+  EXPECT_FALSE(table.Entries[3].Access.MayUse);  // registration gone
   UserFields kept = fields;
   kept.Expired = {3};
-  EXPECT_TRUE(Build(cx, dir, testing::NamesFile(kFive), kept, 4).Entries[3].Accessible);
+  EXPECT_TRUE(Build(cx, dir, testing::NamesFile(kFive), kept, 4).Entries[3].Access.MayUse);
 }
 
 TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
@@ -162,7 +162,7 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
                             .Registered = {3}};
     const ConferenceTable table =
         Build(cx, dir, testing::NamesFile(kFive), fields, 4, c.Subscription);
-    EXPECT_EQ(table.Entries[3].Accessible, c.KeepsPrivate) << c.What;
+    EXPECT_EQ(table.Entries[3].Access.MayUse, c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.RegistrationExpired, !c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.EffectiveLevel, c.KeepsPrivate ? 20 : 10) << c.What;
   }
@@ -183,14 +183,14 @@ TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
   TempDir dir;
   // Barred by its bits, and no conference beyond it.
   const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
-  EXPECT_TRUE(table.Entries[0].Accessible);
+  EXPECT_TRUE(table.Entries[0].Access.MayUse);
   EXPECT_EQ(NameOf(table.Entries[0]), "MAIN          ");
   EXPECT_EQ(table.AccessibleCount, 0);
-  EXPECT_FALSE(table.Entries[1].Accessible);
+  EXPECT_FALSE(table.Entries[1].Access.MayUse);
   // A user file that counts no conference still has entry 0.
   const ConferenceTable none = Build(cx, dir, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
   ASSERT_EQ(none.Entries.size(), 1u);
-  EXPECT_TRUE(none.Entries[0].Accessible);
+  EXPECT_TRUE(none.Entries[0].Access.MayUse);
   EXPECT_EQ(none.AccessibleCount, 0);
 }
 
@@ -238,10 +238,10 @@ TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
     }
     const ConferenceTable table =
         Build(cx, dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
-    EXPECT_TRUE(table.Entries[0].Accessible) << c.What;
+    EXPECT_TRUE(table.Entries[0].Access.MayUse) << c.What;
     ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
     for (std::size_t k = 5; k < table.Entries.size(); ++k) {
-      EXPECT_FALSE(table.Entries[k].Accessible) << c.What << " " << k;
+      EXPECT_FALSE(table.Entries[k].Access.MayUse) << c.What << " " << k;
     }
     if (!c.HasNamesFile || c.StoredRecordSize <= 0 || c.Highest < 1) {
       EXPECT_EQ(table.AccessibleCount, 0) << c.What;

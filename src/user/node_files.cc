@@ -1,0 +1,49 @@
+#include "user/node_files.h"
+
+#include <utility>
+
+#include "io/text_file.h"
+#include "util/dates.h"
+
+namespace orvanex {
+namespace {
+
+// The file as it was read: closed now, its name and its open's error kept.
+NodeFile Read(host::File file, int readError) {
+  NodeFile read;
+  read.Opened = file.IsOpen();
+  read.ReadError = readError;
+  read.File = std::move(file);
+  (void)read.File.Close();  // only read: a failed close loses nothing
+  return read;
+}
+
+}  // namespace
+
+bool WasRead(const NodeFile& file) { return file.Opened && file.ReadError == 0; }
+
+NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName) {
+  NodeFiles node;
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  node.Config = HostConfigurationFrom(reader);
+  node.HostFile = Read(std::move(reader.Source), reader.Error);
+
+  host::File door = host::OpenForReading(cx, kDoorRecordFile);
+  if (door.IsOpen()) node.Door = DoorRecordFrom(door);
+  node.DoorFile = Read(std::move(door), node.Door.ReadError);
+  if (!WasRead(node.DoorFile)) return node;
+
+  host::File user = OpenUserDoorFile(cx, userFileName);
+  const int userError = user.IsOpen() ? ReadUserDoorFileFrom(user, node.User) : 0;
+  node.UserFile = Read(std::move(user), userError);
+  if (!WasRead(node.UserFile)) return node;
+
+  const host::Date today = host::Today(cx);
+  node.NamesRead = true;
+  node.Names = OpenConferenceNames(cx, node.Config);
+  node.Table = BuildConferenceTable(node.Names, node.Config, node.User,
+                                    DayNumberOfDate(today.Year, today.Month, today.Day));
+  return node;
+}
+
+}  // namespace orvanex

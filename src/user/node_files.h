@@ -1,0 +1,50 @@
+// A node's files as the door reads them, in its order: PCBOARD.DAT,
+// PCBOARD.SYS, the user door file and the conference names file. The run and
+// the inspect tool both read a node through it, and each says what it found
+// in its own words.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host.h"
+#include "settings/door_record.h"
+#include "settings/host_config.h"
+#include "user/conference_table.h"
+#include "user/user_file.h"
+
+namespace orvanex {
+
+/// One of the node's files as it was read: the file as it opened, closed
+/// once read (its HostPath, and its Error when the open failed, are kept for
+/// what is said of it), and a read of it that failed.
+struct NodeFile {
+  host::File File;
+  bool Opened = false;
+  int ReadError = 0;  // the system's error of a read (or the size) that failed, else 0
+};
+
+/// True when the file opened and every read of it went through.
+bool WasRead(const NodeFile& file);
+
+struct NodeFiles {
+  NodeFile HostFile;  // PCBOARD.DAT
+  HostConfiguration Config;
+  NodeFile DoorFile;  // PCBOARD.SYS
+  DoorRecord Door;
+  NodeFile UserFile;  // the user door file
+  UserDoorFile User;
+  bool NamesRead = false;  // the door record and the user file were read, and so the names file
+  host::File Names;        // the conference names file, open (when it opens) for what follows
+  ConferenceTable Table;   // decided for the day the clock gave
+};
+
+/// Reads the node's files in the current folder, the user door file as
+/// `userFileName`, as the door does: PCBOARD.DAT, PCBOARD.SYS, the user door
+/// file, the clock, then the conference names file into the conference
+/// table. A door record or user file that did not open or cannot be read
+/// ends the reading there: without either the door does nothing. Prints
+/// nothing.
+NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName);
+
+}  // namespace orvanex
