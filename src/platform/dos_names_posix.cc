@@ -80,31 +80,11 @@ std::optional<std::string> DosNames::MatchIgnoringCase(const std::string& folder
   return std::nullopt;
 }
 
-// Walks the parts of `rest` below `path` (a host folder, or empty for the
-// current folder), giving each part its existing spelling where only case
-// differs.
 std::string DosNames::ResolveParts(std::string path, std::string_view rest) {
-  std::vector<std::string> parts;
-  std::string written = path;
-  for (std::size_t start = 0;;) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    parts.push_back(DropPadding(rest.substr(start, end - start)));
-    if (!written.empty() && written.back() != '/') written += '/';
-    written += parts.back();
-    if (end == rest.size()) break;
-    start = end + 1;
-  }
-  // Most names exist as written.
-  if (Exists(written)) return written;
-  for (std::string& part : parts) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    if (!part.empty() && part != "." && part != ".." && !Exists(path + part)) {
-      if (auto match = MatchIgnoringCase(path, part)) part = *match;
-    }
-    path += part;
-  }
-  return path;
+  return host::ResolveParts(std::move(path), rest,
+                            {Exists, [this](const std::string& folder, const std::string& part) {
+                               return MatchIgnoringCase(folder, part);
+                             }});
 }
 
 char DosNames::UnmappedDrive(std::string_view dosName) const {

@@ -344,6 +344,30 @@ std::string WithinDrive(std::string_view rest, char separator) {
   return within;
 }
 
+std::string ResolveParts(std::string path, std::string_view rest, const NameLookup& lookup) {
+  std::vector<std::string> parts;
+  std::string written = path;
+  for (std::size_t start = 0;;) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    parts.push_back(DropPadding(rest.substr(start, end - start)));
+    if (!written.empty() && written.back() != '/') written += '/';
+    written += parts.back();
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+  // Most names exist as written.
+  if (lookup.Exists(written)) return written;
+  for (std::string& part : parts) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (!part.empty() && part != "." && part != ".." && !lookup.Exists(path + part)) {
+      if (auto match = lookup.MatchIgnoringCase(path, part)) part = *match;
+    }
+    path += part;
+  }
+  return path;
+}
+
 std::optional<std::string> ValueOfEntry(std::string_view entry, std::string_view name) {
   if (entry.size() <= name.size() || entry.substr(0, name.size()) != name ||
       entry[name.size()] != '=') {

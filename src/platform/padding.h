@@ -3,6 +3,7 @@
 // plain way of copying a file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,21 @@ char DriveLetter(std::string_view name);
 /// above, and at the top the top itself ("C:\..\X" is "C:\X"), so that no
 /// name of a drive reaches outside its folder.
 std::string WithinDrive(std::string_view rest, char separator);
+
+/// How a host answers for the names below a folder: whether a host path
+/// exists as written, and the entry of `folder` equal to `part` ignoring
+/// ASCII case (the first in byte order), or none.
+struct NameLookup {
+  std::function<bool(const std::string& path)> Exists;
+  std::function<std::optional<std::string>(const std::string& folder, const std::string& part)>
+      MatchIgnoringCase;
+};
+
+/// Walks the parts of `rest` ("/" between them, the padding blanks of each
+/// dropped) below `path` (a host folder, or empty for the current folder),
+/// giving each part its existing spelling where only case differs: the host
+/// name a DOS name refers to where the host matches names ignoring case.
+std::string ResolveParts(std::string path, std::string_view rest, const NameLookup& lookup);
 
 /// The value of the environment entry `entry` ("NAME=value") when its name is
 /// exactly `name` (byte for byte, case included); else none.

@@ -78,7 +78,8 @@ MemoryHost::MemoryHost() {
 // --- What the test sets -------------------------------------------------------
 
 void MemoryHost::MapDrive(char letter, std::string_view hostFolder) {
-  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   SetEnvironment(host::DriveVariable(upper), hostFolder);
 }
 
@@ -154,7 +155,8 @@ bool MemoryHost::SetCurrentFolder(std::string_view hostPath) {
 
 host::Date MemoryHost::Today() {
   const auto date = DateOf(At(now_));
-  return host::Date{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+  return host::Date{static_cast<int>(date.year()),
+                    static_cast<int>(static_cast<unsigned>(date.month())),
                     static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
@@ -170,18 +172,30 @@ std::string MemoryHost::LocalTimeNow() {
 std::string MemoryHost::ErrorText(int error) {
   // The messages the C library of a Linux system gives.
   switch (error) {
-    case ENOENT: return "No such file or directory";
-    case EIO: return "Input/output error";
-    case EBADF: return "Bad file descriptor";
-    case EACCES: return "Permission denied";
-    case EEXIST: return "File exists";
-    case ENOTDIR: return "Not a directory";
-    case EISDIR: return "Is a directory";
-    case EINVAL: return "Invalid argument";
-    case EFBIG: return "File too large";
-    case ENOSPC: return "No space left on device";
-    case ENOTEMPTY: return "Directory not empty";
-    default: return "Unknown error " + std::to_string(error);
+    case ENOENT:
+      return "No such file or directory";
+    case EIO:
+      return "Input/output error";
+    case EBADF:
+      return "Bad file descriptor";
+    case EACCES:
+      return "Permission denied";
+    case EEXIST:
+      return "File exists";
+    case ENOTDIR:
+      return "Not a directory";
+    case EISDIR:
+      return "Is a directory";
+    case EINVAL:
+      return "Invalid argument";
+    case EFBIG:
+      return "File too large";
+    case ENOSPC:
+      return "No space left on device";
+    case ENOTEMPTY:
+      return "Directory not empty";
+    default:
+      return "Unknown error " + std::to_string(error);
   }
 }
 
@@ -273,26 +287,12 @@ std::optional<std::string> MemoryHost::MatchIgnoringCase(const std::string& fold
 // Gives each part of `rest` below `path` (a host folder, or empty for the
 // current folder) its existing spelling where only case differs.
 std::string MemoryHost::ResolveParts(std::string path, std::string_view rest) const {
-  std::vector<std::string> parts;
-  std::string written = path;
-  for (std::size_t start = 0;;) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    parts.push_back(host::DropPadding(rest.substr(start, end - start)));
-    if (!written.empty() && written.back() != '/') written += '/';
-    written += parts.back();
-    if (end == rest.size()) break;
-    start = end + 1;
-  }
-  if (ExistsAsWritten(written)) return written;
-  for (std::string& part : parts) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    if (!part.empty() && part != "." && part != ".." && !ExistsAsWritten(path + part)) {
-      if (auto match = MatchIgnoringCase(path, part)) part = *match;
-    }
-    path += part;
-  }
-  return path;
+  return host::ResolveParts(
+      std::move(path), rest,
+      {[this](const std::string& hostPath) { return ExistsAsWritten(hostPath); },
+       [this](const std::string& folder, const std::string& part) {
+         return MatchIgnoringCase(folder, part);
+       }});
 }
 
 // The absolute normal path of `hostPath`, taken as text alone (for the test's
@@ -435,7 +435,8 @@ host::IoResult MemoryHost::WriteAt(const host::File& file, std::int64_t offset, 
       (open->Access & kAppend) != 0 ? bytes.size() : static_cast<std::size_t>(offset);
   if (size == 0) return host::IoResult::Done(0);
   if (bytes.size() < at + size) bytes.resize(at + size);
-  std::copy_n(static_cast<const char*>(data), size, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy_n(static_cast<const char*>(data), size,
+              bytes.begin() + static_cast<std::ptrdiff_t>(at));
   Touch(*open->Entry);
   return host::IoResult::Done(static_cast<std::int64_t>(size));
 }
