@@ -53,7 +53,7 @@ struct AccessFacts {
 
 /// The row of the access rule that decides a conference, in the order the
 /// rule takes them.
-enum class AccessRow {
+enum class AccessRow : std::uint8_t {
   Barred,           // the expired bit set while the registered bit is clear: the board's lockout
   KeptAfterExpiry,  // both bits set: a member still once the registration expired
   Registered,       // the registered bit, the registration current
@@ -66,13 +66,20 @@ enum class AccessRow {
 /// main conference always; one above the highest conference, outside the user
 /// file's conferences or without a record in the names file never; else the
 /// access rule.
-enum class ConferenceAccessKind { Main, AboveHighest, NotInUserFile, NoRecord, ByRule };
+enum class ConferenceAccessKind : std::uint8_t {
+  Main,
+  AboveHighest,
+  NotInUserFile,
+  NoRecord,
+  ByRule
+};
 
+// Kept on every entry of a table of up to 32767 conferences: small.
 struct ConferenceAccess {
   ConferenceAccessKind Kind = ConferenceAccessKind::NoRecord;
   AccessRow Row = AccessRow::Barred;  // for ByRule
-  AccessFacts Facts;                  // for ByRule
   bool MayUse = false;
+  AccessFacts Facts;  // for ByRule
 };
 
 struct ConferenceEntry {
