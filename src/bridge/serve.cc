@@ -105,7 +105,8 @@ bool WriteAnswer(const host::Context& cx, Bridge& bridge, const std::string& ste
   host::Status done = bridge.System.WriteNewFile(bridge.Queue, temporary, answer);
   if (done) done = bridge.System.RenameHeld(bridge.Queue, temporary, final, true);
   if (!done) {
-    (void)bridge.System.DeleteHeld(bridge.Queue, temporary);  // best effort: the failure is said below
+    (void)bridge.System.DeleteHeld(bridge.Queue,
+                                   temporary);  // best effort: the failure is said below
     // Said once while the request stays taken (its NAME.RUN is there), as
     // the answer is written again.
     SayOnce(cx, bridge, "answer", Named(stem, kTaken), 0,
@@ -530,10 +531,10 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   // once more when it can be listed again.
   if (listed.Failed() != bridge.QueueLost) {
     bridge.QueueLost = listed.Failed();
-    host::Say(cx, "" + (listed.Failed()
-                            ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
-                                  host::ErrorText(cx, listed.Error)
-                            : "the queue folder " + bridge.Queue.Path + " can be listed again"));
+    host::Say(cx, listed.Failed()
+                      ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
+                            host::ErrorText(cx, listed.Error)
+                      : "the queue folder " + bridge.Queue.Path + " can be listed again");
   }
   if (listed.Failed()) return;
   ForgetGone(bridge, listed.Names);
@@ -603,7 +604,8 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
 
 int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
-  if (const host::Status watching = bridge.System.WatchFolder(watch, bridge.Queue.Path); !watching) {
+  if (const host::Status watching = bridge.System.WatchFolder(watch, bridge.Queue.Path);
+      !watching) {
     host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path + ": " +
                       host::ErrorText(cx, watching.Error));
     return 1;

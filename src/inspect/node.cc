@@ -39,28 +39,41 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
     code = kFileError;
     return std::nullopt;
   }
-  // The door's own reading of the node; what is said of it is the tool's.
-  NodeFiles files = ReadNodeFiles(cx, "USERS.SYS");
+  // The door's own reading of the node; what is said of each file, as it is
+  // read, is the tool's.
+  NodeFiles files = ReadNodeFiles(cx, "USERS.SYS", [&](NodeStep step, const NodeFiles& read) {
+    switch (step) {
+      case NodeStep::HostConfigurationRead:
+        if (read.HostFile.ReadError != 0) {
+          host::ReportCannotRead(cx, kHostConfigurationFile, read.HostFile.File,
+                                 read.HostFile.ReadError);
+        }
+        break;
+      case NodeStep::DoorRecordRead:
+        if (!WasRead(read.DoorFile)) {
+          code = NotRead(cx, "door record", std::string(kDoorRecordFile), read.DoorFile);
+        } else {
+          CheckDoorRecord(cx, std::string(kDoorRecordFile), read.Door);
+        }
+        break;
+      case NodeStep::UserFileRead:
+        if (!WasRead(read.UserFile)) {
+          code = NotRead(cx, "user door file", "USERS.SYS", read.UserFile);
+        } else {
+          CheckUserFileHeader(cx, "USERS.SYS", read.User);
+        }
+        break;
+      case NodeStep::NamesFileNext:
+        break;
+    }
+  });
+  if (code != kDone) return std::nullopt;
   Node node;
   node.HostOpened = files.HostFile.Opened;
   node.HostUnreadable = files.HostFile.ReadError != 0;
-  if (node.HostUnreadable) {
-    host::ReportCannotRead(cx, kHostConfigurationFile, files.HostFile.File,
-                           files.HostFile.ReadError);
-  }
   node.Config = std::move(files.Config);
-  if (!WasRead(files.DoorFile)) {
-    code = NotRead(cx, "door record", std::string(kDoorRecordFile), files.DoorFile);
-    return std::nullopt;
-  }
   node.Door = files.Door;
-  CheckDoorRecord(cx, std::string(kDoorRecordFile), node.Door);
-  if (!WasRead(files.UserFile)) {
-    code = NotRead(cx, "user door file", "USERS.SYS", files.UserFile);
-    return std::nullopt;
-  }
   node.User = std::move(files.User);
-  CheckUserFileHeader(cx, "USERS.SYS", node.User);
   node.Names = std::move(files.Names);
   node.Table = std::move(files.Table);
   if (node.Table.NamesReadError != 0) {

@@ -9,7 +9,6 @@
 #include "platform/host.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
-#include "user/node_files.h"
 #include "run/run_log.h"
 #include "settings/command_line.h"
 #include "settings/door_record.h"
@@ -17,6 +16,7 @@
 #include "settings/log_setting.h"
 #include "settings/program_config.h"
 #include "user/conference_table.h"
+#include "user/node_files.h"
 #include "user/user_file.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -199,24 +199,40 @@ int Run(const host::Context& cx, std::string_view commandTail, std::string_view 
     host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName, unreadable));
     return 0;
   }
-  NodeFiles node = ReadNodeFiles(cx, line.UserFileName);
+  // Each file is said as it is read, in the door's words.
+  bool doorRead = false;
+  bool userRead = false;
+  NodeFiles node = ReadNodeFiles(cx, line.UserFileName, [&](NodeStep step, const NodeFiles& read) {
+    switch (step) {
+      case NodeStep::HostConfigurationRead:
+        SayHostConfiguration(cx, read.HostFile.File, read.HostFile.ReadError, read.Config);
+        break;
+      case NodeStep::DoorRecordRead:
+        doorRead = SayDoorRecord(cx, read.DoorFile.File, read.DoorFile.Opened, read.Door);
+        break;
+      case NodeStep::UserFileRead:
+        userRead = SayUserDoorFile(cx, line.UserFileName, read.UserFile.File, read.UserFile.Opened,
+                                   read.UserFile.ReadError, read.User);
+        break;
+      case NodeStep::NamesFileNext:
+        host::Print(cx, "Reading " + ConferenceNamesPath(read.Config) + " ... ");
+        break;
+    }
+  });
   const HostConfiguration& hostConfig = node.Config;
-  SayHostConfiguration(cx, node.HostFile.File, node.HostFile.ReadError, hostConfig);
   // A file that opened and still ends the run is one that cannot be read.
-  if (!SayDoorRecord(cx, node.DoorFile.File, node.DoorFile.Opened, node.Door)) {
+  if (!doorRead) {
     host::Log(cx, StoppedSummary(replyMode, kDoorRecordFile, node.DoorFile.Opened));
     return 0;
   }
   const DoorRecord& door = node.Door;
-  if (!SayUserDoorFile(cx, line.UserFileName, node.UserFile.File, node.UserFile.Opened,
-                       node.UserFile.ReadError, node.User)) {
+  if (!userRead) {
     host::Log(cx, StoppedSummary(replyMode, line.UserFileName, node.UserFile.Opened,
                                  CallerForLog(nullptr, &door)));
     return 0;
   }
   UserDoorFile& user = node.User;
   ConferenceNames names{ConferenceNamesPath(hostConfig), ConferenceNamesInWords(hostConfig)};
-  host::Print(cx, "Reading " + names.Path + " ... ");
   const host::File& namesFile = node.Names;
   host::ReportCannotOpen(cx, names.Path, namesFile);
   const ConferenceTable& table = node.Table;

@@ -22,24 +22,32 @@ NodeFile Read(host::File file, int readError) {
 
 bool WasRead(const NodeFile& file) { return file.Opened && file.ReadError == 0; }
 
-NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName) {
+NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
+                        const NodeSteps& step) {
   NodeFiles node;
   io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  // The reader closes the file at its end: whether it opened is known now.
+  const bool hostOpened = reader.Source.IsOpen();
   node.Config = HostConfigurationFrom(reader);
   node.HostFile = Read(std::move(reader.Source), reader.Error);
+  node.HostFile.Opened = hostOpened;
+  step(NodeStep::HostConfigurationRead, node);
 
   host::File door = host::OpenForReading(cx, kDoorRecordFile);
   if (door.IsOpen()) node.Door = DoorRecordFrom(door);
   node.DoorFile = Read(std::move(door), node.Door.ReadError);
+  step(NodeStep::DoorRecordRead, node);
   if (!WasRead(node.DoorFile)) return node;
 
   host::File user = OpenUserDoorFile(cx, userFileName);
   const int userError = user.IsOpen() ? ReadUserDoorFileFrom(user, node.User) : 0;
   node.UserFile = Read(std::move(user), userError);
+  step(NodeStep::UserFileRead, node);
   if (!WasRead(node.UserFile)) return node;
 
   const host::Date today = host::Today(cx);
   node.NamesRead = true;
+  step(NodeStep::NamesFileNext, node);
   node.Names = OpenConferenceNames(cx, node.Config);
   node.Table = BuildConferenceTable(node.Names, node.Config, node.User,
                                     DayNumberOfDate(today.Year, today.Month, today.Day));

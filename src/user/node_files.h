@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/host.h"
@@ -39,12 +40,24 @@ struct NodeFiles {
   ConferenceTable Table;   // decided for the day the clock gave
 };
 
+/// The points of the reading at which its caller says what it found, so that
+/// what is said keeps the order of the reads (a line an open says, such as an
+/// unmapped drive's, comes where that open is).
+enum class NodeStep {
+  HostConfigurationRead,  // PCBOARD.DAT was read (or did not open)
+  DoorRecordRead,         // PCBOARD.SYS likewise
+  UserFileRead,           // the user door file likewise
+  NamesFileNext,          // the conference names file is opened next
+};
+using NodeSteps = std::function<void(NodeStep step, const NodeFiles& node)>;
+
 /// Reads the node's files in the current folder, the user door file as
 /// `userFileName`, as the door does: PCBOARD.DAT, PCBOARD.SYS, the user door
 /// file, the clock, then the conference names file into the conference
-/// table. A door record or user file that did not open or cannot be read
-/// ends the reading there: without either the door does nothing. Prints
-/// nothing.
-NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName);
+/// table, calling `step` at each point of NodeStep. A door record or user
+/// file that did not open or cannot be read ends the reading there: without
+/// either the door does nothing. Prints nothing itself.
+NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
+                        const NodeSteps& step);
 
 }  // namespace orvanex

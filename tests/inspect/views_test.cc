@@ -330,6 +330,36 @@ TEST(InspectViews, BoardOnANamesFileOfRecordSizeZeroListsTheMainConferenceAlone)
   }
 }
 
+// PCBOARD.DAT read to its end before line 251 (the reader then closes it)
+// opened all the same; one that is not there does not.
+TEST(InspectViews, BoardSaysAShortPcboardDatOpened) {
+  const struct {
+    const char* What;
+    std::optional<std::string> Dat;
+    bool Opens;
+  } cases[] = {
+      {"all 251 lines", testing::PcboardDat({{31, "CNAMES"}, {108, "4"}}), true},
+      {"40 lines", testing::CrLf(std::vector<std::string>(40, "-")), true},
+      {"empty", std::string(), true},
+      {"missing", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    testing::Board board;
+    FillSmallNode(board, "4", kSmallCaller);
+    if (c.Dat) {
+      board.Put("PCBOARD.DAT", *c.Dat);
+    } else {
+      std::filesystem::remove(board.Node("PCBOARD.DAT"));
+    }
+    const RunResult run =
+        testing::RunProcess(ORVANEX_INSPECT, {"--json", "board", "."}, board.Node(""),
+                            {{"ORVANEX_CFG", board.Bin("orvanex.CFG")}});
+    ASSERT_EQ(run.ExitCode, 0) << c.What << run.Stderr;
+    EXPECT_EQ(testing::ParseJson(run.Stdout)["summary"]["pcboardDat"]["opens"].Bool, c.Opens)
+        << c.What;
+  }
+}
+
 TEST(InspectViews, BoardSaysWhyControlDatIsLeftAsTheBoardWroteIt) {
   struct Case {
     const char* What;

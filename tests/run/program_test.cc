@@ -471,6 +471,27 @@ TEST(Program, UnmappedDriveActsAsAMissingFileAndSaysSoOnce) {
   }
 }
 
+// What is said of the node's files keeps the order of their reads: the
+// door record's warning, then the names file's drive, which its open says.
+TEST(Program, WhatIsSaidOfTheNodesFilesKeepsTheOrderOfTheirReads) {
+  Board board;
+  testing::FillStandardBoard(board, "");
+  board.Put("PCBOARD.DAT", testing::PcboardDat({{31, "D:\\PCB\\CNAMES"}}));
+  board.Put("PCBOARD.SYS", board.Get("PCBOARD.SYS").substr(0, 100));
+#ifdef _WIN32
+  const std::vector<std::pair<std::string, std::string>> unmapped = {
+      {"ORVANEX_DRIVE_D", "DRIVE-D"}};
+#else
+  const std::vector<std::pair<std::string, std::string>> unmapped = {};
+#endif
+  const auto run = board.Run({"C:\\WORK", "C:\\WORK\\LIST"}, unmapped);
+  const std::size_t warning = run.Stderr.find("PCBOARD.SYS (");
+  const std::size_t drive = run.Stderr.find("drive D: is not mapped");
+  ASSERT_NE(warning, std::string::npos) << run.Stderr;
+  ASSERT_NE(drive, std::string::npos) << run.Stderr;
+  EXPECT_LT(warning, drive) << run.Stderr;
+}
+
 #ifdef _WIN32
 // The program's own path is the system's name for it: the variable of its
 // drive, set for a board, does not move the configuration file beside it.

@@ -59,8 +59,9 @@ TEST(NodeFiles, ReadsTheFilesInTheDoorsOrderAndStopsWhereTheDoorDoes) {
     const host::Context cx{faulty, diagnostics};
     NodeFiles node;
     ::testing::internal::CaptureStderr();
-    const std::string printed =
-        testing::CaptureConsole(cx, dir.Path(), [&] { node = ReadNodeFiles(cx, "USERS.SYS"); });
+    const std::string printed = testing::CaptureConsole(cx, dir.Path(), [&] {
+      node = ReadNodeFiles(cx, "USERS.SYS", [](NodeStep, const NodeFiles&) {});
+    });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.What;
     EXPECT_EQ(printed, "") << c.What;
 
@@ -84,7 +85,9 @@ TEST(NodeFiles, TheTableIsDecidedFromTheFilesRead) {
   TempDir dir;
   FillNode(dir);
   NodeFiles node;
-  testing::CaptureConsole(cx, dir.Path(), [&] { node = ReadNodeFiles(cx, "USERS.SYS"); });
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    node = ReadNodeFiles(cx, "USERS.SYS", [](NodeStep, const NodeFiles&) {});
+  });
   ASSERT_TRUE(node.NamesRead);
   ASSERT_EQ(node.Table.Entries.size(), 6u);
   EXPECT_EQ(node.Table.HighestConference, 3);
