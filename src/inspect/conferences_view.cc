@@ -8,6 +8,7 @@
 #include "io/read_window.h"
 #include "reply/refusal.h"
 #include "user/conference_table.h"
+#include "user/node_files.h"
 #include "util/text.h"
 
 namespace orvanex::inspect {

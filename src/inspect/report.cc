@@ -324,9 +324,4 @@ int FileError(const host::Context& cx, const std::string& what, const std::strin
   return kFileError;
 }
 
-std::int32_t TodayNumber(const host::Context& cx) {
-  const host::Date today = host::Today(cx);
-  return DayNumberOfDate(today.Year, today.Month, today.Day);
-}
-
 }  // namespace orvanex::inspect

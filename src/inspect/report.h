@@ -113,7 +113,4 @@ Field JsonOnly(Field field);
 int FileError(const host::Context& cx, const std::string& what, const std::string& name,
               const host::File& file);
 
-/// Today's day number.
-std::int32_t TodayNumber(const host::Context& cx);
-
 }  // namespace orvanex::inspect

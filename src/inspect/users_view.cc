@@ -4,6 +4,7 @@
 #include "inspect/report.h"
 #include "inspect/views.h"
 #include "user/conference_table.h"
+#include "user/node_files.h"
 #include "user/user_file.h"
 #include "util/text.h"
 

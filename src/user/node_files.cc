@@ -20,6 +20,11 @@ NodeFile Read(host::File file, int readError) {
 
 }  // namespace
 
+std::int32_t TodayNumber(const host::Context& cx) {
+  const host::Date today = host::Today(cx);
+  return DayNumberOfDate(today.Year, today.Month, today.Day);
+}
+
 bool WasRead(const NodeFile& file) { return file.Opened && file.ReadError == 0; }
 
 NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
@@ -45,12 +50,11 @@ NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
   step(NodeStep::UserFileRead, node);
   if (!WasRead(node.UserFile)) return node;
 
-  const host::Date today = host::Today(cx);
+  const std::int32_t today = TodayNumber(cx);
   node.NamesRead = true;
   step(NodeStep::NamesFileNext, node);
   node.Names = OpenConferenceNames(cx, node.Config);
-  node.Table = BuildConferenceTable(node.Names, node.Config, node.User,
-                                    DayNumberOfDate(today.Year, today.Month, today.Day));
+  node.Table = BuildConferenceTable(node.Names, node.Config, node.User, today);
   return node;
 }
 

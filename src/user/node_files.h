@@ -40,6 +40,10 @@ struct NodeFiles {
   ConferenceTable Table;   // decided for the day the clock gave
 };
 
+/// Today's day number, by the host's clock: the day the door decides
+/// conferences for.
+std::int32_t TodayNumber(const host::Context& cx);
+
 /// The points of the reading at which its caller says what it found, so that
 /// what is said keeps the order of the reads (a line an open says, such as an
 /// unmapped drive's, comes where that open is).
