@@ -7,8 +7,8 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/dates.h"
 
 namespace orvanex {
@@ -239,7 +239,7 @@ std::vector<std::int64_t> AccessibleIn(const std::string& json) {
 }
 
 TEST(Inspect, BoardFindsTheConferencesPacketModeLists) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const host::Date now = host::Today(cx);
   const auto today = static_cast<std::uint16_t>(DayNumberOfDate(now.Year, now.Month, now.Day));
   const std::string nul(1, '\0');

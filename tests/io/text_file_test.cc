@@ -10,8 +10,8 @@
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
 #include "support/memory_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex::io {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> ReadLines(const host::Context& cx, const std::string& p
 
 TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -59,7 +59,7 @@ TEST(TextReader, EndsLinesAtCrAndDataAtCtrlZ) {
 
 TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   struct Case {
     std::string Bytes;
     std::vector<std::string> Lines;  // the first four lines read
@@ -86,7 +86,7 @@ TEST(TextReader, TheConfigurationFileMayEndLinesWithLfAlone) {
 
 TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   // Puts a CR as the last byte of the first read piece and its LF after it.
   const std::string first(kTextReadPiece - 1, 'x');
   memory.Put("/work/T.TXT", first + "\r\nSECOND\r\n");
@@ -95,13 +95,13 @@ TEST(TextReader, KeepsCrLfTogetherAcrossReadPieces) {
 
 TEST(TextReader, MissingFileReadsAsEmptyLines) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   EXPECT_EQ(ReadLines(cx, "/nonexistent/FILE.TXT", 2), (std::vector<std::string>{"", ""}));
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   TextWriter writer = CreateTextFile(cx, "OUT.TXT");
   WriteLine(cx, writer, "ONE");
   WriteLine(cx, writer, "");
@@ -112,7 +112,7 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
 
 TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
   orvanex::testing::MemoryHost memory;
-  const orvanex::testing::SystemContext cx(memory);
+  const orvanex::testing::TestContext cx(memory);
   TextWriter writer = CreateTextFile(cx, "/nonexistent/OUT.TXT");
   WriteLine(cx, writer, "LOST");
   EXPECT_FALSE(CloseTextFile(cx, writer));

@@ -7,8 +7,8 @@
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/text.h"
 
 namespace orvanex {
@@ -247,7 +247,7 @@ TEST(ControlFile, TheCallersCountsAreUnsigned) {
 }
 
 TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   // Line 11 is 1: two conference pairs are skipped before the screens.
   const std::vector<std::string> file = {
       "MY BBS", "2", "3",   "SYSOP",   "1,MYBBS", "12-22-2026,16:49:07",
@@ -341,7 +341,7 @@ TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
 }
 
 TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   struct Case {
     std::string Line11;
     std::vector<std::string> Screens;
@@ -373,7 +373,7 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
 }
 
 TEST(ControlFile, RewritesTheFileInPlace) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   testing::WriteFile(dir / "WORK/CONTROL.DAT",
@@ -394,7 +394,7 @@ TEST(ControlFile, RewritesTheFileInPlace) {
 }
 
 TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   testing::CaptureConsole(cx, dir.Path(), [&] {
@@ -414,7 +414,7 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
 }
 
 TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   const std::string old = CrLf({"OLD", "CONTROL"});
@@ -430,7 +430,7 @@ TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
 }
 
 TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   // A folder of that name: the new file is written, but cannot be renamed.
   std::filesystem::create_directories(dir / "CONTROL.DAT");

@@ -11,8 +11,8 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/dates.h"
 
 namespace orvanex {
@@ -25,7 +25,7 @@ using testing::WriteFile;
 // A board in a temporary folder, the current folder while it lives, with a
 // work folder WORK\ and the file list in it.
 struct CopyBoard {
-  testing::SystemContext cx;
+  testing::TestContext cx;
   TempDir Dir;
   std::filesystem::path Before = std::filesystem::current_path();
   FileList List;

@@ -7,8 +7,8 @@
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
 #include "support/memory_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -33,7 +33,7 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
   };
   for (const auto& [before, after] : cases) {
     testing::MemoryHost memory;
-    const testing::SystemContext cx(memory);
+    const testing::TestContext cx(memory);
     memory.Put("/work/LIST", before);
     FileList list = OpenFileList(cx, "LIST");
     AddToFileList(cx, list, "NEW");
@@ -44,7 +44,7 @@ TEST(FileList, AppendsAtTheEndOrOverAFinalRunOfEndMarks) {
 
 TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   {
     FileList list = OpenFileList(cx, "LIST");
     EXPECT_TRUE(memory.Exists("/work/LIST"));
@@ -57,7 +57,7 @@ TEST(FileList, IsCreatedWhenMissingAndNeverEmptied) {
 }
 
 TEST(FileList, AListThatCannotBeOpenedTakesNothing) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   FileList list = OpenFileList(cx, "/nonexistent/LIST");
   AddToFileList(cx, list, "X");
   EXPECT_FALSE(list.File.IsOpen());
@@ -93,7 +93,7 @@ TEST(FileList, AListWhoseSizeOrEndCannotBeReadIsNotWrittenOver) {
 
 TEST(DoorId, HoldsItsSixLinesAndIsListed) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   FileList list = OpenFileList(cx, "LIST");
   WriteDoorId(cx, "DOOR.ID", list);
   EXPECT_TRUE(list.File.Close().Ok());

@@ -6,8 +6,8 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/text.h"
 
 namespace orvanex::host {
@@ -30,7 +30,7 @@ class ScopedVariable {
 };
 
 TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "pcb/CNames.@@@", "x");
   WriteFile(dir / "pcb/work/MYBBS.MSG", "x");
@@ -59,7 +59,7 @@ TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
 }
 
 TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "news", "1");
   WriteFile(dir / "News", "2");
@@ -69,7 +69,7 @@ TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
 }
 
 TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "pcb/X", "x");
   // The letters at both ends of both cases, and the bytes just outside them.
@@ -87,7 +87,7 @@ TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
 }
 
 TEST(HostName, AFolderListingHeldFollowsTheFilesTheRunCreatesRenamesAndDeletes) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "work/First.txt", "1");
   const std::string work = dir / "work";
@@ -115,7 +115,7 @@ TEST(HostName, AFolderListingHeldFollowsTheFilesTheRunCreatesRenamesAndDeletes) 
 }
 
 TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   // Another program (the board on another node) changes the folder; its time
   // of change differs from the one the listing was read at in the seconds, in
   // the nanoseconds, or in both.
@@ -139,7 +139,7 @@ TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
 }
 
 TEST(HostName, EmptyNameAndUnmappedDriveReferToNoFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   EXPECT_FALSE(HostName(cx, ""));
   ::unsetenv("ORVANEX_DRIVE_Q");
   ::testing::internal::CaptureStderr();
@@ -155,7 +155,7 @@ TEST(HostName, EmptyNameAndUnmappedDriveReferToNoFile) {
 }
 
 TEST(Process, CommandTailAndEnvironment) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const char* argv[] = {"orvanex", "C:\\WORK", "LIST", "/I"};
   EXPECT_EQ(CommandTail(4, argv), "C:\\WORK LIST /I");
   EXPECT_EQ(CommandTail(1, argv), "");

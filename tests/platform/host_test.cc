@@ -18,8 +18,8 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/memory_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex::host {
 namespace {
@@ -53,7 +53,7 @@ class ScopedVariable {
 // Why a drive has no folder, naming its variable, as a refusal of the
 // bridge says it; nothing for a name on a drive that has one.
 TEST(Drives, AnUnmappedDrivesReasonNamesItsVariable) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const ScopedVariable empty("ORVANEX_DRIVE_Q", "");
 #ifdef _WIN32
   const ScopedVariable mapped("ORVANEX_DRIVE_S", "D:\\BBS");
@@ -115,7 +115,7 @@ TEST(Outcomes, TheProgramsOwnLinesBeginWithTheNameItsDiagnosticsWasMadeWith) {
 }
 
 TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   File file = CreateFile(cx, dir / "F.BIN");
   ASSERT_TRUE(file.IsOpen());
@@ -130,7 +130,7 @@ TEST(Files, ReadWriteAtOffsetsAndReportShortReads) {
 }
 
 TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "HERE", "x");
   File readOnly = OpenForReading(cx, dir / "HERE");
@@ -152,14 +152,14 @@ TEST(Files, AFailureComesBackWithTheSystemsErrorAndItsWords) {
 }
 
 TEST(Files, FoldersAreNotFiles) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   EXPECT_FALSE(CanOpenForReading(cx, dir.Path()));
   EXPECT_FALSE(OpenOrCreate(cx, dir.Path()).IsOpen());
 }
 
 TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "OLD.TXT", "old");
   EXPECT_EQ(FileSize(CreateFile(cx, dir / "OLD.TXT")).Value(), 0);
@@ -172,7 +172,7 @@ TEST(Files, CreateEmptiesButRefusesAReadOnlyFile) {
 }
 
 TEST(Files, ReplaceFileRenamesOverTheTarget) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "NEW", "new");
   WriteFile(dir / "OLD", "old");
@@ -186,7 +186,7 @@ TEST(Files, ReplaceFileRenamesOverTheTarget) {
 }
 
 TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "A", "a");
   WriteFile(dir / "B", "b");
@@ -207,7 +207,7 @@ TEST(Files, StampsAreLocalTimeAndCarryOverAtFullPrecision) {
 // today's: in a zone with daylight saving time both read as written. (The
 // Windows test run sets such a zone for wine; here the test sets one itself.)
 TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
 #ifndef _WIN32
   const char* old = std::getenv("TZ");
   const std::string saved = old != nullptr ? old : "";
@@ -237,7 +237,7 @@ TEST(Files, StampsTakeTheDaylightSavingOffsetOfTheFilesOwnDate) {
 // The same file by a second name is the same file; a copy of it, or a file
 // that is not there, is not.
 TEST(FileQueries, SameFileIsDecidedByTheFileNotByItsName) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "SCREEN", "w");
   WriteFile(dir / "COPY", "w");
@@ -253,7 +253,7 @@ TEST(FileQueries, SameFileIsDecidedByTheFileNotByItsName) {
 }
 
 TEST(FileQueries, AFolderIsAFolderAndNothingElseIs) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "FILE", "f");
   std::filesystem::create_directory(dir / "WORK");

@@ -4,8 +4,8 @@
 
 #include "support/board_files.h"
 #include "support/faulty_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -15,7 +15,7 @@ using testing::Conference;
 // A caller of level 20 on a board of conferences 0 to 9, whose user file
 // counts 11 conferences and holds a selection of one byte (conferences 0 to 7).
 struct Caller {
-  testing::SystemContext cx;
+  testing::TestContext cx;
   testing::TempDir Dir;
   UserDoorFile User;
   host::File Names;

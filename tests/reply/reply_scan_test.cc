@@ -7,8 +7,8 @@
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/text.h"
 
 namespace orvanex {
@@ -61,7 +61,7 @@ const Message kHello{.To = "All", .Subject = "Hello", .TextBlocks = 2, .Fill = '
 const Message kThanks{.To = "Sysop", .Subject = "Thanks", .TextBlocks = 1, .Fill = 'b'};
 
 TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   BitField bits(3, 0);
   const Scanned scanned = Scan(cx, dir, kPacketHeader, bits);
@@ -76,7 +76,7 @@ TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
 }
 
 TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::vector<Message> Messages;
@@ -149,7 +149,7 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
 }
 
 TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   // A message of its header block alone, without text.
   const Message bare1{.To = "All", .Subject = "Bare", .BlockCount = "1", .TextBlocks = 0};
   const Message bare2{.To = "Sysop", .Subject = "Also bare", .BlockCount = "1", .TextBlocks = 0};
@@ -184,7 +184,7 @@ TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
 }
 
 TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   for (const char* number : {"-1", "20", "99999999", "65539", "+", "-", "16"}) {
     TempDir dir;
     BitField bits(2, 0);  // conferences 0 to 15
@@ -240,7 +240,7 @@ TEST(ReplyScan, EachControlMessageIsDecidedOnce) {
 
 // The scan keeps, with each control message, the decision it acted on.
 TEST(ReplyScan, KeepsTheDecisionOnEachControlMessage) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   BitField bits(2, 0);
   const Message add3{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
@@ -260,7 +260,7 @@ TEST(ReplyScan, KeepsTheDecisionOnEachControlMessage) {
 }
 
 TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const char* count : {"0", "      ", "-3", "ABC", "+"}) {
     const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
@@ -281,7 +281,7 @@ TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
 }
 
 TEST(ReplyScan, TheBlockCountIsReadInFull) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   // 65537 cut to 16 bits would be 1: the walk would go on to the control
   // message and take it out. Read in full, the message reaches past the end.
   TempDir dir;
@@ -295,7 +295,7 @@ TEST(ReplyScan, TheBlockCountIsReadInFull) {
 }
 
 TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   BitField bits(3, 0);
   const Message longHello{.To = "All", .Subject = "Hi", .BlockCount = "999999", .TextBlocks = 2};
@@ -311,7 +311,7 @@ TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const std::string reply = ReplyFile({kHello});
   struct Case {
     std::string Reply;
@@ -342,7 +342,7 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const std::string tail(30, 't');
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   const Message damaged{.To = "All", .BlockCount = "0", .TextBlocks = 1, .Fill = 'd'};
@@ -368,7 +368,7 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
 }
 
 TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   std::filesystem::create_directories(dir / "WORK");
   BitField bits(3, 0);
@@ -381,7 +381,7 @@ TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
 }
 
 TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   BitField bits(3, 0);
   std::vector<Message> messages(11000, Message{.To = "All", .TextBlocks = 2});
@@ -400,7 +400,7 @@ TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
 // a damaged header on kept as it stands; the selection changes as the
 // requests say.
 TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   std::uint32_t seed = 12345;
   const auto next = [&](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;

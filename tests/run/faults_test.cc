@@ -13,8 +13,8 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -395,7 +395,7 @@ testing::RunResult RunInProcess(const host::Context& cx, const Board& board,
 }
 
 TEST(FaultyHost, AFailedRenameOverTheControlFileInTheTestsOwnProcess) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   Board board;
   FillBoard(board);
   const auto run = RunInProcess(cx, board, "failrename:CONTROL.DAT", {"WORK", "WORK\\FILES.LST"});
@@ -406,7 +406,7 @@ TEST(FaultyHost, AFailedRenameOverTheControlFileInTheTestsOwnProcess) {
 }
 
 TEST(FaultyHost, APowerLossInTheTestsOwnProcessLeavesTheOldControlFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   Board board;
   FillBoard(board);
   // The first change of the disk is the create of CONTROL.$$$.

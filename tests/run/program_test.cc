@@ -8,8 +8,8 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -118,7 +118,7 @@ TEST(Program, AProgramInAFolderWithADotReadsAnEditorsConfigurationBesideIt) {
 }
 
 TEST(Program, ExpiryFollowsSubscriptionModeAndTodaysDate) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const host::Date now = host::Today(cx);
   const std::int32_t today = DayNumberOfDate(now.Year, now.Month, now.Day);
   struct Case {

@@ -16,8 +16,8 @@
 #include "platform/host.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -209,7 +209,7 @@ struct AsWithoutCase {
 void Remove(Board& board, const std::string& name) { std::filesystem::remove(board.Node(name)); }
 
 TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const auto without = [](const std::string& name) {
     return [name](Board& board) { Remove(board, name); };
   };
@@ -319,7 +319,7 @@ TEST(ReadFaults, AFailedReadGoesAsWithoutTheFile) {
 // before the first control message: the upload stays as uploaded, USERS.SYS
 // and the report are not written.
 TEST(ReadFaults, AReplyThatCannotBeReadIsLeftAsUploaded) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   // The first control message lies beyond the first piece read, so the
   // blocks before it are read again when it is met.
   const std::string late =
@@ -365,7 +365,7 @@ TEST(ReadFaults, AReplyThatCannotBeReadIsLeftAsUploaded) {
 // The old CONTROL.DAT that is there but cannot be read stays as the board
 // wrote it; the console is unchanged, the rest of packet mode goes on.
 TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
   const Outcome healthy = RunOn(board, false);
@@ -406,7 +406,7 @@ TEST(ReadFaults, AnOldControlFileThatCannotBeReadIsLeftAsTheBoardWroteIt) {
 // Where the file list's end-of-file marks cannot be read, the new entries go
 // at its end, after them.
 TEST(ReadFaults, AFileListWhoseEndCannotBeReadGetsItsEntriesAtItsEnd) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   Board board(ORVANEX_FAULTY_BINARY);
   FillBoard(board);
   const Outcome healthy = RunOn(board, false);  // no list there before
@@ -469,7 +469,7 @@ TEST(ReadFaults, AReadOnlyUserFileIsNotWritten) {
 // The inspect tool reads with the door's functions, and says the same lines
 // under its own name.
 TEST(ReadFaults, TheInspectToolSaysAFailedReadAsTheDoorDoes) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   const struct {
     std::vector<std::string> Args;
     const char* Fault;

@@ -9,8 +9,8 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/memory_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -36,7 +36,7 @@ TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
 }
 
 TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "beside.CFG", CrLf({"BESIDE"}));
   WriteFile(dir / "cfg" + dir.Path() + "/nowhere/beside.CFG", CrLf({"FALLBACK"}));
@@ -82,7 +82,7 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
 }
 
 TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
             CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
@@ -102,7 +102,7 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
 }
 
 TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "x.CFG", "Only a location");
   std::optional<ProgramConfiguration> config;
@@ -115,7 +115,7 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
 }
 
 TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   std::optional<ProgramConfiguration> config;
   const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
@@ -131,7 +131,7 @@ TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
 
 #ifndef _WIN32  // POSIX host paths, and the system's own file
 TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const std::string system = "/etc/orvanex/orvanex.CFG";
   struct Case {
@@ -223,7 +223,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   memory.Put("/work/PCBOARD.DAT", testing::PcboardDat({{31, "C:\\PCB\\CNAMES"},
                                                        {36, "C:\\PCB\\WELCOME"},
                                                        {47, "C:\\PCB\\GOODBYE"},
@@ -241,7 +241,7 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
 
 TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   const std::pair<std::string, std::int16_t> cases[] = {
       {"12", 12}, {" 12", 12},     {"12 WORDS", 12},
       {"", 0},    {"-1", -1},      {"abc", 0},
@@ -255,7 +255,7 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
 
 TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   HostConfiguration config = ReadHostConfiguration(cx);
   EXPECT_EQ(config.ConferenceNamesFile, "");
   EXPECT_EQ(config.HighestConference, 0);
@@ -300,7 +300,7 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
   };
   for (const auto& c : cases) {
     testing::MemoryHost memory;
-    const testing::SystemContext cx(memory);
+    const testing::TestContext cx(memory);
     if (c.File) memory.Put("/work/PCBOARD.DAT", *c.File);
     io::TextReader reader = io::OpenTextFile(cx, "PCBOARD.DAT");
     EXPECT_EQ(HostConfigurationFrom(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
@@ -309,7 +309,7 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   std::string bytes = testing::PcboardSys({.FirstName = "FIFTEEN-LETTERS",
                                            .FullName = "JOHN Q PUBLIC",
                                            .MinutesUsed = -25,
@@ -329,7 +329,7 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
 
 TEST(DoorRecord, AShortFileLeavesTheRestZero) {
   testing::MemoryHost memory;
-  const testing::SystemContext cx(memory);
+  const testing::TestContext cx(memory);
   memory.Put("/work/PCBOARD.SYS", std::string(60, 'A'));
   std::optional<DoorRecord> record = ReadDoorRecord(cx);
   ASSERT_TRUE(record);

@@ -1,5 +1,5 @@
 // The tests' main. Each test that calls the program's code makes a context of
-// its own (support/system_context.h), so nothing one test's run said or opened
+// its own (support/test_context.h), so nothing one test's run said or opened
 // is left for the next.
 
 #include <gtest/gtest.h>

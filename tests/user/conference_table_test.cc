@@ -4,8 +4,8 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -107,7 +107,7 @@ const std::vector<Conference> kFive = {{"MAIN", true, 0},
                                        {"HIGH", true, 90}};
 
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const ConferenceTable table =
       Build(cx, dir, testing::NamesFile(kFive),
@@ -123,7 +123,7 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
 }
 
 TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const UserFields fields{.SecurityLevel = 20,
                           .ExpiryDate = kToday,
@@ -141,7 +141,7 @@ TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
 }
 
 TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::uint16_t ExpiryDate;
@@ -169,7 +169,7 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
 }
 
 TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Registered = {3}}, 4);
   EXPECT_EQ(ListedConferences(table, 4), (std::vector<std::int64_t>{0, 1, 2, 3}));
@@ -179,7 +179,7 @@ TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable)
 }
 
 TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   // Barred by its bits, and no conference beyond it.
   const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
@@ -195,7 +195,7 @@ TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
 }
 
 TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   std::vector<Conference> four = {{"ZERO"}, {"ONE"}, {"TWO"}, {"THREE"}};
   const ConferenceTable table = Build(cx, dir, testing::NamesFile(four, 700), {}, 3);
@@ -204,7 +204,7 @@ TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
 }
 
 TEST(ConferenceTable, KeepsTheMainConferenceFileNamesWithTheirNulBytes) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const ConferenceTable table =
       Build(cx, dir, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
@@ -213,7 +213,7 @@ TEST(ConferenceTable, KeepsTheMainConferenceFileNamesWithTheirNulBytes) {
 }
 
 TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     bool HasNamesFile;

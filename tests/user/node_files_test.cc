@@ -10,8 +10,8 @@
 
 #include "support/board_files.h"
 #include "support/faulty_host.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -81,7 +81,7 @@ TEST(NodeFiles, ReadsTheFilesInTheDoorsOrderAndStopsWhereTheDoorDoes) {
 }
 
 TEST(NodeFiles, TheTableIsDecidedFromTheFilesRead) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   FillNode(dir);
   NodeFiles node;

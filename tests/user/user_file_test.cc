@@ -7,8 +7,8 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/system_context.h"
 #include "support/temp_files.h"
+#include "support/test_context.h"
 
 namespace orvanex {
 namespace {
@@ -28,7 +28,7 @@ std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
 }
 
 TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   UserFields fields{.LastCallDate = 34000,
                     .SecurityLevel = -5,
@@ -57,7 +57,7 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
 }
 
 TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   for (const std::uint16_t value : {0, 1, 32767, 32768, 65535}) {
     TempDir dir;
     const auto user = ReadIn(cx, dir,
@@ -74,7 +74,7 @@ TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
 }
 
 TEST(UserDoorFile, ALongerRecordMovesTheBitFields) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const auto user = ReadIn(cx, dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
   ASSERT_TRUE(user);
@@ -102,7 +102,7 @@ TEST(UserDoorFile, BitTestAndSetStayInsideTheField) {
 // or before its start for a negative record size) reads as zero, and every
 // byte it holds reads as it is.
 TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::int16_t RecordSize;
@@ -155,7 +155,7 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
 }
 
 TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   const UserFields fields{.UserFlags = 0x40, .Selected = {2}};
   const std::string before = testing::UsersSys(fields);
@@ -173,7 +173,7 @@ TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
 }
 
 TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   auto user = ReadIn(cx, dir, testing::UsersSys({}));
   ASSERT_TRUE(user);
@@ -185,7 +185,7 @@ TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
 }
 
 TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
-  const orvanex::testing::SystemContext cx;
+  const orvanex::testing::TestContext cx;
   TempDir dir;
   std::optional<UserDoorFile> user;
   const std::string printed =

@@ -1,6 +1,7 @@
-// A context for a test's own calls into the program's code: the system's host,
-// with diagnostics of the test's own, so that what one test said (and the
-// once-a-run memory of it) is never kept for the next.
+// A context for a test's own calls into the program's code: a host (the
+// system's, or the test's own, such as a MemoryHost) with diagnostics of the
+// test's own, so that what one test said (and the once-a-run memory of it) is
+// never kept for the next.
 #pragma once
 
 #include <string_view>
@@ -20,13 +21,13 @@ struct OwnDiagnostics {
 
 /// A `host::Context` over `system` (the system's host unless given) that owns
 /// its diagnostics.
-class SystemContext : private detail::OwnDiagnostics, public host::Context {
+class TestContext : private detail::OwnDiagnostics, public host::Context {
  public:
-  explicit SystemContext(host::Host& system = host::SystemHost(),
-                         std::string_view programName = "orvanex")
+  explicit TestContext(host::Host& system = host::SystemHost(),
+                       std::string_view programName = "orvanex")
       : detail::OwnDiagnostics(system, programName), host::Context{system, Said} {}
-  SystemContext(const SystemContext&) = delete;
-  SystemContext& operator=(const SystemContext&) = delete;
+  TestContext(const TestContext&) = delete;
+  TestContext& operator=(const TestContext&) = delete;
 };
 
 }  // namespace orvanex::testing
