@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
     bridgeHost.SetEnvironmentValue("ORVANEX_LOG", log);
   }
   bridge::Bridge bridge(bridgeHost);
-  const std::string queue = host::AbsoluteHostPath(cx, args[0]);
+  const std::string queue = host::AbsoluteHostPath(cx, host::HostPath(args[0])).Text();
   if (const host::Status held = bridgeHost.HoldFolder(queue, bridge.Queue); !held) {
     return CannotServe(
         cx, "the queue folder " + queue + " cannot be used: " + host::ErrorText(cx, held.Error));

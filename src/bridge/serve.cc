@@ -214,7 +214,7 @@ struct NodePlace {
 
 NodePlace PlaceOf(const host::Context& cx, const Bridge& bridge, const Request& request) {
   NodePlace place;
-  place.Folder = host::HostPathOf(cx, request.Folder);
+  place.Folder = host::HostPathOf(cx, request.Folder).Text();
   if (place.Folder.empty()) {
     place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (" +
                     host::UnmappedDriveReason(cx, request.Folder) + ")";

@@ -23,13 +23,13 @@ namespace orvanex::inspect {
 namespace {
 
 // A host path as JSON gives it: absolute, without "." and ".." parts.
-std::string NormalPath(const host::Context& cx, std::string_view hostPath) {
-  return NormalizedHostPath(host::AbsoluteHostPath(cx, hostPath));
+std::string NormalPath(const host::Context& cx, const host::HostPath& hostPath) {
+  return NormalizedHostPath(host::AbsoluteHostPath(cx, hostPath).Text());
 }
 
 // A host path for JSON, normalised; null for no file.
-Field HostPathField(const host::Context& cx, Name name, std::string_view hostPath) {
-  if (hostPath.empty()) return Null(std::move(name));
+Field HostPathField(const host::Context& cx, Name name, const host::HostPath& hostPath) {
+  if (hostPath.Empty()) return Null(std::move(name));
   return Verbatim(std::move(name), NormalPath(cx, hostPath));
 }
 
@@ -50,8 +50,8 @@ Resolution Resolve(const host::Context& cx, std::string_view dosName) {
 std::string ResolvedWords(const host::Context& cx, const Resolution& name) {
   const host::File& file = name.File;
   if (name.DosName.empty()) return "(no name)";
-  if (file.HostPath.empty()) return name.DosName + " (refers to no file: drive not mapped)";
-  return name.DosName + " -> " + file.HostPath +
+  if (file.Path.Empty()) return name.DosName + " (refers to no file: drive not mapped)";
+  return name.DosName + " -> " + file.Path.Text() +
          (file.IsOpen() ? " (opens)" : " (does not open: " + host::ErrorText(cx, file.Error) + ")");
 }
 
@@ -59,13 +59,13 @@ std::string ResolvedWords(const host::Context& cx, const Resolution& name) {
 // (null when it opens)}.
 Record ResolvedRecord(const host::Context& cx, const Resolution& name) {
   const host::File& file = name.File;
-  Record fields{Text("dosName", name.DosName), HostPathField(cx, "hostPath", file.HostPath),
+  Record fields{Text("dosName", name.DosName), HostPathField(cx, "hostPath", file.Path),
                 Flag("opens", file.IsOpen())};
   if (file.IsOpen()) {
     fields.push_back(Null("whyNot"));
   } else {
     fields.push_back(Text("whyNot", name.DosName.empty()    ? "no name"
-                                    : file.HostPath.empty() ? "drive not mapped"
+                                    : file.Path.Empty() ? "drive not mapped"
                                                             : host::ErrorText(cx, file.Error)));
   }
   return fields;
@@ -156,9 +156,9 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
 
 // The configuration file as the door looks for it.
 struct FoundConfiguration {
-  std::string DoorPath;            // the door, taken to be beside the inspect tool
-  std::vector<std::string> Tried;  // each distinct host path, in order
-  std::string HostPath;            // the one found; empty when none opens
+  host::HostPath DoorPath;         // the door, taken to be beside the inspect tool
+  std::vector<host::HostPath> Tried;  // each distinct host path, in order
+  host::HostPath Found;               // the one found; empty when none opens
   ProgramConfiguration Config;
 };
 
@@ -167,13 +167,14 @@ struct FoundConfiguration {
 // the door, in the folder "*.CFG" names, then the system's own file.
 FoundConfiguration FindConfiguration(const host::Context& cx) {
   FoundConfiguration found;
-  const std::string tool = host::ExecutablePath(cx);
+  const std::string tool = host::ExecutablePath(cx).Text();
   const std::size_t slash = tool.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : tool.substr(0, slash + 1);
   const std::string own = tool.substr(folder.size());
   const std::size_t dot = own.rfind('.');
   // The tool's own extension (".exe" on Windows) is the door's too.
-  found.DoorPath = folder + "orvanex" + (dot == std::string::npos ? "" : own.substr(dot));
+  found.DoorPath =
+      host::HostPath(folder + "orvanex" + (dot == std::string::npos ? "" : own.substr(dot)));
   const std::optional<std::string> directory = host::EnvironmentValue(cx, "*.CFG");
   const ConfigLocation location = LocateProgramConfiguration(
       found.DoorPath, directory, host::EnvironmentValue(cx, "ORVANEX_CFG"),
@@ -183,10 +184,10 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   found.Tried = ConfigurationPathsTried(cx, location);
   host::File file = OpenProgramConfiguration(cx, location);
   if (!file.IsOpen()) return found;
-  found.HostPath = host::AbsoluteHostPath(cx, file.HostPath);
-  const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
+  found.Found = host::AbsoluteHostPath(cx, file.Path);
+  const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.Found);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName)
+  found.Config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName.Text())
                      .value_or(ProgramConfiguration{});
   return found;
 }
@@ -194,17 +195,17 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
 // The configuration file found: its host path, null (not found) in JSON.
 Field ConfigurationFileField(const host::Context& cx, const FoundConfiguration& found) {
   const Name label = "configuration file";
-  if (found.HostPath.empty()) return InWords(Null(label), "(not found)");
-  return InWords(HostPathField(cx, label, found.HostPath), found.HostPath);
+  if (found.Found.Empty()) return InWords(Null(label), "(not found)");
+  return InWords(HostPathField(cx, label, found.Found), found.Found.Text());
 }
 
 // The places looked at: host paths as they are, in JSON normalised.
 Field TriedField(const host::Context& cx, const FoundConfiguration& found) {
   std::vector<Value> paths;
   std::string words;
-  for (const std::string& path : found.Tried) {
+  for (const host::HostPath& path : found.Tried) {
     paths.push_back(HostPathField(cx, "", path).Data);
-    words += (words.empty() ? "" : ", ") + path;
+    words += (words.empty() ? "" : ", ") + path.Text();
   }
   Field tried = List("configuration tried", std::move(paths));
   tried.Data.Words = std::move(words);  // host paths: not decoded
@@ -241,7 +242,7 @@ WorkFolder ReadWorkFolder(const host::Context& cx, const BoardArguments& argumen
 }
 
 // A file of the work folder as data: {"dosName", "hostPath", "there"}.
-Record WorkFileRecord(const host::Context& cx, std::string_view dosName, std::string_view hostPath,
+Record WorkFileRecord(const host::Context& cx, std::string_view dosName, const host::HostPath& hostPath,
                       bool there) {
   return {Text("dosName", dosName), HostPathField(cx, "hostPath", hostPath), Flag("there", there)};
 }
@@ -250,10 +251,10 @@ Field WorkFolderField(const host::Context& cx, const WorkFolder& work) {
   const Name label{"work folder", "workFolder"};
   if (!work.Given) return InWords(Null(label), "(none given)");
   const std::string& dosName = work.Line.WorkDirectory;
-  const std::string path =
-      dosName.empty() ? host::AbsoluteHostPath(cx, ".") : host::HostPathOf(cx, dosName);
+  const host::HostPath path = dosName.empty() ? host::AbsoluteHostPath(cx, host::HostPath("."))
+                                              : host::HostPathOf(cx, dosName);
   return Nested(label, WorkFileRecord(cx, dosName, path, work.Exists),
-                (dosName.empty() ? "(the node folder)" : dosName) + " -> " + path +
+                (dosName.empty() ? "(the node folder)" : dosName) + " -> " + path.Text() +
                     (work.Exists ? " (there)" : " (does not exist)"));
 }
 
@@ -263,10 +264,10 @@ Field FileListField(const host::Context& cx, const BoardArguments& arguments,
   if (!arguments.FileList) return InWords(Null(label), "(none given)");
   const std::string& dosName = work.Line.FileListName;
   const bool there = host::CanOpenForReading(cx, dosName);
-  const std::string path = host::HostPathOf(cx, dosName);
+  const host::HostPath path = host::HostPathOf(cx, dosName);
   return Nested(
       label, WorkFileRecord(cx, dosName, path, there),
-      dosName + " -> " + path +
+      dosName + " -> " + path.Text() +
           (there ? " (there: the lines go at its end)" : " (not there: packet mode creates it)"));
 }
 
@@ -326,13 +327,13 @@ Field DoorIdField(const host::Context& cx, const ProgramConfiguration& config,
                    Text("whyNot", "no work folder given")},
                   dosName + " (no work folder given)");
   }
-  const std::string path = host::HostPathOf(cx, dosName);
+  const host::HostPath path = host::HostPathOf(cx, dosName);
   return Nested(
       label,
       {Text("dosName", dosName), HostPathField(cx, "hostPath", path),
        Flag("written", problem->empty()),
        problem->empty() ? Null("whyNot") : Text("whyNot", *problem)},
-      dosName + " -> " + path +
+      dosName + " -> " + path.Text() +
           (problem->empty() ? ": written and listed" : ": cannot be written: " + *problem));
 }
 
@@ -351,7 +352,8 @@ Record CopyRow(const host::Context& cx, const CopyAttempt& attempt) {
   return {Text("option", std::string(1, attempt.Option)),
           attempt.Bulletin > 0 ? Number("bulletin", attempt.Bulletin) : Null("bulletin"),
           Text("source", attempt.Source),
-          InWords(HostPathField(cx, "host path", attempt.SourceHostPath), attempt.SourceHostPath),
+          InWords(HostPathField(cx, "host path", attempt.SourceHostPath),
+                  attempt.SourceHostPath.Text()),
           Text("as", attempt.As),
           attempt.Copied ? Flag("copied", *attempt.Copied) : Null("copied"),
           Text("why", attempt.Why)};
@@ -377,10 +379,10 @@ Record AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
                      const BoardArguments& arguments) {
   Record& r = report.Summary;
   const FoundConfiguration found = FindConfiguration(cx);
-  r.push_back(Text("door program", found.DoorPath));
+  r.push_back(Text("door program", found.DoorPath.Text()));
   r.push_back(ConfigurationFileField(cx, found));
   r.push_back(TriedField(cx, found));
-  if (found.HostPath.empty()) {
+  if (found.Found.Empty()) {
     report.Lists.push_back({"copies", {}});
     return ControlRecord(
         {false, "configuration file not found: the door stops before packet mode"});

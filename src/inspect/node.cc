@@ -34,7 +34,7 @@ int NotRead(const host::Context& cx, const std::string& what, const std::string&
 std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
                              int& code) {
   code = kDone;
-  if (nodeFolder && !host::SetCurrentFolder(cx, *nodeFolder)) {
+  if (nodeFolder && !host::SetCurrentFolder(cx, host::HostPath(*nodeFolder))) {
     host::Say(cx, "cannot change to the node folder \"" + *nodeFolder + "\"");
     code = kFileError;
     return std::nullopt;

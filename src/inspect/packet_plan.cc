@@ -59,7 +59,7 @@ std::vector<CopyAttempt> PlanPacketCopies(const host::Context& cx, const CopyCon
     host::File source;
     TestCopySource(cx, context, attempt, source);
     // A source whose name is too long is not opened; where it is still shows.
-    if (attempt.SourceHostPath.empty())
+    if (attempt.SourceHostPath.Empty())
       attempt.SourceHostPath = host::HostPathOf(cx, attempt.Source);
     if (attempt.Copied.has_value()) continue;
     if (!workFolderGiven) {

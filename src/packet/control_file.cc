@@ -78,7 +78,7 @@ std::optional<std::vector<std::string>> ReadControlLines(const host::Context& cx
   // Only a file that is not there reads as empty lines; one that is there
   // holds lines the door cannot know.
   const host::File& file = reader.Source;
-  if (!file.IsOpen() && !file.HostPath.empty() && file.Error != 0 &&
+  if (!file.IsOpen() && !file.Path.Empty() && file.Error != 0 &&
       !host::IsAbsence(cx, file.Error)) {
     return std::nullopt;
   }

@@ -121,7 +121,7 @@ std::string StampText(const host::FileStamp& stamp) {
 
 std::string NotOpenedWhy(const host::Context& cx, const CopyAttempt& attempt) {
   if (attempt.Source.empty()) return "no source name";
-  if (attempt.SourceHostPath.empty()) return "the source refers to no file: drive not mapped";
+  if (attempt.SourceHostPath.Empty()) return "the source refers to no file: drive not mapped";
   return "the source does not open: " + host::ErrorText(cx, attempt.SourceError);
 }
 
@@ -135,7 +135,7 @@ void TestCopySource(const host::Context& cx, const CopyContext& context, CopyAtt
     return;
   }
   source = host::OpenForReading(cx, attempt.Source);
-  attempt.SourceHostPath = host::AbsoluteHostPath(cx, source.HostPath);
+  attempt.SourceHostPath = host::AbsoluteHostPath(cx, source.Path);
   attempt.SourceOpens = source.IsOpen();
   attempt.SourceError = source.Error;
   if (attempt.SourceOpens) {

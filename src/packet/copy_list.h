@@ -49,7 +49,7 @@ struct CopyAttempt {
   // The tests that need no write, filled in by TestCopySource and, for the
   // plan, TestCopyDestination.
   bool NameTooLong = false;    // the source's or the copy's name
-  std::string SourceHostPath;  // empty when the name refers to no file
+  host::HostPath SourceHostPath;  // empty when the name refers to no file
   bool SourceOpens = false;
   int SourceError = 0;                   // the system's reason when it does not open
   std::optional<host::FileStamp> Stamp;  // the source's last change

@@ -30,6 +30,48 @@ namespace orvanex::host {
 
 struct Context;
 
+// --- Names ------------------------------------------------------------------
+
+/// A DOS name, as the program speaks it: "C:\PCB\CNAMES.@@@", "USERS.SYS",
+/// the names the board's files hold and the program's own. The layer maps one
+/// to a host file when it opens, tests, deletes or renames it. Every text of
+/// the program is taken for one, so that a name read from a board's file goes
+/// to the layer as it stands; a host path is not one, and no call turns one
+/// into it. A view: it lives as long as the text it was made from, and is for
+/// passing a name to a call, not for keeping it.
+class DosName {
+ public:
+  DosName(std::string_view text) : text_(text) {}
+  DosName(const std::string& text) : text_(text) {}
+  DosName(const char* text) : text_(text) {}
+  std::string_view Text() const { return text_; }
+  bool Empty() const { return text_.empty(); }
+
+ private:
+  std::string_view text_;
+};
+
+/// A path of the host's own file system ("/srv/pcb/USERS.SYS",
+/// "C:\ORVANEX\QUEUE"): what a DOS name is mapped to, the sysop's own paths
+/// (the configuration and log variables, the bridge's queue folder) and the
+/// paths the system gives (the running program's). It is used as it stands:
+/// no drive variable, case or padding rule applies to it. Made from a text
+/// only by saying so, so that a host path is never taken for a DOS name, nor
+/// a DOS name for a host path.
+class HostPath {
+ public:
+  HostPath() = default;
+  explicit HostPath(std::string text) : text_(std::move(text)) {}
+  explicit HostPath(std::string_view text) : text_(text) {}
+  explicit HostPath(const char* text) : text_(text) {}
+  const std::string& Text() const { return text_; }
+  bool Empty() const { return text_.empty(); }
+  friend bool operator==(const HostPath&, const HostPath&) = default;
+
+ private:
+  std::string text_;
+};
+
 // --- The process ----------------------------------------------------------
 
 /// The command tail: the arguments after the program name, joined with one
@@ -38,7 +80,7 @@ std::string CommandTail(int argc, const char* const argv[]);
 
 /// The absolute path of the running executable, or the empty text when it
 /// cannot be had.
-std::string ExecutablePath(const Context& cx);
+HostPath ExecutablePath(const Context& cx);
 
 /// The value of the environment string whose name is exactly `name` (compared
 /// byte for byte, case included), the first in the environment's order; none
@@ -47,7 +89,7 @@ std::optional<std::string> EnvironmentValue(const Context& cx, std::string_view 
 
 /// Makes the host folder `hostPath` the current folder (for the inspect tool,
 /// which reads a node's files as if run there). True when done.
-bool SetCurrentFolder(const Context& cx, std::string_view hostPath);
+bool SetCurrentFolder(const Context& cx, const HostPath& hostPath);
 
 // --- The console ----------------------------------------------------------
 
@@ -157,7 +199,7 @@ struct File {
   File(File&& other) noexcept
       : Handle(other.Handle),
         Owner(other.Owner),
-        HostPath(std::move(other.HostPath)),
+        Path(std::move(other.Path)),
         Error(other.Error) {
     other.Handle = -1;
   }
@@ -177,17 +219,17 @@ struct File {
   Host* Owner = nullptr;
   /// The host name the DOS name was looked up as (empty when it refers to no
   /// file: the empty name, or an unmapped drive).
-  std::string HostPath;
+  HostPath Path;
   /// When the open failed at the system: its error code, else 0.
   int Error = 0;
 };
 
 /// Opens an existing file for reading. Folders are not files.
-File OpenForReading(const Context& cx, std::string_view dosName);
+File OpenForReading(const Context& cx, DosName dosName);
 
 /// Opens an existing file by its host name, used as it stands (no drive
 /// mapping, no case or padding rule): a name the sysop gave as a host path.
-File OpenHostPathForReading(const Context& cx, std::string_view hostPath);
+File OpenHostPathForReading(const Context& cx, const HostPath& hostPath);
 
 /// Opens an existing file for reading by a name made from a path the system
 /// gave, such as the running program's own: a host name, not a DOS one.
@@ -195,33 +237,33 @@ File OpenHostPathForReading(const Context& cx, std::string_view hostPath);
 /// the case and padding rules of DOS names apply to it; where the host has
 /// drives of its own (Windows) it is the Windows name as it stands, which no
 /// drive variable maps.
-File OpenHostNameForReading(const Context& cx, std::string_view hostName);
+File OpenHostNameForReading(const Context& cx, const HostPath& hostName);
 
 /// The absolute host path that OpenHostNameForReading looks `hostName` up as.
-std::string HostPathOfHostName(const Context& cx, std::string_view hostName);
+HostPath HostPathOfHostName(const Context& cx, const HostPath& hostName);
 
 /// The system-wide configuration file's host path, where the system has one
 /// (POSIX: /etc/orvanex/orvanex.CFG).
-std::optional<std::string> SystemConfigurationFile(const Context& cx);
+std::optional<HostPath> SystemConfigurationFile(const Context& cx);
 
 /// Opens an existing file for reading and writing.
-File OpenForReadWrite(const Context& cx, std::string_view dosName);
+File OpenForReadWrite(const Context& cx, DosName dosName);
 
 /// Opens a file for reading and writing, creating it empty when it is missing.
-File OpenOrCreate(const Context& cx, std::string_view dosName);
+File OpenOrCreate(const Context& cx, DosName dosName);
 
 /// Creates a file, or empties an existing one, for reading and writing. A
 /// created file has the normal attributes; an existing read-only file is not
 /// replaced (the call fails, as DOS refuses it).
-File CreateFile(const Context& cx, std::string_view dosName);
+File CreateFile(const Context& cx, DosName dosName);
 
 /// True when `dosName` can be opened for reading (the existence test).
-bool CanOpenForReading(const Context& cx, std::string_view dosName);
+bool CanOpenForReading(const Context& cx, DosName dosName);
 
 /// True when `dosName` is an existing read-only file, which CreateFile does
 /// not replace: one that no one may write (POSIX), or that has the read-only
 /// attribute (Windows).
-bool IsReadOnlyFile(const Context& cx, std::string_view dosName);
+bool IsReadOnlyFile(const Context& cx, DosName dosName);
 
 /// True when `dosName` names the open file `file` itself, by whatever name it
 /// is reached (another drive mapped to the same folder, a link, a different
@@ -229,10 +271,10 @@ bool IsReadOnlyFile(const Context& cx, std::string_view dosName);
 /// or its volume serial number and file index (Windows). False when `file`
 /// is not open or the name refers to no existing file. Nothing is opened for
 /// writing.
-bool IsSameFile(const Context& cx, const File& file, std::string_view dosName);
+bool IsSameFile(const Context& cx, const File& file, DosName dosName);
 
 /// True when `dosName` (a trailing "\" allowed) names an existing folder.
-bool IsFolder(const Context& cx, std::string_view dosName);
+bool IsFolder(const Context& cx, DosName dosName);
 
 /// Reads up to `size` bytes at `offset`. Gives the bytes read, fewer only at
 /// the end of the file, or the system's error on a failure (a negative offset
@@ -282,7 +324,7 @@ Status SetFileStamp(const File& file, const FileStamp& stamp);
 /// reason: "orvanex: cannot open DOS-NAME (HOST-PATH): REASON". Says nothing
 /// when `file` is open or the name refers to no file (the empty name, an
 /// unmapped drive, which has its own line).
-void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& file);
+void ReportCannotOpen(const Context& cx, DosName dosName, const File& file);
 
 /// True when `error` (a File::Error) says that the file is not there: no file
 /// or folder of that name. Any other reason (no permission, a folder of that
@@ -294,13 +336,13 @@ bool IsAbsence(const Context& cx, int error);
 /// its time failed with `error` (the error its result carried): "orvanex:
 /// cannot read DOS-NAME (HOST-PATH): REASON", with the absolute host path.
 /// Says nothing for a file that refers to no host file.
-void ReportCannotRead(const Context& cx, std::string_view dosName, const File& file, int error);
+void ReportCannotRead(const Context& cx, DosName dosName, const File& file, int error);
 
 /// Says on standard error, once per DOS name and run, that an output could not
 /// be written: "orvanex: cannot write DOS-NAME (HOST-PATH): REASON", with the
 /// absolute host path `dosName` refers to. Says nothing for a name that refers
 /// to no file (the empty name, an unmapped drive).
-void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason);
+void ReportCannotWrite(const Context& cx, DosName dosName, std::string_view reason);
 
 /// The REASON of a write that stored `stored` of `asked` bytes: the system's
 /// message for `error` when nothing was stored and the system said why, else
@@ -309,7 +351,7 @@ std::string ShortWriteText(const Context& cx, std::int64_t stored, std::size_t a
 
 /// The REASON of a CreateFile of `dosName` that failed as `file`: "a read-only
 /// file of that name", or the system's message.
-std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file);
+std::string CreateFailureText(const Context& cx, DosName dosName, const File& file);
 
 /// Prints a line for a person on standard error, ended as the host ends
 /// lines, and puts it in the log when one is open.
@@ -326,7 +368,7 @@ void Say(const Context& cx, std::string_view text);
 /// for appending, creating it when missing; it is shared, so that the nodes of
 /// a board can write one log together. The system's error when it cannot be
 /// opened: the run goes on without it.
-Status OpenLog(const Context& cx, std::string_view hostPath);
+Status OpenLog(const Context& cx, const HostPath& hostPath);
 
 /// Appends "YYYY-MM-DD HH:MM:SS FOLDER TEXT" and the host's line end to the
 /// log, in one write: the local time, and the absolute path of the current
@@ -351,24 +393,24 @@ std::string ErrorText(const Context& cx, int error);
 /// byte order). On Windows the name is the DOS name without its blanks, its
 /// drive letter the Windows drive or, where ORVANEX_DRIVE_X is set and not
 /// empty, the Windows folder it names (which must be an absolute one).
-std::optional<std::string> HostName(const Context& cx, std::string_view dosName);
+std::optional<HostPath> HostName(const Context& cx, DosName dosName);
 
 /// The absolute host path that `dosName` refers to: a relative name joined to
 /// the current folder. Empty when it refers to no file.
-std::string HostPathOf(const Context& cx, std::string_view dosName);
+HostPath HostPathOf(const Context& cx, DosName dosName);
 
 /// Why `dosName`'s drive has no host folder, naming its variable:
 /// "ORVANEX_DRIVE_C is not set" (unset or empty, on POSIX) or
 /// "ORVANEX_DRIVE_C (PCB) is not an absolute folder" (Windows, which takes
 /// only an absolute one). Empty when the name is on no such drive.
-std::string UnmappedDriveReason(const Context& cx, std::string_view dosName);
+std::string UnmappedDriveReason(const Context& cx, DosName dosName);
 
 /// The name of the environment variable that maps drive `letter` (an upper
 /// case letter) to a host folder: "ORVANEX_DRIVE_C".
 std::string DriveVariable(char letter);
 
 /// `hostPath` made absolute: joined to the current folder when relative.
-std::string AbsoluteHostPath(const Context& cx, std::string_view hostPath);
+HostPath AbsoluteHostPath(const Context& cx, const HostPath& hostPath);
 
 /// Writes the open file's data out to the disk and waits until it is there
 /// (fsync; FlushFileBuffers).
@@ -378,15 +420,15 @@ Status SyncFile(const File& file);
 /// renamed or deleted in it are on the disk. Done also when the
 /// file system has no such thing to do (it refuses the call, as some network
 /// shares do; Windows has no such call, and its renames write through).
-Status SyncFolderOf(const Context& cx, std::string_view dosName);
+Status SyncFolderOf(const Context& cx, DosName dosName);
 
 /// Deletes a file.
-Status DeleteFile(const Context& cx, std::string_view dosName);
+Status DeleteFile(const Context& cx, DosName dosName);
 
 /// Renames `from` to `to`, replacing `to` in one step: at every moment `to`
 /// is either the old file or the new one. On Windows the rename is written
 /// through to the disk before the call returns.
-Status ReplaceFile(const Context& cx, std::string_view from, std::string_view to);
+Status ReplaceFile(const Context& cx, DosName from, DosName to);
 
 // --- The host object ------------------------------------------------------
 
@@ -407,15 +449,15 @@ class Host {
   virtual ~Host() = default;
 
   // The process.
-  virtual std::string ExecutablePath() = 0;
+  virtual HostPath ExecutablePath() = 0;
   virtual std::optional<std::string> EnvironmentValue(std::string_view name) = 0;
-  virtual bool SetCurrentFolder(std::string_view hostPath) = 0;
+  virtual bool SetCurrentFolder(const HostPath& hostPath) = 0;
   virtual Date Today() = 0;
   /// The local time now, "YYYY-MM-DD HH:MM:SS".
   virtual std::string LocalTimeNow() = 0;
   virtual std::string_view LineEnd() = 0;
   virtual bool MapsDrives() = 0;
-  virtual std::optional<std::string> SystemConfigurationFile() = 0;
+  virtual std::optional<HostPath> SystemConfigurationFile() = 0;
   virtual std::string ErrorText(int error) = 0;
   /// True when `error` says that the file is not there (see IsAbsence).
   virtual bool IsAbsence(int error) = 0;
@@ -429,22 +471,22 @@ class Host {
   // Names.
   /// The host name `dosName` refers to; none for the empty name or an
   /// unmapped drive.
-  virtual std::optional<std::string> HostName(std::string_view dosName) = 0;
+  virtual std::optional<HostPath> HostName(DosName dosName) = 0;
   /// The drive letter of `dosName` when it is a drive that no folder is
   /// mapped to (POSIX: its variable unset or empty; Windows: its variable
   /// naming no absolute folder), else 0.
-  virtual char UnmappedDrive(std::string_view dosName) = 0;
-  virtual std::string AbsoluteHostPath(std::string_view hostPath) = 0;
+  virtual char UnmappedDrive(DosName dosName) = 0;
+  virtual HostPath AbsoluteHostPath(const HostPath& hostPath) = 0;
 
   // Files.
-  virtual File Open(std::string_view dosName, OpenMode mode) = 0;
-  virtual File OpenHostPathForReading(std::string_view hostPath) = 0;
+  virtual File Open(DosName dosName, OpenMode mode) = 0;
+  virtual File OpenHostPathForReading(const HostPath& hostPath) = 0;
   /// Opens the host file for appending, creating it when missing, shared.
-  virtual File OpenHostPathForAppending(std::string_view hostPath) = 0;
-  virtual bool IsReadOnlyFile(std::string_view dosName) = 0;
+  virtual File OpenHostPathForAppending(const HostPath& hostPath) = 0;
+  virtual bool IsReadOnlyFile(DosName dosName) = 0;
   /// True when `dosName` names the open `file` itself (by any name).
-  virtual bool IsSameFile(const File& file, std::string_view dosName) = 0;
-  virtual bool IsFolder(std::string_view dosName) = 0;
+  virtual bool IsSameFile(const File& file, DosName dosName) = 0;
+  virtual bool IsFolder(DosName dosName) = 0;
   virtual Status Close(File& file) = 0;
   virtual IoResult ReadAt(const File& file, std::int64_t offset, void* buffer,
                           std::size_t size) = 0;
@@ -458,9 +500,9 @@ class Host {
   virtual StampResult GetFileStamp(const File& file) = 0;
   virtual Status SetFileStamp(const File& file, const FileStamp& stamp) = 0;
   virtual Status SyncFile(const File& file) = 0;
-  virtual Status SyncFolderOf(std::string_view dosName) = 0;
-  virtual Status DeleteFile(std::string_view dosName) = 0;
-  virtual Status ReplaceFile(std::string_view from, std::string_view to) = 0;
+  virtual Status SyncFolderOf(DosName dosName) = 0;
+  virtual Status DeleteFile(DosName dosName) = 0;
+  virtual Status ReplaceFile(DosName from, DosName to) = 0;
 };
 
 /// The real host of the system the program was built for.
@@ -483,7 +525,7 @@ class Diagnostics {
   /// True the first time `kind` is reported of `name` in the run.
   bool FirstReport(std::string_view kind, std::string_view name);
   /// Opens the log (see OpenLog).
-  Status OpenLog(std::string_view hostPath);
+  Status OpenLog(const HostPath& hostPath);
   /// Appends a line to the log (see Log).
   void Log(std::string_view text);
 

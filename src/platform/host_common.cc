@@ -24,7 +24,7 @@ namespace {
 // drive, and the variable's value (empty when it is unset); none when the
 // name is on no such drive.
 std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(const Context& cx,
-                                                                         std::string_view dosName) {
+                                                                         DosName dosName) {
   Host& host = cx.System;
   const char letter = host.UnmappedDrive(dosName);
   if (letter == 0) return std::nullopt;
@@ -35,10 +35,10 @@ std::optional<std::pair<std::string, std::string>> UnmappedDriveVariable(const C
 
 // A drive that no folder is mapped to is said once a run, whatever call
 // named it first.
-void NoteDrive(const Context& cx, std::string_view dosName) {
+void NoteDrive(const Context& cx, DosName dosName) {
   const auto drive = UnmappedDriveVariable(cx, dosName);
   if (!drive) return;
-  const char letter = DriveLetter(dosName);
+  const char letter = DriveLetter(dosName.Text());
   Diagnostics& diagnostics = cx.Report;
   if (!diagnostics.FirstReport("drive", std::string_view(&letter, 1))) return;
   const std::string what = drive->second.empty() ? "set " + drive->first + " to its host folder"
@@ -68,7 +68,7 @@ bool Diagnostics::FirstReport(std::string_view kind, std::string_view name) {
   return true;
 }
 
-Status Diagnostics::OpenLog(std::string_view hostPath) {
+Status Diagnostics::OpenLog(const HostPath& hostPath) {
   File log = host_.OpenHostPathForAppending(hostPath);
   if (!log.IsOpen()) return Status::Failed(log.Error);
   log_ = std::move(log);
@@ -77,7 +77,7 @@ Status Diagnostics::OpenLog(std::string_view hostPath) {
 
 void Diagnostics::Log(std::string_view text) {
   if (!log_.IsOpen()) return;
-  std::string folder = host_.AbsoluteHostPath(".");
+  std::string folder = host_.AbsoluteHostPath(HostPath(".")).Text();
   if (folder.size() > 2 && (folder.ends_with("/.") || folder.ends_with("\\."))) {
     folder.resize(folder.size() - 2);
   }
@@ -91,13 +91,13 @@ void Diagnostics::Log(std::string_view text) {
 
 // --- The process and the console --------------------------------------------
 
-std::string ExecutablePath(const Context& cx) { return cx.System.ExecutablePath(); }
+HostPath ExecutablePath(const Context& cx) { return cx.System.ExecutablePath(); }
 
 std::optional<std::string> EnvironmentValue(const Context& cx, std::string_view name) {
   return cx.System.EnvironmentValue(name);
 }
 
-bool SetCurrentFolder(const Context& cx, std::string_view hostPath) {
+bool SetCurrentFolder(const Context& cx, const HostPath& hostPath) {
   return cx.System.SetCurrentFolder(hostPath);
 }
 
@@ -123,7 +123,7 @@ void FlushConsole(const Context& cx) { cx.System.FlushOutput(); }
 
 Date Today(const Context& cx) { return cx.System.Today(); }
 
-std::optional<std::string> SystemConfigurationFile(const Context& cx) {
+std::optional<HostPath> SystemConfigurationFile(const Context& cx) {
   return cx.System.SystemConfigurationFile();
 }
 
@@ -139,7 +139,7 @@ File& File::operator=(File&& other) noexcept {
     (void)Close();  // the file replaced is closed as at the end of its scope
     Handle = other.Handle;
     Owner = other.Owner;
-    HostPath = std::move(other.HostPath);
+    Path = std::move(other.Path);
     Error = other.Error;
     other.Handle = -1;
   }
@@ -151,51 +151,53 @@ Status File::Close() {
   return Owner->Close(*this);
 }
 
-File OpenForReading(const Context& cx, std::string_view dosName) {
+File OpenForReading(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.Open(dosName, OpenMode::Read);
 }
 
-File OpenHostPathForReading(const Context& cx, std::string_view hostPath) {
+File OpenHostPathForReading(const Context& cx, const HostPath& hostPath) {
   return cx.System.OpenHostPathForReading(hostPath);
 }
 
-File OpenHostNameForReading(const Context& cx, std::string_view hostName) {
+File OpenHostNameForReading(const Context& cx, const HostPath& hostName) {
   Host& host = cx.System;
   if (!host.MapsDrives()) return host.OpenHostPathForReading(hostName);
-  return host.Open(hostName, OpenMode::Read);
+  // A host with no drives of its own takes such a name by the rules of a DOS
+  // name without a drive: the one place a host path is looked up as one.
+  return host.Open(DosName(hostName.Text()), OpenMode::Read);
 }
 
-File OpenForReadWrite(const Context& cx, std::string_view dosName) {
+File OpenForReadWrite(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.Open(dosName, OpenMode::ReadWrite);
 }
 
-File OpenOrCreate(const Context& cx, std::string_view dosName) {
+File OpenOrCreate(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.Open(dosName, OpenMode::OpenOrMake);
 }
 
-File CreateFile(const Context& cx, std::string_view dosName) {
+File CreateFile(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.Open(dosName, OpenMode::Create);
 }
 
-bool CanOpenForReading(const Context& cx, std::string_view dosName) {
+bool CanOpenForReading(const Context& cx, DosName dosName) {
   return OpenForReading(cx, dosName).IsOpen();
 }
 
-bool IsReadOnlyFile(const Context& cx, std::string_view dosName) {
+bool IsReadOnlyFile(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.IsReadOnlyFile(dosName);
 }
 
-bool IsSameFile(const Context& cx, const File& file, std::string_view dosName) {
+bool IsSameFile(const Context& cx, const File& file, DosName dosName) {
   NoteDrive(cx, dosName);
   return file.IsOpen() && cx.System.IsSameFile(file, dosName);
 }
 
-bool IsFolder(const Context& cx, std::string_view dosName) {
+bool IsFolder(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.IsFolder(dosName);
 }
@@ -243,48 +245,48 @@ Status SyncFile(const File& file) {
   return file.Owner->SyncFile(file);
 }
 
-Status SyncFolderOf(const Context& cx, std::string_view dosName) {
+Status SyncFolderOf(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.SyncFolderOf(dosName);
 }
 
-Status DeleteFile(const Context& cx, std::string_view dosName) {
+Status DeleteFile(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.DeleteFile(dosName);
 }
 
-Status ReplaceFile(const Context& cx, std::string_view from, std::string_view to) {
+Status ReplaceFile(const Context& cx, DosName from, DosName to) {
   NoteDrive(cx, from);
   NoteDrive(cx, to);
   return cx.System.ReplaceFile(from, to);
 }
 
-std::optional<std::string> HostName(const Context& cx, std::string_view dosName) {
+std::optional<HostPath> HostName(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   return cx.System.HostName(dosName);
 }
 
-std::string HostPathOf(const Context& cx, std::string_view dosName) {
+HostPath HostPathOf(const Context& cx, DosName dosName) {
   NoteDrive(cx, dosName);
   Host& host = cx.System;
   auto name = host.HostName(dosName);
-  return name ? host.AbsoluteHostPath(*name) : std::string();
+  return name ? host.AbsoluteHostPath(*name) : HostPath();
 }
 
-std::string AbsoluteHostPath(const Context& cx, std::string_view hostPath) {
+HostPath AbsoluteHostPath(const Context& cx, const HostPath& hostPath) {
   return cx.System.AbsoluteHostPath(hostPath);
 }
 
-std::string HostPathOfHostName(const Context& cx, std::string_view hostName) {
+HostPath HostPathOfHostName(const Context& cx, const HostPath& hostName) {
   Host& host = cx.System;
   if (!host.MapsDrives()) return host.AbsoluteHostPath(hostName);
-  const auto name = host.HostName(hostName);
-  return name ? host.AbsoluteHostPath(*name) : std::string();
+  const auto name = host.HostName(DosName(hostName.Text()));  // as OpenHostNameForReading
+  return name ? host.AbsoluteHostPath(*name) : HostPath();
 }
 
 std::string DriveVariable(char letter) { return std::string("ORVANEX_DRIVE_") + letter; }
 
-std::string UnmappedDriveReason(const Context& cx, std::string_view dosName) {
+std::string UnmappedDriveReason(const Context& cx, DosName dosName) {
   const auto drive = UnmappedDriveVariable(cx, dosName);
   if (!drive) return {};
   if (drive->second.empty()) return drive->first + " is not set";
@@ -404,38 +406,38 @@ void Say(const Context& cx, std::string_view text) { cx.Report.SayAsProgram(text
 
 std::string_view ProgramName(const Context& cx) { return cx.Report.ProgramName(); }
 
-Status OpenLog(const Context& cx, std::string_view hostPath) { return cx.Report.OpenLog(hostPath); }
+Status OpenLog(const Context& cx, const HostPath& hostPath) { return cx.Report.OpenLog(hostPath); }
 
 void Log(const Context& cx, std::string_view text) { cx.Report.Log(text); }
 
-void ReportCannotOpen(const Context& cx, std::string_view dosName, const File& file) {
-  if (file.IsOpen() || file.Error == 0 || file.HostPath.empty()) return;
+void ReportCannotOpen(const Context& cx, DosName dosName, const File& file) {
+  if (file.IsOpen() || file.Error == 0 || file.Path.Empty()) return;
   Diagnostics& diagnostics = cx.Report;
-  if (!diagnostics.FirstReport("open", dosName)) return;
-  diagnostics.SayAsProgram("cannot open " + std::string(dosName) + " (" +
-                           AbsoluteHostPath(cx, file.HostPath) + "): " + ErrorText(cx, file.Error));
+  if (!diagnostics.FirstReport("open", dosName.Text())) return;
+  diagnostics.SayAsProgram("cannot open " + std::string(dosName.Text()) + " (" +
+                           AbsoluteHostPath(cx, file.Path).Text() + "): " + ErrorText(cx, file.Error));
 }
 
 bool IsAbsence(const Context& cx, int error) { return cx.System.IsAbsence(error); }
 
-void ReportCannotRead(const Context& cx, std::string_view dosName, const File& file, int error) {
+void ReportCannotRead(const Context& cx, DosName dosName, const File& file, int error) {
   Diagnostics& diagnostics = cx.Report;
-  if (file.HostPath.empty() || !diagnostics.FirstReport("read", dosName)) return;
+  if (file.Path.Empty() || !diagnostics.FirstReport("read", dosName.Text())) return;
   // A failed call that left no reason still failed.
   const std::string reason = error != 0 ? ErrorText(cx, error) : "the read failed";
-  diagnostics.SayAsProgram("cannot read " + std::string(dosName) + " (" +
-                           AbsoluteHostPath(cx, file.HostPath) + "): " + reason);
+  diagnostics.SayAsProgram("cannot read " + std::string(dosName.Text()) + " (" +
+                           AbsoluteHostPath(cx, file.Path).Text() + "): " + reason);
 }
 
-void ReportCannotWrite(const Context& cx, std::string_view dosName, std::string_view reason) {
-  const std::string hostPath = HostPathOf(cx, dosName);
+void ReportCannotWrite(const Context& cx, DosName dosName, std::string_view reason) {
+  const HostPath hostPath = HostPathOf(cx, dosName);
   Diagnostics& diagnostics = cx.Report;
-  if (hostPath.empty() || !diagnostics.FirstReport("write", dosName)) return;
-  diagnostics.SayAsProgram("cannot write " + std::string(dosName) + " (" + hostPath +
+  if (hostPath.Empty() || !diagnostics.FirstReport("write", dosName.Text())) return;
+  diagnostics.SayAsProgram("cannot write " + std::string(dosName.Text()) + " (" + hostPath.Text() +
                            "): " + std::string(reason));
 }
 
-std::string CreateFailureText(const Context& cx, std::string_view dosName, const File& file) {
+std::string CreateFailureText(const Context& cx, DosName dosName, const File& file) {
   if (IsReadOnlyFile(cx, dosName)) return "a read-only file of that name";
   return ErrorText(cx, file.Error);
 }

@@ -52,13 +52,13 @@ class PosixHost final : public Host {
  public:
   PosixHost() : names_([](char letter) { return Environment(DriveVariable(letter)); }) {}
 
-  std::string ExecutablePath() override {
+  HostPath ExecutablePath() override {
     std::vector<char> buffer(4096);
     for (;;) {
       const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-      if (length < 0) return {};
+      if (length < 0) return HostPath();
       if (static_cast<std::size_t>(length) < buffer.size()) {
-        return std::string(buffer.data(), static_cast<std::size_t>(length));
+        return HostPath(std::string(buffer.data(), static_cast<std::size_t>(length)));
       }
       buffer.resize(buffer.size() * 2);
     }
@@ -68,8 +68,8 @@ class PosixHost final : public Host {
     return Environment(name);
   }
 
-  bool SetCurrentFolder(std::string_view hostPath) override {
-    return ::chdir(std::string(hostPath).c_str()) == 0;
+  bool SetCurrentFolder(const HostPath& hostPath) override {
+    return ::chdir(hostPath.Text().c_str()) == 0;
   }
 
   Date Today() override {
@@ -91,8 +91,8 @@ class PosixHost final : public Host {
 
   bool MapsDrives() override { return true; }
 
-  std::optional<std::string> SystemConfigurationFile() override {
-    return "/etc/orvanex/orvanex.CFG";
+  std::optional<HostPath> SystemConfigurationFile() override {
+    return HostPath("/etc/orvanex/orvanex.CFG");
   }
 
   std::string ErrorText(int error) override { return std::strerror(error); }
@@ -110,28 +110,31 @@ class PosixHost final : public Host {
     std::fputc('\n', stderr);
   }
 
-  std::optional<std::string> HostName(std::string_view dosName) override {
-    return names_.Map(dosName);
+  std::optional<HostPath> HostName(DosName dosName) override {
+    auto name = names_.Map(dosName.Text());
+    if (!name) return std::nullopt;
+    return HostPath(std::move(*name));
   }
 
-  char UnmappedDrive(std::string_view dosName) override { return names_.UnmappedDrive(dosName); }
+  char UnmappedDrive(DosName dosName) override { return names_.UnmappedDrive(dosName.Text()); }
 
-  std::string AbsoluteHostPath(std::string_view hostPath) override {
-    if (hostPath.empty() || hostPath.front() == '/') return std::string(hostPath);
+  HostPath AbsoluteHostPath(const HostPath& hostPath) override {
+    const std::string& given = hostPath.Text();
+    if (given.empty() || given.front() == '/') return hostPath;
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-      if (errno != ERANGE) return std::string(hostPath);
+      if (errno != ERANGE) return hostPath;
       buffer.resize(buffer.size() * 2);
     }
     std::string path(buffer.data());
     if (path.empty() || path.back() != '/') path += '/';
-    std::string_view rest = hostPath;
+    std::string_view rest = given;
     while (rest.size() >= 2 && rest.substr(0, 2) == "./") rest.remove_prefix(2);
-    return path + std::string(rest);
+    return HostPath(path + std::string(rest));
   }
 
-  File Open(std::string_view dosName, OpenMode mode) override {
-    auto name = names_.Map(dosName);
+  File Open(DosName dosName, OpenMode mode) override {
+    auto name = names_.Map(dosName.Text());
     if (!name) return File();
     switch (mode) {
       case OpenMode::Read:
@@ -153,32 +156,32 @@ class PosixHost final : public Host {
     return file;
   }
 
-  File OpenHostPathForReading(std::string_view hostPath) override {
-    if (hostPath.empty()) return File();
-    return OpenHost(O_RDONLY, std::string(hostPath));
+  File OpenHostPathForReading(const HostPath& hostPath) override {
+    if (hostPath.Empty()) return File();
+    return OpenHost(O_RDONLY, hostPath.Text());
   }
 
-  File OpenHostPathForAppending(std::string_view hostPath) override {
-    const std::string name(hostPath);
+  File OpenHostPathForAppending(const HostPath& hostPath) override {
+    const std::string& name = hostPath.Text();
     int fd;
     do {
       fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     } while (fd == -1 && errno == EINTR);
     if (fd == -1) return Failed(name, errno);
     File file(fd, this);
-    file.HostPath = name;
+    file.Path = HostPath(name);
     return file;
   }
 
-  bool IsReadOnlyFile(std::string_view dosName) override {
-    auto name = names_.Map(dosName);
+  bool IsReadOnlyFile(DosName dosName) override {
+    auto name = names_.Map(dosName.Text());
     struct stat info;
     if (!name || ::stat(name->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     return !Writable(info);
   }
 
-  bool IsSameFile(const File& file, std::string_view dosName) override {
-    auto name = names_.Map(dosName);
+  bool IsSameFile(const File& file, DosName dosName) override {
+    auto name = names_.Map(dosName.Text());
     struct stat other;
     struct stat self;
     return name && file.IsOpen() && ::stat(name->c_str(), &other) == 0 &&
@@ -186,8 +189,8 @@ class PosixHost final : public Host {
            self.st_ino == other.st_ino;
   }
 
-  bool IsFolder(std::string_view dosName) override {
-    const auto name = names_.Map(dosName);
+  bool IsFolder(DosName dosName) override {
+    const auto name = names_.Map(dosName.Text());
     struct stat info;
     return name && ::stat(name->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
@@ -309,8 +312,8 @@ class PosixHost final : public Host {
     return result == 0 ? Status{} : Status::Failed(errno);
   }
 
-  Status SyncFolderOf(std::string_view dosName) override {
-    auto name = names_.Map(dosName);
+  Status SyncFolderOf(DosName dosName) override {
+    auto name = names_.Map(dosName.Text());
     if (!name) return Status::Failed(ENOENT);
     const std::string folder = SplitFolder(*name).first;
     const std::string path = folder.empty() ? "." : folder;
@@ -327,17 +330,17 @@ class PosixHost final : public Host {
     return result == 0 ? Status{} : Status::Failed(error);
   }
 
-  Status DeleteFile(std::string_view dosName) override {
-    auto name = names_.Map(dosName);
+  Status DeleteFile(DosName dosName) override {
+    auto name = names_.Map(dosName.Text());
     if (!name) return Status::Failed(ENOENT);
     if (::unlink(name->c_str()) != 0) return Status::Failed(errno);
     names_.NoteChange(*name, false);
     return Status{};
   }
 
-  Status ReplaceFile(std::string_view from, std::string_view to) override {
-    auto source = names_.Map(from);
-    auto target = names_.Map(to);
+  Status ReplaceFile(DosName from, DosName to) override {
+    auto source = names_.Map(from.Text());
+    auto target = names_.Map(to.Text());
     if (!source || !target) return Status::Failed(ENOENT);
     if (::rename(source->c_str(), target->c_str()) != 0) return Status::Failed(errno);
     names_.NoteChange(*source, false);
@@ -357,7 +360,7 @@ class PosixHost final : public Host {
 
   File Failed(const std::string& name, int error) {
     File file;
-    file.HostPath = name;
+    file.Path = HostPath(name);
     file.Error = error != 0 ? error : ENOENT;
     return file;
   }
@@ -378,7 +381,7 @@ class PosixHost final : public Host {
     }
     if (flags & O_CREAT) names_.NoteChange(name, true);
     File file(fd, this);
-    file.HostPath = name;
+    file.Path = HostPath(name);
     return file;
   }
 

@@ -28,7 +28,7 @@ HANDLE Native(const File& file) { return reinterpret_cast<HANDLE>(file.Handle); 
 // A file that could not be opened, and why.
 File Failed(std::string name, DWORD error) {
   File file;
-  file.HostPath = std::move(name);
+  file.Path = HostPath(std::move(name));
   file.Error = static_cast<int>(error != 0 ? error : ERROR_FILE_NOT_FOUND);
   return file;
 }
@@ -56,13 +56,13 @@ class Win32Host final : public Host {
     _setmode(_fileno(stdout), _O_BINARY);
   }
 
-  std::string ExecutablePath() override {
+  HostPath ExecutablePath() override {
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
       const DWORD length =
           ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return {};
-      if (length < buffer.size()) return std::string(buffer.data(), length);
+      if (length == 0) return HostPath();
+      if (length < buffer.size()) return HostPath(std::string(buffer.data(), length));
       buffer.resize(buffer.size() * 2);
     }
   }
@@ -79,8 +79,8 @@ class Win32Host final : public Host {
     return value;
   }
 
-  bool SetCurrentFolder(std::string_view hostPath) override {
-    return ::SetCurrentDirectoryA(std::string(hostPath).c_str()) != 0;
+  bool SetCurrentFolder(const HostPath& hostPath) override {
+    return ::SetCurrentDirectoryA(hostPath.Text().c_str()) != 0;
   }
 
   Date Today() override {
@@ -101,7 +101,7 @@ class Win32Host final : public Host {
   bool MapsDrives() override { return false; }
 
   // Windows keeps no configuration in a fixed place of the system's.
-  std::optional<std::string> SystemConfigurationFile() override { return std::nullopt; }
+  std::optional<HostPath> SystemConfigurationFile() override { return std::nullopt; }
 
   std::string ErrorText(int error) override {
     char text[512];
@@ -132,29 +132,31 @@ class Win32Host final : public Host {
     std::fputc('\n', stderr);  // a text stream: CR LF
   }
 
-  std::optional<std::string> HostName(std::string_view dosName) override {
-    return WindowsName(dosName, DriveFolder(dosName));
+  std::optional<HostPath> HostName(DosName dosName) override {
+    auto name = Mapped(dosName.Text());
+    if (!name) return std::nullopt;
+    return HostPath(std::move(*name));
   }
 
-  char UnmappedDrive(std::string_view dosName) override {
-    return IsUnmappedWindowsDrive(DriveFolder(dosName)) ? DriveLetter(dosName) : 0;
+  char UnmappedDrive(DosName dosName) override {
+    return IsUnmappedWindowsDrive(DriveFolder(dosName.Text())) ? DriveLetter(dosName.Text()) : 0;
   }
 
-  std::string AbsoluteHostPath(std::string_view hostPath) override {
-    if (hostPath.empty()) return {};
-    const std::string name(hostPath);
+  HostPath AbsoluteHostPath(const HostPath& hostPath) override {
+    if (hostPath.Empty()) return HostPath();
+    const std::string& name = hostPath.Text();
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
       const DWORD length = ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()),
                                               buffer.data(), nullptr);
-      if (length == 0) return name;
-      if (length < buffer.size()) return std::string(buffer.data(), length);
+      if (length == 0) return hostPath;
+      if (length < buffer.size()) return HostPath(std::string(buffer.data(), length));
       buffer.resize(length + 1);
     }
   }
 
-  File Open(std::string_view dosName, OpenMode mode) override {
-    const auto name = HostName(dosName);
+  File Open(DosName dosName, OpenMode mode) override {
+    const auto name = Mapped(dosName.Text());
     if (!name) return File();
     switch (mode) {
       case OpenMode::Read:
@@ -172,28 +174,28 @@ class Win32Host final : public Host {
     return OpenHost(*name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   }
 
-  File OpenHostPathForReading(std::string_view hostPath) override {
-    if (hostPath.empty()) return File();
+  File OpenHostPathForReading(const HostPath& hostPath) override {
+    if (hostPath.Empty()) return File();
     // Shared for deleting too: a file the bridge reads (a request) may be
     // taken back by its DOS side meanwhile, and that delete must not fail
     // for the bridge's open.
-    return OpenHost(std::string(hostPath), GENERIC_READ, OPEN_EXISTING, FILE_SHARE_DELETE);
+    return OpenHost(hostPath.Text(), GENERIC_READ, OPEN_EXISTING, FILE_SHARE_DELETE);
   }
 
-  File OpenHostPathForAppending(std::string_view hostPath) override {
-    return OpenHost(std::string(hostPath), FILE_APPEND_DATA, OPEN_ALWAYS);
+  File OpenHostPathForAppending(const HostPath& hostPath) override {
+    return OpenHost(hostPath.Text(), FILE_APPEND_DATA, OPEN_ALWAYS);
   }
 
-  bool IsReadOnlyFile(std::string_view dosName) override {
-    const auto name = HostName(dosName);
+  bool IsReadOnlyFile(DosName dosName) override {
+    const auto name = Mapped(dosName.Text());
     if (!name) return false;
     const DWORD attributes = ::GetFileAttributesA(name->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            (attributes & FILE_ATTRIBUTE_READONLY);
   }
 
-  bool IsSameFile(const File& file, std::string_view dosName) override {
-    const auto name = HostName(dosName);
+  bool IsSameFile(const File& file, DosName dosName) override {
+    const auto name = Mapped(dosName.Text());
     if (!name || !file.IsOpen()) return false;
     HANDLE other = ::CreateFileA(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -208,8 +210,8 @@ class Win32Host final : public Host {
     return same;
   }
 
-  bool IsFolder(std::string_view dosName) override {
-    const auto name = HostName(dosName);
+  bool IsFolder(DosName dosName) override {
+    const auto name = Mapped(dosName.Text());
     if (!name) return false;
     const DWORD attributes = ::GetFileAttributesA(name->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -333,17 +335,17 @@ class Win32Host final : public Host {
 
   // Windows has no call that writes out a folder; its renames are written
   // through instead.
-  Status SyncFolderOf(std::string_view) override { return Status{}; }
+  Status SyncFolderOf(DosName) override { return Status{}; }
 
-  Status DeleteFile(std::string_view dosName) override {
-    const auto name = HostName(dosName);
+  Status DeleteFile(DosName dosName) override {
+    const auto name = Mapped(dosName.Text());
     if (!name) return Status::Failed(ERROR_FILE_NOT_FOUND);
     return ::DeleteFileA(name->c_str()) ? Status{} : LastFailure();
   }
 
-  Status ReplaceFile(std::string_view from, std::string_view to) override {
-    const auto source = HostName(from);
-    const auto target = HostName(to);
+  Status ReplaceFile(DosName from, DosName to) override {
+    const auto source = Mapped(from.Text());
+    const auto target = Mapped(to.Text());
     if (!source || !target) return Status::Failed(ERROR_FILE_NOT_FOUND);
     const bool moved = ::MoveFileExA(source->c_str(), target->c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -351,6 +353,11 @@ class Win32Host final : public Host {
   }
 
  private:
+  // The Windows name of `dosName` (see HostName).
+  std::optional<std::string> Mapped(std::string_view dosName) {
+    return WindowsName(dosName, DriveFolder(dosName));
+  }
+
   // The value of the drive variable of `dosName`'s drive letter; none when
   // it has no letter or the variable is unset.
   std::optional<std::string> DriveFolder(std::string_view dosName) {
@@ -364,7 +371,7 @@ class Win32Host final : public Host {
                                   nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(name, ::GetLastError());
     File file(reinterpret_cast<std::intptr_t>(handle), this);
-    file.HostPath = name;
+    file.Path = HostPath(name);
     return file;
   }
 };

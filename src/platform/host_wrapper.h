@@ -29,18 +29,18 @@ class HostWrapper : public Host {
   Host& Inner() const { return inner_; }
 
   // The process.
-  std::string ExecutablePath() override { return inner_.ExecutablePath(); }
+  HostPath ExecutablePath() override { return inner_.ExecutablePath(); }
   std::optional<std::string> EnvironmentValue(std::string_view name) override {
     return inner_.EnvironmentValue(name);
   }
-  bool SetCurrentFolder(std::string_view hostPath) override {
+  bool SetCurrentFolder(const HostPath& hostPath) override {
     return inner_.SetCurrentFolder(hostPath);
   }
   Date Today() override { return inner_.Today(); }
   std::string LocalTimeNow() override { return inner_.LocalTimeNow(); }
   std::string_view LineEnd() override { return inner_.LineEnd(); }
   bool MapsDrives() override { return inner_.MapsDrives(); }
-  std::optional<std::string> SystemConfigurationFile() override {
+  std::optional<HostPath> SystemConfigurationFile() override {
     return inner_.SystemConfigurationFile();
   }
   std::string ErrorText(int error) override { return inner_.ErrorText(error); }
@@ -52,29 +52,29 @@ class HostWrapper : public Host {
   void WriteErrorLine(std::string_view line) override { inner_.WriteErrorLine(line); }
 
   // Names.
-  std::optional<std::string> HostName(std::string_view dosName) override {
+  std::optional<HostPath> HostName(DosName dosName) override {
     return inner_.HostName(dosName);
   }
-  char UnmappedDrive(std::string_view dosName) override { return inner_.UnmappedDrive(dosName); }
-  std::string AbsoluteHostPath(std::string_view hostPath) override {
+  char UnmappedDrive(DosName dosName) override { return inner_.UnmappedDrive(dosName); }
+  HostPath AbsoluteHostPath(const HostPath& hostPath) override {
     return inner_.AbsoluteHostPath(hostPath);
   }
 
   // Files. The three calls that open one give it to the wrapper.
-  File Open(std::string_view dosName, OpenMode mode) override {
+  File Open(DosName dosName, OpenMode mode) override {
     return Adopt(inner_.Open(dosName, mode));
   }
-  File OpenHostPathForReading(std::string_view hostPath) override {
+  File OpenHostPathForReading(const HostPath& hostPath) override {
     return Adopt(inner_.OpenHostPathForReading(hostPath));
   }
-  File OpenHostPathForAppending(std::string_view hostPath) override {
+  File OpenHostPathForAppending(const HostPath& hostPath) override {
     return Adopt(inner_.OpenHostPathForAppending(hostPath));
   }
-  bool IsReadOnlyFile(std::string_view dosName) override { return inner_.IsReadOnlyFile(dosName); }
-  bool IsSameFile(const File& file, std::string_view dosName) override {
+  bool IsReadOnlyFile(DosName dosName) override { return inner_.IsReadOnlyFile(dosName); }
+  bool IsSameFile(const File& file, DosName dosName) override {
     return inner_.IsSameFile(file, dosName);
   }
-  bool IsFolder(std::string_view dosName) override { return inner_.IsFolder(dosName); }
+  bool IsFolder(DosName dosName) override { return inner_.IsFolder(dosName); }
   Status Close(File& file) override { return inner_.Close(file); }
   IoResult ReadAt(const File& file, std::int64_t offset, void* buffer, std::size_t size) override {
     return inner_.ReadAt(file, offset, buffer, size);
@@ -98,9 +98,9 @@ class HostWrapper : public Host {
     return inner_.SetFileStamp(file, stamp);
   }
   Status SyncFile(const File& file) override { return inner_.SyncFile(file); }
-  Status SyncFolderOf(std::string_view dosName) override { return inner_.SyncFolderOf(dosName); }
-  Status DeleteFile(std::string_view dosName) override { return inner_.DeleteFile(dosName); }
-  Status ReplaceFile(std::string_view from, std::string_view to) override {
+  Status SyncFolderOf(DosName dosName) override { return inner_.SyncFolderOf(dosName); }
+  Status DeleteFile(DosName dosName) override { return inner_.DeleteFile(dosName); }
+  Status ReplaceFile(DosName from, DosName to) override {
     return inner_.ReplaceFile(from, to);
   }
 

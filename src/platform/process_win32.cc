@@ -229,7 +229,7 @@ bool IsRunnable(const std::string& hostPath) {
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 std::string ProgramBesideThisOne(Host& host, const std::string& name) {
-  const std::string self = host.ExecutablePath();
+  const std::string self = host.ExecutablePath().Text();
   const std::size_t slash = self.find_last_of("\\/");
   if (slash == std::string::npos) return {};
   return self.substr(0, slash + 1) + name + ".exe";

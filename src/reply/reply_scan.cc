@@ -320,7 +320,7 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
     host::Say(cx, "warning: " + result.ReplyFilePath + " (" +
-                      host::AbsoluteHostPath(cx, reply.HostPath) + ") " + misfit);
+                      host::AbsoluteHostPath(cx, reply.Path).Text() + ") " + misfit);
   }
   io::ReadWindow reader = io::MakeReadWindow(reply, kPieceSize);
 

@@ -160,7 +160,7 @@ Request RequestOf(std::string_view tail) {
 
 }  // namespace
 
-int Run(const host::Context& cx, std::string_view commandTail, std::string_view executablePath) {
+int Run(const host::Context& cx, std::string_view commandTail, const host::HostPath& executablePath) {
   switch (RequestOf(commandTail)) {
     case Request::Version:
       host::PrintHostLine(cx, kVersion);
@@ -170,7 +170,7 @@ int Run(const host::Context& cx, std::string_view commandTail, std::string_view 
       for (std::string_view line : kUsage) host::PrintHostLine(cx, line);
       if (const auto systemFile = host::SystemConfigurationFile(cx)) {
         host::PrintHostLine(
-            cx, "Without ORVANEX_CFG and none beside the program: " + *systemFile + ".");
+            cx, "Without ORVANEX_CFG and none beside the program: " + systemFile->Text() + ".");
       }
       for (std::string_view line : kLogUsage) host::PrintHostLine(cx, line);
       if (host::MapsDrives(cx)) {
@@ -196,7 +196,7 @@ int Run(const host::Context& cx, std::string_view commandTail, std::string_view 
   bool unreadable = false;
   const auto config = ReadProgramConfiguration(cx, location, &unreadable);
   if (!config) {
-    host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName, unreadable));
+    host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName.Text(), unreadable));
     return 0;
   }
   // Each file is said as it is read, in the door's words.

@@ -88,7 +88,7 @@ bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
   const std::string misfit = DoorRecordMisfit(record.FileSize);
   if (!misfit.empty()) {
     host::Say(cx, "warning: " + std::string(kDoorRecordFile) + " (" +
-                      host::AbsoluteHostPath(cx, file.HostPath) + ") " + misfit);
+                      host::AbsoluteHostPath(cx, file.Path).Text() + ") " + misfit);
   }
   return true;
 }

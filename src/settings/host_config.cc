@@ -51,7 +51,7 @@ void SayHostConfiguration(const host::Context& cx, const host::File& file, int r
   if (readError != 0) host::ReportCannotRead(cx, kHostConfigurationFile, file, readError);
   if (config.LfWithoutCr) {
     host::Say(cx, std::string(kHostConfigurationFile) + " (" +
-                      host::AbsoluteHostPath(cx, file.HostPath) +
+                      host::AbsoluteHostPath(cx, file.Path).Text() +
                       ") has LF line ends without CR; every value reads empty");
   }
 }

@@ -13,8 +13,9 @@ std::string OpenLogNamedByEnvironment(const host::Context& cx) {
                       ") is a DOS name; it takes a host path, so no log is written");
     return {};
   }
-  const std::string path = host::AbsoluteHostPath(cx, *name);
-  if (const host::Status opened = host::OpenLog(cx, *name); !opened) {
+  const host::HostPath log(*name);  // the sysop's host path, used as it stands
+  const std::string path = host::AbsoluteHostPath(cx, log).Text();
+  if (const host::Status opened = host::OpenLog(cx, log); !opened) {
     host::Say(cx, "cannot write ORVANEX_LOG (" + path + "): " + host::ErrorText(cx, opened.Error));
     return {};
   }

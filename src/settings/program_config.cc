@@ -9,27 +9,27 @@
 
 namespace orvanex {
 
-ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
+ConfigLocation LocateProgramConfiguration(const host::HostPath& executablePath,
                                           const std::optional<std::string>& cfgVariable,
                                           const std::optional<std::string>& orvanexCfg,
-                                          const std::optional<std::string>& systemFile) {
+                                          const std::optional<host::HostPath>& systemFile) {
   ConfigLocation location;
   if (orvanexCfg && !orvanexCfg->empty()) {
-    location.ConfigFileName = *orvanexCfg;
+    location.ConfigFileName = host::HostPath(*orvanexCfg);
     location.ExactHostPath = true;
     return location;
   }
-  location.ConfigFileName = ChangeExtension(executablePath, "CFG");
+  location.ConfigFileName = host::HostPath(ChangeExtension(executablePath.Text(), "CFG"));
   location.ConfigDirectory = AddSeparator(cfgVariable.value_or(std::string()), "\\");
   location.LastResort = systemFile;
   return location;
 }
 
-std::vector<std::string> ConfigurationPathsTried(const host::Context& cx,
-                                                 const ConfigLocation& location) {
-  std::vector<std::string> tried;
-  const auto add = [&tried](std::string path) {
-    if (!path.empty() && std::find(tried.begin(), tried.end(), path) == tried.end()) {
+std::vector<host::HostPath> ConfigurationPathsTried(const host::Context& cx,
+                                                    const ConfigLocation& location) {
+  std::vector<host::HostPath> tried;
+  const auto add = [&tried](host::HostPath path) {
+    if (!path.Empty() && std::find(tried.begin(), tried.end(), path) == tried.end()) {
       tried.push_back(std::move(path));
     }
   };
@@ -39,7 +39,7 @@ std::vector<std::string> ConfigurationPathsTried(const host::Context& cx,
   }
   add(host::HostPathOfHostName(cx, location.ConfigFileName));
   // Without the "*.CFG" string this is the first name again.
-  add(host::HostPathOf(cx, location.ConfigDirectory + location.ConfigFileName));
+  add(host::HostPathOf(cx, location.ConfigDirectory + location.ConfigFileName.Text()));
   if (location.LastResort) add(host::AbsoluteHostPath(cx, *location.LastResort));
   return tried;
 }
@@ -51,7 +51,7 @@ host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocatio
   host::File file = host::OpenHostNameForReading(cx, location.ConfigFileName);
   // The two names are simply joined, also when the file name is a full path.
   if (!file.IsOpen())
-    file = host::OpenForReading(cx, location.ConfigDirectory + location.ConfigFileName);
+    file = host::OpenForReading(cx, location.ConfigDirectory + location.ConfigFileName.Text());
   if (!file.IsOpen() && location.LastResort) {
     file = host::OpenHostPathForReading(cx, *location.LastResort);
   }
@@ -82,7 +82,7 @@ namespace {
 
 void PrintConfigurationNotFound(const host::Context& cx, const ConfigLocation& location) {
   host::PrintLine(cx);
-  host::PrintLine(cx, "Configuration file \"" + location.ConfigFileName + "\"");
+  host::PrintLine(cx, "Configuration file \"" + location.ConfigFileName.Text() + "\"");
   host::PrintLine(cx, "not found in Current Directory");
 }
 
@@ -96,7 +96,7 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context
   host::File file = OpenProgramConfiguration(cx, location);
   if (file.IsOpen()) {
     // Options read in part are no options: the run ends as without the file.
-    auto config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName);
+    auto config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName.Text());
     if (!config && unreadable != nullptr) *unreadable = true;
     if (!config) {
       PrintConfigurationNotFound(cx, location);
@@ -106,8 +106,8 @@ std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context
   PrintConfigurationNotFound(cx, location);
   // The console names one file; the sysop needs every place looked in.
   std::string tried;
-  for (const std::string& path : ConfigurationPathsTried(cx, location)) {
-    tried += (tried.empty() ? "" : ", ") + path;
+  for (const host::HostPath& path : ConfigurationPathsTried(cx, location)) {
+    tried += (tried.empty() ? "" : ", ") + path.Text();
   }
   host::Say(cx, "configuration file not found; tried " + tried);
   return std::nullopt;

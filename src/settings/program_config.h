@@ -19,29 +19,29 @@ struct ProgramConfiguration {
 };
 
 struct ConfigLocation {
-  std::string ConfigFileName;   // the executable's path with the extension CFG
+  host::HostPath ConfigFileName;  // the executable's path with the extension CFG
   std::string ConfigDirectory;  // the "*.CFG" environment value ending in "\", or empty
   // ConfigFileName is the host path ORVANEX_CFG gave: used as it stands, and
   // nothing else is tried.
   bool ExactHostPath = false;
-  std::optional<std::string> LastResort;  // the system's own file, tried last
+  std::optional<host::HostPath> LastResort;  // the system's own file, tried last
 };
 
 /// Where the configuration file is looked for. ORVANEX_CFG, when set and not
 /// empty, names it alone. Else: beside the executable, then in the folder
 /// that the environment string "*.CFG" names, then `systemFile` (a host path).
-ConfigLocation LocateProgramConfiguration(std::string_view executablePath,
+ConfigLocation LocateProgramConfiguration(const host::HostPath& executablePath,
                                           const std::optional<std::string>& cfgVariable,
                                           const std::optional<std::string>& orvanexCfg = {},
-                                          const std::optional<std::string>& systemFile = {});
+                                          const std::optional<host::HostPath>& systemFile = {});
 
 /// The absolute host paths that the configuration file is looked for at, in
 /// the order tried, each once: the ORVANEX_CFG path alone; else the name
 /// beside the executable, the name in the "*.CFG" folder when that string is
 /// set, and the system's own file. A name that refers to no file (an unmapped
 /// drive) is left out.
-std::vector<std::string> ConfigurationPathsTried(const host::Context& cx,
-                                                 const ConfigLocation& location);
+std::vector<host::HostPath> ConfigurationPathsTried(const host::Context& cx,
+                                                    const ConfigLocation& location);
 
 /// The configuration file, open at the first place that `location` finds
 /// one (its HostPath says where); not open when none does.

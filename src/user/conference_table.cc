@@ -88,7 +88,7 @@ std::string ConferenceNamesProblem(const host::Context& cx, const HostConfigurat
   if (!NamesConferenceFile(config)) return EmptyNamesLineCause(config);
   const std::string name = ConferenceNamesPath(config);
   if (!names.IsOpen()) {
-    if (names.HostPath.empty()) return name + " refers to no file: drive not mapped";
+    if (names.Path.Empty()) return name + " refers to no file: drive not mapped";
     return name + " does not open: " + host::ErrorText(cx, names.Error);
   }
   if (table.NamesReadError != 0) {

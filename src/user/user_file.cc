@@ -181,7 +181,7 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
   // Said as the file is read, in both modes: where such a header puts the
   // caller's selection, it cannot be stored.
   if (!user.Misfit.empty()) {
-    host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name) +
+    host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name).Text() +
                       ") does not fit its header: " + user.Misfit);
   }
   return true;

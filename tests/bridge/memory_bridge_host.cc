@@ -251,7 +251,7 @@ host::Status MemoryBridgeHost::IsHostFolder(const std::string& hostPath) {
 }
 
 std::string MemoryBridgeHost::FolderKey(const std::string& hostPath) {
-  return nodes_.AbsoluteHostPath(nodes_.HostName(hostPath).value_or(hostPath));
+  return nodes_.AbsoluteHostPath(nodes_.HostName(hostPath).value_or(host::HostPath(hostPath))).Text();
 }
 
 // --- The doors --------------------------------------------------------------------

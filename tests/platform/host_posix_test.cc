@@ -54,7 +54,7 @@ TEST(HostName, MapsDrivesSeparatorsPaddingAndCase) {
       {"A B.TXT", "A B.TXT"},
   };
   for (const auto& [dos, expected] : cases) {
-    EXPECT_EQ(HostName(cx, dos).value_or("<none>"), expected) << dos;
+    EXPECT_EQ(HostName(cx, dos).value_or(host::HostPath("<none>")).Text(), expected) << dos;
   }
 }
 
@@ -64,8 +64,8 @@ TEST(HostName, FirstMatchInByteOrderWhenSeveralDifferOnlyInCase) {
   WriteFile(dir / "news", "1");
   WriteFile(dir / "News", "2");
   ScopedVariable drive("ORVANEX_DRIVE_D", dir.Path());
-  EXPECT_EQ(HostName(cx, "D:\\NEWS").value_or(""), dir / "News");
-  EXPECT_EQ(HostName(cx, "D:\\news").value_or(""), dir / "news");
+  EXPECT_EQ(HostName(cx, "D:\\NEWS").value_or(host::HostPath()).Text(), dir / "News");
+  EXPECT_EQ(HostName(cx, "D:\\news").value_or(host::HostPath()).Text(), dir / "news");
 }
 
 TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
@@ -82,7 +82,7 @@ TEST(HostName, EveryLetterFromAToZIsADriveAndNothingAroundThem) {
     ScopedVariable drive(variable.c_str(), dir.Path());
     const std::string name = std::string(1, letter) + ":\\PCB\\X";
     const std::string expected = isDrive ? dir / "pcb/X" : std::string(1, letter) + ":/PCB/X";
-    EXPECT_EQ(HostName(cx, name).value_or("<none>"), expected) << name;
+    EXPECT_EQ(HostName(cx, name).value_or(host::HostPath("<none>")).Text(), expected) << name;
   }
 }
 
@@ -92,25 +92,25 @@ TEST(HostName, AFolderListingHeldFollowsTheFilesTheRunCreatesRenamesAndDeletes) 
   WriteFile(dir / "work/First.txt", "1");
   const std::string work = dir / "work";
   // Looking a name up in another case reads the folder and holds its names.
-  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(host::HostPath()).Text(), work + "/First.txt");
 
   // Created: found in another case, though the folder was read before.
   ASSERT_TRUE(CreateFile(cx, work + "/Made.txt").IsOpen());
-  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(""), work + "/Made.txt");
+  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(host::HostPath()).Text(), work + "/Made.txt");
 
   // Renamed: the new name is found, the old one is gone.
   ASSERT_TRUE(ReplaceFile(cx, work + "/Made.txt", work + "/Moved.txt"));
-  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(""), work + "/Moved.txt");
-  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(""), work + "/MADE.TXT");
+  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(host::HostPath()).Text(), work + "/Moved.txt");
+  EXPECT_EQ(HostName(cx, work + "/MADE.TXT").value_or(host::HostPath()).Text(), work + "/MADE.TXT");
 
   // Renamed over a file that was there: both names as they now stand.
   ASSERT_TRUE(ReplaceFile(cx, work + "/Moved.txt", work + "/First.txt"));
-  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
-  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(""), work + "/MOVED.TXT");
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(host::HostPath()).Text(), work + "/First.txt");
+  EXPECT_EQ(HostName(cx, work + "/MOVED.TXT").value_or(host::HostPath()).Text(), work + "/MOVED.TXT");
 
   // Deleted: no longer found.
   ASSERT_TRUE(DeleteFile(cx, work + "/First.txt"));
-  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/FIRST.TXT");
+  EXPECT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(host::HostPath()).Text(), work + "/FIRST.TXT");
   EXPECT_EQ(orvanex::testing::ListFolder(work), std::vector<std::string>{});
 }
 
@@ -130,10 +130,10 @@ TEST(HostName, AFolderListingHeldIsReadAgainWhenTheFolderChangesBehindIt) {
       ASSERT_EQ(::utimensat(AT_FDCWD, work.c_str(), times, 0), 0);
     };
     setFolderTime(0, 0);
-    ASSERT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(""), work + "/First.txt");
+    ASSERT_EQ(HostName(cx, work + "/FIRST.TXT").value_or(host::HostPath()).Text(), work + "/First.txt");
     WriteFile(work + "/Other.txt", "2");
     setFolderTime(seconds, nanoseconds);
-    EXPECT_EQ(HostName(cx, work + "/OTHER.TXT").value_or(""), work + "/Other.txt")
+    EXPECT_EQ(HostName(cx, work + "/OTHER.TXT").value_or(host::HostPath()).Text(), work + "/Other.txt")
         << seconds << " s " << nanoseconds << " ns";
   }
 }
@@ -163,7 +163,7 @@ TEST(Process, CommandTailAndEnvironment) {
   EXPECT_EQ(EnvironmentValue(cx, "*.CFG").value_or(""), "D:\\CFG");
   EXPECT_FALSE(EnvironmentValue(cx, "*.cfg"));
   EXPECT_FALSE(EnvironmentValue(cx, "*.CF"));
-  EXPECT_NE(ExecutablePath(cx), "");
+  EXPECT_NE(ExecutablePath(cx).Text(), "");
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(HostWrapper, AFileOpenedThroughTheWrapperIsClosedThroughIt) {
   CountsCloses wrapper(inner);
   {
     const File files[] = {wrapper.Open("in", OpenMode::Read),
-                          wrapper.OpenHostPathForReading("/work/IN"),
-                          wrapper.OpenHostPathForAppending("LOG")};
+                          wrapper.OpenHostPathForReading(host::HostPath("/work/IN")),
+                          wrapper.OpenHostPathForAppending(host::HostPath("LOG"))};
     for (const File& file : files) {
       EXPECT_TRUE(file.IsOpen());
       EXPECT_EQ(file.Owner, &wrapper);
@@ -45,7 +45,7 @@ TEST(HostWrapper, AFileOpenedThroughTheWrapperIsClosedThroughIt) {
   const File missing = wrapper.Open("NONE", OpenMode::Read);
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.Error, ENOENT);
-  EXPECT_EQ(missing.HostPath, "NONE");
+  EXPECT_EQ(missing.Path.Text(), "NONE");
 }
 
 TEST(HostWrapper, AWrapperAroundAWrapperClosesThroughBoth) {
@@ -78,7 +78,7 @@ TEST(HostWrapper, PassesEveryCallOn) {
   HostWrapper wrapper(inner);
   EXPECT_EQ(&wrapper.Inner(), &inner);
 
-  EXPECT_EQ(wrapper.ExecutablePath(), "/opt/bbs/orvanex");
+  EXPECT_EQ(wrapper.ExecutablePath().Text(), "/opt/bbs/orvanex");
   EXPECT_EQ(wrapper.EnvironmentValue("NAME").value_or(""), "value");
   EXPECT_EQ(wrapper.Today().Year, 2023);
   EXPECT_EQ(wrapper.LocalTimeNow(), "2023-07-09 10:11:12");
@@ -95,10 +95,10 @@ TEST(HostWrapper, PassesEveryCallOn) {
   EXPECT_EQ(inner.Output(), "out");
   EXPECT_EQ(inner.ErrorLines(), std::vector<std::string>{"said"});
 
-  EXPECT_EQ(wrapper.HostName("c:\\pcb\\cnames").value_or(""), "/board/PCB/CNAMES");
+  EXPECT_EQ(wrapper.HostName("c:\\pcb\\cnames").value_or(host::HostPath()).Text(), "/board/PCB/CNAMES");
   EXPECT_EQ(wrapper.UnmappedDrive("D:\\X"), 'D');
   EXPECT_EQ(wrapper.UnmappedDrive("C:\\X"), 0);
-  EXPECT_EQ(wrapper.AbsoluteHostPath("X"), "/work/X");
+  EXPECT_EQ(wrapper.AbsoluteHostPath(host::HostPath("X")).Text(), "/work/X");
   EXPECT_TRUE(wrapper.IsReadOnlyFile("C:\\PCB\\LOCKED"));
   EXPECT_FALSE(wrapper.IsReadOnlyFile("C:\\PCB\\CNAMES"));
   EXPECT_TRUE(wrapper.IsFolder("C:\\PCB"));
@@ -134,8 +134,8 @@ TEST(HostWrapper, PassesEveryCallOn) {
   ASSERT_TRUE(wrapper.DeleteFile("C:\\PCB\\MOVED"));
   EXPECT_FALSE(inner.Exists("/board/PCB/MOVED"));
 
-  EXPECT_TRUE(wrapper.SetCurrentFolder("/elsewhere"));
-  EXPECT_EQ(inner.AbsoluteHostPath("X"), "/elsewhere/X");
+  EXPECT_TRUE(wrapper.SetCurrentFolder(host::HostPath("/elsewhere")));
+  EXPECT_EQ(inner.AbsoluteHostPath(host::HostPath("X")).Text(), "/elsewhere/X");
 }
 
 }  // namespace

@@ -384,7 +384,7 @@ testing::RunResult RunInProcess(const host::Context& cx, const Board& board,
     std::string tail;
     for (const std::string& arg : args) tail += (tail.empty() ? "" : " ") + arg;
     try {
-      result.ExitCode = Run(cx, tail, board.Program());
+      result.ExitCode = Run(cx, tail, host::HostPath(board.Program()));
     } catch (const PowerLost&) {
       result.ExitCode = 99;
     }

@@ -23,15 +23,25 @@ using testing::TempDir;
 // in the current folder /work.
 using testing::WriteFile;
 
+// Where the run looks for its configuration, for an executable path and the
+// variables' values as a test gives them.
+ConfigLocation Locate(const std::string& executable, const std::optional<std::string>& cfgFolder,
+                      const std::optional<std::string>& orvanexCfg = {},
+                      const std::optional<std::string>& systemFile = {}) {
+  std::optional<host::HostPath> system;
+  if (systemFile) system = host::HostPath(*systemFile);
+  return LocateProgramConfiguration(host::HostPath(executable), cfgFolder, orvanexCfg, system);
+}
+
 TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
-  const ConfigLocation beside = LocateProgramConfiguration("C:\\PCB\\ORVANEX.EXE", std::nullopt);
-  EXPECT_EQ(beside.ConfigFileName, "C:\\PCB\\ORVANEX.CFG");
+  const ConfigLocation beside = Locate("C:\\PCB\\ORVANEX.EXE", std::nullopt);
+  EXPECT_EQ(beside.ConfigFileName.Text(), "C:\\PCB\\ORVANEX.CFG");
   EXPECT_EQ(beside.ConfigDirectory, "");
   const ConfigLocation fallback =
-      LocateProgramConfiguration("C:\\PCB\\ORVANEX.EXE", std::string("D:\\CFG"));
-  EXPECT_EQ(fallback.ConfigDirectory + fallback.ConfigFileName, "D:\\CFG\\C:\\PCB\\ORVANEX.CFG");
-  EXPECT_EQ(LocateProgramConfiguration("", std::nullopt).ConfigFileName, ".CFG");
-  EXPECT_EQ(LocateProgramConfiguration("/opt/bbs/orvanex", std::nullopt).ConfigFileName,
+      Locate("C:\\PCB\\ORVANEX.EXE", std::string("D:\\CFG"));
+  EXPECT_EQ(fallback.ConfigDirectory + fallback.ConfigFileName.Text(), "D:\\CFG\\C:\\PCB\\ORVANEX.CFG");
+  EXPECT_EQ(Locate("", std::nullopt).ConfigFileName.Text(), ".CFG");
+  EXPECT_EQ(Locate("/opt/bbs/orvanex", std::nullopt).ConfigFileName.Text(),
             "/opt/bbs/orvanex.CFG");
 }
 
@@ -67,7 +77,7 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
     std::optional<ProgramConfiguration> config;
     const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
       config = ReadProgramConfiguration(
-          cx, LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
+          cx, Locate(c.Executable, c.CfgFolder, c.OrvanexCfg,
                                          std::string(dir / "system.CFG")));
     });
     if (c.Location == "missing") {
@@ -89,7 +99,7 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   std::optional<ProgramConfiguration> config;
   const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
     config =
-        ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "orvanex", std::nullopt));
+        ReadProgramConfiguration(cx, Locate(dir / "orvanex", std::nullopt));
   });
   EXPECT_EQ(printed, "Reading Configuration File ... ");
   ASSERT_TRUE(config);
@@ -107,7 +117,7 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
   WriteFile(dir / "x.CFG", "Only a location");
   std::optional<ProgramConfiguration> config;
   CaptureConsole(cx, dir.Path(), [&] {
-    config = ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "x", std::nullopt));
+    config = ReadProgramConfiguration(cx, Locate(dir / "x", std::nullopt));
   });
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "Only a location");
@@ -120,7 +130,7 @@ TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
   std::optional<ProgramConfiguration> config;
   const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
     config = ReadProgramConfiguration(
-        cx, LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
+        cx, Locate("/no/such/orvanex", std::string("/elsewhere")));
   });
   EXPECT_FALSE(config);
   EXPECT_EQ(printed,
@@ -213,8 +223,10 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
   for (const auto& c : cases) {
     std::vector<std::string> tried;
     CaptureConsole(cx, dir.Path(), [&] {
-      tried = ConfigurationPathsTried(
-          cx, LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg, c.SystemFile));
+      for (const host::HostPath& path : ConfigurationPathsTried(
+               cx, Locate(c.Executable, c.CfgFolder, c.OrvanexCfg, c.SystemFile))) {
+        tried.push_back(path.Text());
+      }
     });
     EXPECT_EQ(tried, c.Tried) << c.What;
   }

@@ -15,6 +15,13 @@
 namespace orvanex::testing {
 namespace {
 
+// The host name the inner host maps a DOS name to, as the text the disk
+// model keys its files by.
+std::optional<std::string> TextOf(const std::optional<host::HostPath>& name) {
+  if (!name) return std::nullopt;
+  return name->Text();
+}
+
 #ifdef _WIN32
 constexpr int kInjectedError = 29;      // ERROR_WRITE_FAULT
 constexpr int kInjectedReadError = 30;  // ERROR_READ_FAULT
@@ -142,10 +149,10 @@ void FaultyHost::Track(const std::string& key) {
 }
 
 void FaultyHost::NoteOpen(const host::File& file, bool forWriting, bool created) {
-  open_names_[file.Handle] = file.HostPath;
+  open_names_[file.Handle] = file.Path.Text();
   disk_.Handles.erase(file.Handle);
   if (!forWriting) return;
-  const std::string key = DiskKey(file.HostPath);
+  const std::string key = DiskKey(file.Path.Text());
   Track(key);
   auto current = disk_.Current.find(key);
   if (current == disk_.Current.end() && created) {
@@ -219,8 +226,8 @@ void FaultyHost::ApplyPowerLoss() {
   }
 }
 
-host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
-  const auto name = Inner().HostName(dosName);
+host::File FaultyHost::Open(host::DosName dosName, host::OpenMode mode) {
+  const auto name = TextOf(Inner().HostName(dosName));
   // A read-only file is refused before anything is created.
   if (!name || (mode == host::OpenMode::Create && Inner().IsReadOnlyFile(dosName))) {
     return HostWrapper::Open(dosName, mode);
@@ -231,7 +238,7 @@ host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
     BeforeChange("create", DiskKey(*name));
     if (Strikes("failcreate", *name)) {
       host::File failed;
-      failed.HostPath = *name;
+      failed.Path = host::HostPath(*name);
       failed.Error = kInjectedError;
       return failed;
     }
@@ -242,8 +249,8 @@ host::File FaultyHost::Open(std::string_view dosName, host::OpenMode mode) {
   return file;
 }
 
-host::File FaultyHost::OpenHostPathForReading(std::string_view hostPath) {
-  if (!hostPath.empty()) BeforeOpen(std::string(hostPath), false);
+host::File FaultyHost::OpenHostPathForReading(const host::HostPath& hostPath) {
+  if (!hostPath.Empty()) BeforeOpen(hostPath.Text(), false);
   host::File file = HostWrapper::OpenHostPathForReading(hostPath);
   if (file.IsOpen()) NoteOpen(file, false, false);
   return file;
@@ -261,21 +268,21 @@ host::Status FaultyHost::Close(host::File& file) {
 
 host::IoResult FaultyHost::ReadAt(const host::File& file, std::int64_t offset, void* buffer,
                                   std::size_t size) {
-  if (file.IsOpen() && Strikes("failread", file.HostPath)) {
+  if (file.IsOpen() && Strikes("failread", file.Path.Text())) {
     return host::IoResult::Failed(kInjectedReadError);
   }
   return Inner().ReadAt(file, offset, buffer, size);
 }
 
 host::IoResult FaultyHost::FileSize(const host::File& file) {
-  if (file.IsOpen() && Strikes("failsize", file.HostPath)) {
+  if (file.IsOpen() && Strikes("failsize", file.Path.Text())) {
     return host::IoResult::Failed(kInjectedReadError);
   }
   return Inner().FileSize(file);
 }
 
 host::StampResult FaultyHost::GetFileStamp(const host::File& file) {
-  if (file.IsOpen() && Strikes("failtime", file.HostPath)) {
+  if (file.IsOpen() && Strikes("failtime", file.Path.Text())) {
     return host::StampResult::Failed(kInjectedReadError);
   }
   return Inner().GetFileStamp(file);
@@ -285,7 +292,7 @@ host::IoResult FaultyHost::WriteAt(const host::File& file, std::int64_t offset, 
                                    std::size_t size) {
   if (file.IsOpen()) {
     BeforeChange("write", KeyOfHandle(file.Handle));
-    if (size > 0 && Strikes("shortwrite", file.HostPath)) size /= 2;
+    if (size > 0 && Strikes("shortwrite", file.Path.Text())) size /= 2;
   }
   return Inner().WriteAt(file, offset, data, size);
 }
@@ -304,7 +311,7 @@ host::Status FaultyHost::SetFileStamp(const host::File& file, const host::FileSt
 host::Status FaultyHost::SyncFile(const host::File& file) {
   if (!file.IsOpen()) return Inner().SyncFile(file);
   BeforeChange("sync", KeyOfHandle(file.Handle));
-  if (Strikes("failsync", file.HostPath)) return host::Status::Failed(kInjectedError);
+  if (Strikes("failsync", file.Path.Text())) return host::Status::Failed(kInjectedError);
   const host::Status synced = Inner().SyncFile(file);
   const auto tracked = disk_.Handles.find(file.Handle);
   if (synced && tracked != disk_.Handles.end()) {
@@ -314,12 +321,12 @@ host::Status FaultyHost::SyncFile(const host::File& file) {
   return synced;
 }
 
-host::Status FaultyHost::SyncFolderOf(std::string_view dosName) {
+host::Status FaultyHost::SyncFolderOf(host::DosName dosName) {
   // Windows has no folder sync: its renames write through.
   if (kRenamesWriteThrough) return Inner().SyncFolderOf(dosName);
-  const auto name = Inner().HostName(dosName);
+  const auto name = TextOf(Inner().HostName(dosName));
   if (!name) return Inner().SyncFolderOf(dosName);
-  const std::string folder = FolderKey(DiskKey(Inner().AbsoluteHostPath(*name)));
+  const std::string folder = FolderKey(DiskKey(Inner().AbsoluteHostPath(host::HostPath(*name)).Text()));
   BeforeChange("syncfolder", folder);
   if (Strikes("failsync", folder)) return host::Status::Failed(kInjectedError);
   const host::Status synced = Inner().SyncFolderOf(dosName);
@@ -327,8 +334,8 @@ host::Status FaultyHost::SyncFolderOf(std::string_view dosName) {
   return synced;
 }
 
-host::Status FaultyHost::DeleteFile(std::string_view dosName) {
-  const auto name = Inner().HostName(dosName);
+host::Status FaultyHost::DeleteFile(host::DosName dosName) {
+  const auto name = TextOf(Inner().HostName(dosName));
   if (!name) return Inner().DeleteFile(dosName);
   const std::string key = DiskKey(*name);
   Track(key);
@@ -338,9 +345,9 @@ host::Status FaultyHost::DeleteFile(std::string_view dosName) {
   return deleted;
 }
 
-host::Status FaultyHost::ReplaceFile(std::string_view from, std::string_view to) {
-  const auto source = Inner().HostName(from);
-  const auto target = Inner().HostName(to);
+host::Status FaultyHost::ReplaceFile(host::DosName from, host::DosName to) {
+  const auto source = TextOf(Inner().HostName(from));
+  const auto target = TextOf(Inner().HostName(to));
   if (!source || !target) return Inner().ReplaceFile(from, to);
   const std::string sourceKey = DiskKey(*source);
   const std::string targetKey = DiskKey(*target);

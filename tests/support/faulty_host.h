@@ -75,8 +75,8 @@ class FaultyHost final : public host::HostWrapper {
 
   // The calls where faults strike or the disk model looks on; every other
   // call passes through as HostWrapper gives it.
-  host::File Open(std::string_view dosName, host::OpenMode mode) override;
-  host::File OpenHostPathForReading(std::string_view hostPath) override;
+  host::File Open(host::DosName dosName, host::OpenMode mode) override;
+  host::File OpenHostPathForReading(const host::HostPath& hostPath) override;
   host::Status Close(host::File& file) override;
   host::IoResult ReadAt(const host::File& file, std::int64_t offset, void* buffer,
                         std::size_t size) override;
@@ -87,9 +87,9 @@ class FaultyHost final : public host::HostWrapper {
   host::CopyResult CopyContents(const host::File& from, const host::File& to) override;
   host::Status SetFileStamp(const host::File& file, const host::FileStamp& stamp) override;
   host::Status SyncFile(const host::File& file) override;
-  host::Status SyncFolderOf(std::string_view dosName) override;
-  host::Status DeleteFile(std::string_view dosName) override;
-  host::Status ReplaceFile(std::string_view from, std::string_view to) override;
+  host::Status SyncFolderOf(host::DosName dosName) override;
+  host::Status DeleteFile(host::DosName dosName) override;
+  host::Status ReplaceFile(host::DosName from, host::DosName to) override;
 
  private:
   // What the disk holds as the program sees it, and as a power loss leaves it.
@@ -113,7 +113,7 @@ class FaultyHost final : public host::HostWrapper {
   std::string KeyOfHandle(std::intptr_t handle) const;
   void AfterFolderSync(const std::string& folderKey);
   void ApplyPowerLoss();
-  std::string FolderKeyOf(std::string_view dosName);
+  std::string FolderKeyOf(host::DosName dosName);
 
   std::vector<Fault> faults_;
   std::string trace_path_;

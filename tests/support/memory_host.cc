@@ -45,7 +45,7 @@ host::FileStamp StampAt(std::int64_t seconds, std::int64_t nanoseconds) {
 
 host::File Failed(const std::string& hostName, int error) {
   host::File file;
-  file.HostPath = hostName;
+  file.Path = host::HostPath(hostName);
   file.Error = error;
   return file;
 }
@@ -146,8 +146,8 @@ std::optional<std::string> MemoryHost::EnvironmentValue(std::string_view name) {
   return found->second;
 }
 
-bool MemoryHost::SetCurrentFolder(std::string_view hostPath) {
-  const Place place = Find(hostPath);
+bool MemoryHost::SetCurrentFolder(const host::HostPath& hostPath) {
+  const Place place = Find(hostPath.Text());
   if (place.Error != 0 || !place.Entry || !place.Entry->Folder) return false;
   current_folder_ = place.Path;
   return true;
@@ -203,7 +203,13 @@ bool MemoryHost::IsAbsence(int error) { return error == ENOENT || error == ENOTD
 
 // --- Names ------------------------------------------------------------------
 
-std::optional<std::string> MemoryHost::HostName(std::string_view dosName) {
+std::optional<host::HostPath> MemoryHost::HostName(host::DosName dosName) {
+  auto name = Mapped(dosName.Text());
+  if (!name) return std::nullopt;
+  return host::HostPath(std::move(*name));
+}
+
+std::optional<std::string> MemoryHost::Mapped(std::string_view dosName) {
   if (dosName.empty()) return std::nullopt;
   std::string name(dosName);
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -224,17 +230,18 @@ std::optional<std::string> MemoryHost::HostName(std::string_view dosName) {
   return ResolveParts(base, within);
 }
 
-char MemoryHost::UnmappedDrive(std::string_view dosName) {
-  const char letter = host::DriveLetter(dosName);
+char MemoryHost::UnmappedDrive(host::DosName dosName) {
+  const char letter = host::DriveLetter(dosName.Text());
   if (letter == 0) return 0;
   const auto folder = EnvironmentValue(host::DriveVariable(letter));
   return folder && !folder->empty() ? 0 : letter;
 }
 
-std::string MemoryHost::AbsoluteHostPath(std::string_view hostPath) {
-  if (hostPath.empty() || hostPath.front() == '/') return std::string(hostPath);
+host::HostPath MemoryHost::AbsoluteHostPath(const host::HostPath& given) {
+  std::string_view hostPath = given.Text();
+  if (hostPath.empty() || hostPath.front() == '/') return given;
   while (hostPath.size() >= 2 && hostPath.substr(0, 2) == "./") hostPath.remove_prefix(2);
-  return Below(current_folder_) + std::string(hostPath);
+  return host::HostPath(Below(current_folder_) + std::string(hostPath));
 }
 
 // Walks `hostPath` from the root or the current folder a part at a time, as
@@ -327,8 +334,8 @@ void MemoryHost::Touch(Node& node) const {
 
 // --- Files ------------------------------------------------------------------
 
-host::File MemoryHost::Open(std::string_view dosName, host::OpenMode mode) {
-  const auto name = HostName(dosName);
+host::File MemoryHost::Open(host::DosName dosName, host::OpenMode mode) {
+  const auto name = Mapped(dosName.Text());
   if (!name) return host::File();
   switch (mode) {
     case host::OpenMode::Read:
@@ -343,13 +350,13 @@ host::File MemoryHost::Open(std::string_view dosName, host::OpenMode mode) {
   return OpenPath(*name, kRead | kWrite | kMake | kEmpty);
 }
 
-host::File MemoryHost::OpenHostPathForReading(std::string_view hostPath) {
-  if (hostPath.empty()) return host::File();
-  return OpenPath(std::string(hostPath), kRead);
+host::File MemoryHost::OpenHostPathForReading(const host::HostPath& hostPath) {
+  if (hostPath.Empty()) return host::File();
+  return OpenPath(hostPath.Text(), kRead);
 }
 
-host::File MemoryHost::OpenHostPathForAppending(std::string_view hostPath) {
-  return OpenPath(std::string(hostPath), kWrite | kMake | kAppend);
+host::File MemoryHost::OpenHostPathForAppending(const host::HostPath& hostPath) {
+  return OpenPath(hostPath.Text(), kWrite | kMake | kAppend);
 }
 
 host::File MemoryHost::OpenPath(const std::string& hostName, unsigned access) {
@@ -372,7 +379,7 @@ host::File MemoryHost::OpenPath(const std::string& hostName, unsigned access) {
   const std::intptr_t handle = next_handle_++;
   open_[handle] = OpenFile{place.Entry, access};
   host::File file(handle, this);
-  file.HostPath = hostName;
+  file.Path = host::HostPath(hostName);
   return file;
 }
 
@@ -381,23 +388,23 @@ const MemoryHost::OpenFile* MemoryHost::Opened(const host::File& file) const {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-bool MemoryHost::IsReadOnlyFile(std::string_view dosName) {
-  const auto name = HostName(dosName);
+bool MemoryHost::IsReadOnlyFile(host::DosName dosName) {
+  const auto name = Mapped(dosName.Text());
   if (!name) return false;
   const Place place = Find(*name);
   return place.Error == 0 && place.Entry && !place.Entry->Folder && place.Entry->ReadOnly;
 }
 
-bool MemoryHost::IsSameFile(const host::File& file, std::string_view dosName) {
+bool MemoryHost::IsSameFile(const host::File& file, host::DosName dosName) {
   const OpenFile* open = Opened(file);
-  const auto name = HostName(dosName);
+  const auto name = Mapped(dosName.Text());
   if (open == nullptr || !name) return false;
   const Place place = Find(*name);
   return place.Error == 0 && place.Entry == open->Entry;
 }
 
-bool MemoryHost::IsFolder(std::string_view dosName) {
-  const auto name = HostName(dosName);
+bool MemoryHost::IsFolder(host::DosName dosName) {
+  const auto name = Mapped(dosName.Text());
   if (!name) return false;
   const Place place = Find(*name);
   return place.Error == 0 && place.Entry && place.Entry->Folder;
@@ -493,12 +500,12 @@ host::Status MemoryHost::SyncFile(const host::File& file) {
   return Opened(file) == nullptr ? host::Status::Failed(EBADF) : host::Status{};
 }
 
-host::Status MemoryHost::SyncFolderOf(std::string_view dosName) {
-  return HostName(dosName) ? host::Status{} : host::Status::Failed(ENOENT);
+host::Status MemoryHost::SyncFolderOf(host::DosName dosName) {
+  return Mapped(dosName.Text()) ? host::Status{} : host::Status::Failed(ENOENT);
 }
 
-host::Status MemoryHost::DeleteFile(std::string_view dosName) {
-  const auto name = HostName(dosName);
+host::Status MemoryHost::DeleteFile(host::DosName dosName) {
+  const auto name = Mapped(dosName.Text());
   if (!name) return host::Status::Failed(ENOENT);
   const Place place = Find(*name);
   if (place.Error != 0) return host::Status::Failed(place.Error);
@@ -510,9 +517,9 @@ host::Status MemoryHost::DeleteFile(std::string_view dosName) {
 
 // The name `to` is given the entry of `from` in one step; a folder takes the
 // entries below it along.
-host::Status MemoryHost::ReplaceFile(std::string_view from, std::string_view to) {
-  const auto sourceName = HostName(from);
-  const auto targetName = HostName(to);
+host::Status MemoryHost::ReplaceFile(host::DosName from, host::DosName to) {
+  const auto sourceName = Mapped(from.Text());
+  const auto targetName = Mapped(to.Text());
   if (!sourceName || !targetName) return host::Status::Failed(ENOENT);
   const Place source = Find(*sourceName);
   if (source.Error != 0) return host::Status::Failed(source.Error);

@@ -84,15 +84,15 @@ class MemoryHost final : public host::Host {
 
   // --- The host ------------------------------------------------------------
 
-  std::string ExecutablePath() override { return executable_path_; }
+  host::HostPath ExecutablePath() override { return host::HostPath(executable_path_); }
   std::optional<std::string> EnvironmentValue(std::string_view name) override;
-  bool SetCurrentFolder(std::string_view hostPath) override;
+  bool SetCurrentFolder(const host::HostPath& hostPath) override;
   host::Date Today() override;
   std::string LocalTimeNow() override;
   std::string_view LineEnd() override { return "\n"; }
   bool MapsDrives() override { return true; }
-  std::optional<std::string> SystemConfigurationFile() override {
-    return "/etc/orvanex/orvanex.CFG";
+  std::optional<host::HostPath> SystemConfigurationFile() override {
+    return host::HostPath("/etc/orvanex/orvanex.CFG");
   }
   std::string ErrorText(int error) override;
   bool IsAbsence(int error) override;
@@ -101,16 +101,16 @@ class MemoryHost final : public host::Host {
   void FlushOutput() override {}
   void WriteErrorLine(std::string_view line) override { error_lines_.emplace_back(line); }
 
-  std::optional<std::string> HostName(std::string_view dosName) override;
-  char UnmappedDrive(std::string_view dosName) override;
-  std::string AbsoluteHostPath(std::string_view hostPath) override;
+  std::optional<host::HostPath> HostName(host::DosName dosName) override;
+  char UnmappedDrive(host::DosName dosName) override;
+  host::HostPath AbsoluteHostPath(const host::HostPath& hostPath) override;
 
-  host::File Open(std::string_view dosName, host::OpenMode mode) override;
-  host::File OpenHostPathForReading(std::string_view hostPath) override;
-  host::File OpenHostPathForAppending(std::string_view hostPath) override;
-  bool IsReadOnlyFile(std::string_view dosName) override;
-  bool IsSameFile(const host::File& file, std::string_view dosName) override;
-  bool IsFolder(std::string_view dosName) override;
+  host::File Open(host::DosName dosName, host::OpenMode mode) override;
+  host::File OpenHostPathForReading(const host::HostPath& hostPath) override;
+  host::File OpenHostPathForAppending(const host::HostPath& hostPath) override;
+  bool IsReadOnlyFile(host::DosName dosName) override;
+  bool IsSameFile(const host::File& file, host::DosName dosName) override;
+  bool IsFolder(host::DosName dosName) override;
   host::Status Close(host::File& file) override;
   host::IoResult ReadAt(const host::File& file, std::int64_t offset, void* buffer,
                         std::size_t size) override;
@@ -123,11 +123,13 @@ class MemoryHost final : public host::Host {
   host::StampResult GetFileStamp(const host::File& file) override;
   host::Status SetFileStamp(const host::File& file, const host::FileStamp& stamp) override;
   host::Status SyncFile(const host::File& file) override;
-  host::Status SyncFolderOf(std::string_view dosName) override;
-  host::Status DeleteFile(std::string_view dosName) override;
-  host::Status ReplaceFile(std::string_view from, std::string_view to) override;
+  host::Status SyncFolderOf(host::DosName dosName) override;
+  host::Status DeleteFile(host::DosName dosName) override;
+  host::Status ReplaceFile(host::DosName from, host::DosName to) override;
 
  private:
+  // The host name `dosName` is mapped to, by the POSIX host's rules.
+  std::optional<std::string> Mapped(std::string_view dosName);
   // A file or a folder. A folder's entries are the names below its path.
   struct Node {
     bool Folder = false;

@@ -49,11 +49,11 @@ TEST(MemoryHost, MapsDrivesSeparatorsPaddingAndCase) {
       {"A B.TXT", "A B.TXT"},
   };
   for (const auto& [dos, expected] : cases) {
-    EXPECT_EQ(host.HostName(dos).value_or("<none>"), expected) << dos;
+    EXPECT_EQ(host.HostName(dos).value_or(host::HostPath("<none>")).Text(), expected) << dos;
   }
-  EXPECT_EQ(host.AbsoluteHostPath("Work/Mixed.Txt"), "/work/Work/Mixed.Txt");
-  EXPECT_EQ(host.AbsoluteHostPath("./X"), "/work/X");
-  EXPECT_EQ(host.AbsoluteHostPath("/X"), "/X");
+  EXPECT_EQ(host.AbsoluteHostPath(host::HostPath("Work/Mixed.Txt")).Text(), "/work/Work/Mixed.Txt");
+  EXPECT_EQ(host.AbsoluteHostPath(host::HostPath("./X")).Text(), "/work/X");
+  EXPECT_EQ(host.AbsoluteHostPath(host::HostPath("/X")).Text(), "/X");
 }
 
 TEST(MemoryHost, AnExactNameWinsElseTheFirstInByteOrder) {
@@ -61,17 +61,17 @@ TEST(MemoryHost, AnExactNameWinsElseTheFirstInByteOrder) {
   host.Put("/d/news", "1");
   host.Put("/d/News", "2");
   host.Put("/d/NEWSx", "3");
-  EXPECT_EQ(host.HostName("/d/NEWS").value_or(""), "/d/News");
-  EXPECT_EQ(host.HostName("/d/news").value_or(""), "/d/news");
-  EXPECT_EQ(host.HostName("/d/nEWS").value_or(""), "/d/News");
+  EXPECT_EQ(host.HostName("/d/NEWS").value_or(host::HostPath()).Text(), "/d/News");
+  EXPECT_EQ(host.HostName("/d/news").value_or(host::HostPath()).Text(), "/d/news");
+  EXPECT_EQ(host.HostName("/d/nEWS").value_or(host::HostPath()).Text(), "/d/News");
   // What a relative name finds follows the current folder.
-  ASSERT_TRUE(host.SetCurrentFolder("/d"));
-  EXPECT_EQ(host.HostName("NEWSX").value_or(""), "NEWSx");
+  ASSERT_TRUE(host.SetCurrentFolder(host::HostPath("/d")));
+  EXPECT_EQ(host.HostName("NEWSX").value_or(host::HostPath()).Text(), "NEWSx");
   const host::File file = host.Open("NEWSX", OpenMode::Read);
   EXPECT_EQ(ReadAll(host, file), "3");
-  EXPECT_FALSE(host.SetCurrentFolder("/d/news"));  // a file is no folder
-  EXPECT_FALSE(host.SetCurrentFolder("/nowhere"));
-  EXPECT_EQ(host.AbsoluteHostPath("X"), "/d/X");
+  EXPECT_FALSE(host.SetCurrentFolder(host::HostPath("/d/news")));  // a file is no folder
+  EXPECT_FALSE(host.SetCurrentFolder(host::HostPath("/nowhere")));
+  EXPECT_EQ(host.AbsoluteHostPath(host::HostPath("X")).Text(), "/d/X");
 }
 
 TEST(MemoryHost, AnUnmappedDriveRefersToNoFile) {
@@ -90,7 +90,7 @@ TEST(MemoryHost, AnUnmappedDriveRefersToNoFile) {
   // Opening it fails with no host name and no system error.
   const host::File file = host.Open("D:\\X", OpenMode::OpenOrMake);
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(file.HostPath, "");
+  EXPECT_EQ(file.Path.Text(), "");
   EXPECT_EQ(file.Error, 0);
   EXPECT_FALSE(host.ReplaceFile("C:\\X", "D:\\X"));
   EXPECT_EQ(host.Get("/board/X"), "x");
@@ -100,7 +100,7 @@ TEST(MemoryHost, ReadsAndWritesAtOffsetsAndSaysSizeAndFailure) {
   MemoryHost host;
   const host::File file = host.Open("DATA.BIN", OpenMode::Create);
   ASSERT_TRUE(file.IsOpen());
-  EXPECT_EQ(file.HostPath, "DATA.BIN");
+  EXPECT_EQ(file.Path.Text(), "DATA.BIN");
   EXPECT_EQ(host.WriteAt(file, 0, "hello", 5).Value(), 5);
   // A write past the end fills the gap with zeros.
   EXPECT_EQ(host.WriteAt(file, 7, "!", 1).Value(), 1);
@@ -139,7 +139,7 @@ TEST(MemoryHost, AppendsAndCopiesOverTheStartOfTheTarget) {
   MemoryHost host;
   host.Put("/work/LOG", "one\n");
   {
-    const host::File log = host.OpenHostPathForAppending("LOG");
+    const host::File log = host.OpenHostPathForAppending(host::HostPath("LOG"));
     EXPECT_EQ(host.Append(log, "two\n").Value(), 4);
     // Every write of a file opened for appending goes to its end.
     EXPECT_EQ(host.WriteAt(log, 0, "3\n", 2).Value(), 2);
@@ -147,7 +147,7 @@ TEST(MemoryHost, AppendsAndCopiesOverTheStartOfTheTarget) {
     EXPECT_EQ(host.ReadAt(log, 0, &byte, 1).Error, EBADF);  // opened for writing alone
   }
   EXPECT_EQ(host.Get("/work/LOG"), "one\ntwo\n3\n");
-  const host::File made = host.OpenHostPathForAppending("/work/NEW.LOG");
+  const host::File made = host.OpenHostPathForAppending(host::HostPath("/work/NEW.LOG"));
   EXPECT_TRUE(made.IsOpen());
   EXPECT_EQ(host.Get("/work/NEW.LOG"), "");
 
@@ -238,11 +238,11 @@ TEST(MemoryHost, FoldersAreNotFilesAndMissingOnesAreAbsences) {
     const host::File file = host.Open(c.Name, c.Mode);
     EXPECT_FALSE(file.IsOpen()) << c.Name;
     EXPECT_EQ(file.Error, c.Error) << c.Name;
-    EXPECT_EQ(file.HostPath, host.HostName(c.Name).value()) << c.Name;
+    EXPECT_EQ(file.Path, host.HostName(c.Name).value()) << c.Name;
     EXPECT_EQ(host.IsAbsence(file.Error), c.Error != EISDIR) << c.Name;
   }
   EXPECT_FALSE(host.Exists("/board/NONE"));
-  EXPECT_FALSE(host.OpenHostPathForReading("/board/PCB").IsOpen());
+  EXPECT_FALSE(host.OpenHostPathForReading(host::HostPath("/board/PCB")).IsOpen());
   EXPECT_EQ(host.DeleteFile("C:\\PCB").Error, EISDIR);
   EXPECT_EQ(host.DeleteFile("C:\\NONE").Error, ENOENT);
   EXPECT_TRUE(host.Exists("/board/PCB"));
@@ -305,7 +305,7 @@ TEST(MemoryHost, AFileIsClosedOnceWhenItGoesOutOfScope) {
   MemoryHost host;
   {
     host::File first = host.Open("A", OpenMode::Create);
-    const host::File second = host.OpenHostPathForReading("/work/A");
+    const host::File second = host.OpenHostPathForReading(host::HostPath("/work/A"));
     EXPECT_EQ(first.Owner, &host);
     EXPECT_NE(first.Handle, second.Handle);
     EXPECT_EQ(host.OpenFileCount(), 2u);
@@ -335,9 +335,9 @@ TEST(MemoryHost, KeepsTheConsoleTheEnvironmentAndTheProgramsPath) {
   host.UnsetEnvironment("ORVANEX_LOG");
   EXPECT_FALSE(host.EnvironmentValue("ORVANEX_LOG"));
 
-  EXPECT_EQ(host.ExecutablePath(), "/usr/bin/orvanex");
+  EXPECT_EQ(host.ExecutablePath().Text(), "/usr/bin/orvanex");
   host.SetExecutablePath("/opt/bbs/orvanex");
-  EXPECT_EQ(host.ExecutablePath(), "/opt/bbs/orvanex");
+  EXPECT_EQ(host.ExecutablePath().Text(), "/opt/bbs/orvanex");
   EXPECT_EQ(host.ErrorText(ENOENT), "No such file or directory");
   EXPECT_TRUE(host.IsAbsence(ENOTDIR));
   EXPECT_FALSE(host.IsAbsence(EACCES));
