@@ -110,8 +110,10 @@ int main(int argc, char* argv[]) {
     bridgeHost.SetEnvironmentValue("ORVANEX_LOG", log);
   }
   bridge::Bridge bridge(bridgeHost);
-  const std::string queue = host::AbsoluteHostPath(cx, host::HostPath(args[0])).Text();
-  if (const host::Status held = bridgeHost.HoldFolder(queue, bridge.Queue); !held) {
+  // The queue folder is the sysop's host path, used as it stands.
+  const host::HostPath queuePath = host::AbsoluteHostPath(cx, host::HostPath(args[0]));
+  const std::string& queue = queuePath.Text();
+  if (const host::Status held = bridgeHost.HoldFolder(queuePath, bridge.Queue); !held) {
     return CannotServe(
         cx, "the queue folder " + queue + " cannot be used: " + host::ErrorText(cx, held.Error));
   }
@@ -142,9 +144,9 @@ int main(int argc, char* argv[]) {
     return cannot("the queue folder " + queue + " is of no use: " + why);
   }
   bridge.Door = bridgeHost.ProgramBesideThisOne(cx.System, "orvanex");
-  if (bridge.Door.empty() || !bridgeHost.IsRunnable(bridge.Door)) {
+  if (bridge.Door.Empty() || !bridgeHost.IsRunnable(bridge.Door)) {
     return cannot("the door is not a program beside this one: " +
-                  (bridge.Door.empty() ? std::string("orvanex") : bridge.Door));
+                  (bridge.Door.Empty() ? std::string("orvanex") : bridge.Door.Text()));
   }
   const std::vector<std::string> drives = MappedDrives(cx);
   if (drives.empty() && host::MapsDrives(cx)) {
@@ -162,7 +164,7 @@ int main(int argc, char* argv[]) {
   }
   std::string mapped;
   for (const std::string& drive : drives) mapped += (mapped.empty() ? "" : ", ") + drive;
-  host::Say(cx, "serving " + queue + " with the door " + bridge.Door +
+  host::Say(cx, "serving " + queue + " with the door " + bridge.Door.Text() +
                     (mapped.empty() ? std::string() : "; drives " + mapped) + "; at most " +
                     std::to_string(bridge.MaxDoors) + " doors at once");
   const int code = bridge::Serve(cx, bridge);

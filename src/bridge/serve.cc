@@ -32,7 +32,7 @@ constexpr std::size_t kMaxWaitingBytes = 64;
 std::string Program(const host::Context& cx) { return std::string(host::ProgramName(cx)); }
 
 std::string InQueue(const Bridge& bridge, std::string_view name) {
-  return host::JoinHostPath(bridge.Queue.Path, name);
+  return host::JoinHostPath(bridge.Queue.Path, name).Text();
 }
 
 std::string Named(std::string_view stem, std::string_view extension) {
@@ -74,7 +74,7 @@ void ForgetGone(Bridge& bridge, const std::vector<std::string>& names) {
 void Sync(const host::Context& cx, Bridge& bridge) {
   if (const host::Status synced = bridge.System.SyncHeld(bridge.Queue); !synced) {
     SayOnce(cx, bridge, "sync", "", 0,
-            "cannot sync the queue folder " + bridge.Queue.Path + ": " +
+            "cannot sync the queue folder " + bridge.Queue.Path.Text() + ": " +
                 host::ErrorText(cx, synced.Error));
   } else {
     bridge.Said.erase("sync:");
@@ -172,7 +172,7 @@ std::string LockNameOf(const std::string& nodeKey) {
 
 // Takes the lock of the node in the host folder `nodeFolder`, which its door
 // holds while it runs.
-host::LockResult LockNode(const Bridge& bridge, const std::string& nodeFolder,
+host::LockResult LockNode(const Bridge& bridge, const host::HostPath& nodeFolder,
                           const std::string& nodeKey, host::FileLock& lock) {
   return bridge.System.TakeNodeLock(bridge.Queue, nodeFolder, LockNameOf(nodeKey), lock);
 }
@@ -207,21 +207,21 @@ void RefuseTaken(const host::Context& cx, Bridge& bridge, const std::string& ste
 
 // Where the request's node folder is on the host, or why it cannot be served.
 struct NodePlace {
-  std::string Folder;
+  host::HostPath Folder;
   std::string Key;
   std::string Refusal;
 };
 
 NodePlace PlaceOf(const host::Context& cx, const Bridge& bridge, const Request& request) {
   NodePlace place;
-  place.Folder = host::HostPathOf(cx, request.Folder).Text();
-  if (place.Folder.empty()) {
+  place.Folder = host::HostPathOf(cx, request.Folder);
+  if (place.Folder.Empty()) {
     place.Refusal = "node folder " + request.Folder + " is outside the mapped drives (" +
                     host::UnmappedDriveReason(cx, request.Folder) + ")";
     return place;
   }
   if (const host::Status folder = bridge.System.IsHostFolder(place.Folder); !folder) {
-    place.Refusal = "node folder " + request.Folder + " (" + place.Folder +
+    place.Refusal = "node folder " + request.Folder + " (" + place.Folder.Text() +
                     ") is not a folder: " + host::ErrorText(cx, folder.Error);
     return place;
   }
@@ -482,7 +482,7 @@ void RetryUnanswered(const host::Context& cx, Bridge& bridge) {
 // never follows a replacement, and a removed folder gets no more requests.
 void CheckStanding(const host::Context& cx, Bridge& bridge) {
   const host::FolderStanding standing = bridge.System.StandingOf(bridge.Queue);
-  const std::string folder = "the queue folder " + bridge.Queue.Path;
+  const std::string folder = "the queue folder " + bridge.Queue.Path.Text();
   if ((standing == host::FolderStanding::Unreachable) != bridge.Unreachable) {
     bridge.Unreachable = !bridge.Unreachable;
     host::Say(cx,
@@ -532,9 +532,9 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   if (listed.Failed() != bridge.QueueLost) {
     bridge.QueueLost = listed.Failed();
     host::Say(cx, listed.Failed()
-                      ? "cannot list the queue folder " + bridge.Queue.Path + ": " +
+                      ? "cannot list the queue folder " + bridge.Queue.Path.Text() + ": " +
                             host::ErrorText(cx, listed.Error)
-                      : "the queue folder " + bridge.Queue.Path + " can be listed again");
+                      : "the queue folder " + bridge.Queue.Path.Text() + " can be listed again");
   }
   if (listed.Failed()) return;
   ForgetGone(bridge, listed.Names);
@@ -606,12 +606,12 @@ int Serve(const host::Context& cx, Bridge& bridge) {
   host::FolderWatch watch;
   if (const host::Status watching = bridge.System.WatchFolder(watch, bridge.Queue.Path);
       !watching) {
-    host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path + ": " +
+    host::Say(cx, "cannot watch the queue folder " + bridge.Queue.Path.Text() + ": " +
                       host::ErrorText(cx, watching.Error));
     return 1;
   }
   if (!bridge.System.IsWatchedBySystem(watch)) {
-    host::Log(cx, Program(cx) + ": the system cannot watch " + bridge.Queue.Path +
+    host::Log(cx, Program(cx) + ": the system cannot watch " + bridge.Queue.Path.Text() +
                       "; it is looked at every " + std::to_string(kRescanMilliseconds) + " ms");
   }
   std::int64_t lastSweep = bridge.System.MonotonicMilliseconds() - kRescanMilliseconds;

@@ -25,7 +25,7 @@ struct Job {
   std::string Stem;        // the request's file name without ".REQ"
   std::string Id;          // the id its answer is paired by
   std::string Folder;      // the node's folder, as the request gave it
-  std::string NodeFolder;  // its host folder
+  host::HostPath NodeFolder;  // its host folder
   std::string NodeKey;     // the same for every name of that folder
   host::Child Child;
   std::int64_t Started = 0;  // when, on the waits' clock (milliseconds)
@@ -45,7 +45,7 @@ struct Orphan {
   std::string Stem;
   std::string Id;
   std::string Folder;
-  std::string NodeFolder;
+  host::HostPath NodeFolder;
   std::string NodeKey;
   std::string LockName;  // the node's lock file, where its lock is one
 };
@@ -63,7 +63,7 @@ struct Bridge {
 
   host::BridgeHost& System;
   host::HeldFolder Queue;
-  std::string Door;  // the host path of the door's program
+  host::HostPath Door;  // the door's program
   std::size_t MaxDoors = kMaxDoors;
   std::vector<Job> Running;
   std::vector<Unsent> Unanswered;

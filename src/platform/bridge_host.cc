@@ -9,7 +9,7 @@ namespace {
 
 class SystemBridge final : public BridgeHost {
  public:
-  Status HoldFolder(const std::string& path, HeldFolder& folder) override {
+  Status HoldFolder(const HostPath& path, HeldFolder& folder) override {
     return host::HoldFolder(path, folder);
   }
   FolderStanding StandingOf(const HeldFolder& folder) override { return host::StandingOf(folder); }
@@ -39,7 +39,7 @@ class SystemBridge final : public BridgeHost {
   LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& lock) override {
     return host::TakeLock(folder, name, lock);
   }
-  LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder,
+  LockResult TakeNodeLock(const HeldFolder& folder, const HostPath& nodeFolder,
                           std::string_view name, FileLock& lock) override {
     return host::TakeNodeLock(folder, nodeFolder, name, lock);
   }
@@ -50,10 +50,10 @@ class SystemBridge final : public BridgeHost {
     return host::WriteLockNote(lock, text);
   }
 
-  Status IsHostFolder(const std::string& hostPath) override { return host::IsHostFolder(hostPath); }
-  std::string FolderKey(const std::string& hostPath) override { return host::FolderKey(hostPath); }
+  Status IsHostFolder(const HostPath& hostPath) override { return host::IsHostFolder(hostPath); }
+  std::string FolderKey(const HostPath& hostPath) override { return host::FolderKey(hostPath); }
 
-  Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+  Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
                      const FileLock* lock, std::string& why) override {
     return host::StartProgram(program, line, folder, lock, why);
   }
@@ -64,13 +64,13 @@ class SystemBridge final : public BridgeHost {
   bool SetEnvironmentValue(const std::string& name, const std::string& value) override {
     return host::SetEnvironmentValue(name, value);
   }
-  std::string ProgramBesideThisOne(Host& host, const std::string& name) override {
+  HostPath ProgramBesideThisOne(Host& host, const std::string& name) override {
     return host::ProgramBesideThisOne(host, name);
   }
-  bool IsRunnable(const std::string& hostPath) override { return host::IsRunnable(hostPath); }
+  bool IsRunnable(const HostPath& hostPath) override { return host::IsRunnable(hostPath); }
   long ProcessId() override { return host::ProcessId(); }
 
-  Status WatchFolder(FolderWatch& watch, const std::string& folder) override {
+  Status WatchFolder(FolderWatch& watch, const HostPath& folder) override {
     return host::WatchFolder(watch, folder);
   }
   bool IsWatchedBySystem(const FolderWatch& watch) override {

@@ -30,7 +30,7 @@ class BridgeHost {
   virtual ~BridgeHost() = default;
 
   // The queue folder (see queue_folder.h).
-  virtual Status HoldFolder(const std::string& path, HeldFolder& folder) = 0;
+  virtual Status HoldFolder(const HostPath& path, HeldFolder& folder) = 0;
   virtual FolderStanding StandingOf(const HeldFolder& folder) = 0;
   virtual Entry LookAt(const HeldFolder& folder, std::string_view name) = 0;
   virtual HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name),
@@ -44,29 +44,29 @@ class BridgeHost {
   virtual Status WriteNewFile(const HeldFolder& folder, std::string_view name,
                               std::string_view bytes) = 0;
   virtual LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& lock) = 0;
-  virtual LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder,
+  virtual LockResult TakeNodeLock(const HeldFolder& folder, const HostPath& nodeFolder,
                                   std::string_view name, FileLock& lock) = 0;
   virtual void DeleteLockFile(const HeldFolder& folder, std::string_view name, FileLock& lock) = 0;
   virtual Status WriteLockNote(const FileLock& lock, std::string_view text) = 0;
 
   // Host folders (see folder_watch.h and process.h).
-  virtual Status IsHostFolder(const std::string& hostPath) = 0;
-  virtual std::string FolderKey(const std::string& hostPath) = 0;
+  virtual Status IsHostFolder(const HostPath& hostPath) = 0;
+  virtual std::string FolderKey(const HostPath& hostPath) = 0;
 
   // The doors (see process.h).
-  virtual Child StartProgram(const std::string& program, const CommandLine& line,
-                             const std::string& folder, const FileLock* lock, std::string& why) = 0;
+  virtual Child StartProgram(const HostPath& program, const CommandLine& line,
+                             const HostPath& folder, const FileLock* lock, std::string& why) = 0;
   virtual std::optional<ChildEnd> ChildEnded(Child& child) = 0;
   /// What the child wrote into `file`, its Child::Output or Child::Errors.
   virtual Captured ReadCaptured(std::intptr_t file, std::size_t limit) = 0;
   virtual bool SetEnvironmentValue(const std::string& name, const std::string& value) = 0;
-  virtual std::string ProgramBesideThisOne(Host& host, const std::string& name) = 0;
-  virtual bool IsRunnable(const std::string& hostPath) = 0;
+  virtual HostPath ProgramBesideThisOne(Host& host, const std::string& name) = 0;
+  virtual bool IsRunnable(const HostPath& hostPath) = 0;
   virtual long ProcessId() = 0;
 
   // The watch, the clock, the waits and the stop (see folder_watch.h). The
   // waits take the children's Child::Ended.
-  virtual Status WatchFolder(FolderWatch& watch, const std::string& folder) = 0;
+  virtual Status WatchFolder(FolderWatch& watch, const HostPath& folder) = 0;
   virtual bool IsWatchedBySystem(const FolderWatch& watch) = 0;
   virtual void WaitForChange(const FolderWatch& watch, int milliseconds,
                              const std::vector<std::intptr_t>& ends) = 0;

@@ -27,7 +27,7 @@ struct FolderWatch {
   /// The close of a watch the system's WatchFolder made.
   void CloseOnSystem();
 
-  std::string Folder;
+  HostPath Folder;
   /// The system's watch (inotify's descriptor), or -1 when the folder is polled.
   std::intptr_t Handle = -1;
   /// The bridge host that watches, none when the system's WatchFolder does.
@@ -37,7 +37,7 @@ struct FolderWatch {
 /// Starts watching the host folder `folder`: the system's error when it is
 /// not a folder that can be listed. Falls back on polling where the system
 /// cannot watch it.
-Status WatchFolder(FolderWatch& watch, const std::string& folder);
+Status WatchFolder(FolderWatch& watch, const HostPath& folder);
 
 /// True when the folder is watched by the system, false when it is polled.
 bool IsWatchedBySystem(const FolderWatch& watch);
@@ -52,11 +52,11 @@ void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector
 
 /// The host path of `name` in the host folder `folder`, joined with the
 /// host's separator.
-std::string JoinHostPath(std::string_view folder, std::string_view name);
+HostPath JoinHostPath(const HostPath& folder, std::string_view name);
 
 /// Done when the host path names an existing folder; else the system's error
 /// (the one for "not a folder" when it names something else).
-Status IsHostFolder(const std::string& hostPath);
+Status IsHostFolder(const HostPath& hostPath);
 
 /// Waits until one of the children whose `Child::Ended` are in `ends` ends,
 /// or `milliseconds` have passed, a stop asked for or not.

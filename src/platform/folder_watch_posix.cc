@@ -65,15 +65,15 @@ void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::close(static_cast<int>(Handle));
 }
 
-Status WatchFolder(FolderWatch& watch, const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
+Status WatchFolder(FolderWatch& watch, const HostPath& folder) {
+  DIR* dir = ::opendir(folder.Text().c_str());
   if (dir == nullptr) return Status::Failed(errno);
   ::closedir(dir);
   watch.Folder = folder;
 #ifdef __linux__
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd >= 0) {
-    if (::inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) >= 0) {
+    if (::inotify_add_watch(fd, folder.Text().c_str(), IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) >= 0) {
       watch.Handle = fd;
     } else {
       ::close(fd);
@@ -98,15 +98,15 @@ void WaitForChange(const FolderWatch& watch, int milliseconds, const std::vector
   }
 }
 
-std::string JoinHostPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
+HostPath JoinHostPath(const HostPath& folder, std::string_view name) {
+  std::string path = folder.Text();
   if (!path.empty() && path.back() != '/') path += '/';
-  return path + std::string(name);
+  return HostPath(path + std::string(name));
 }
 
-Status IsHostFolder(const std::string& hostPath) {
+Status IsHostFolder(const HostPath& hostPath) {
   struct stat info;
-  if (::stat(hostPath.c_str(), &info) != 0) return Status::Failed(errno);
+  if (::stat(hostPath.Text().c_str(), &info) != 0) return Status::Failed(errno);
   return S_ISDIR(info.st_mode) ? Status() : Status::Failed(ENOTDIR);
 }
 

@@ -58,11 +58,11 @@ void FolderWatch::CloseOnSystem() {
   if (Handle != -1) ::FindCloseChangeNotification(reinterpret_cast<HANDLE>(Handle));
 }
 
-Status WatchFolder(FolderWatch& watch, const std::string& folder) {
+Status WatchFolder(FolderWatch& watch, const HostPath& folder) {
   if (const Status folderTest = IsHostFolder(folder); !folderTest) return folderTest;
   watch.Folder = folder;
   HANDLE change =
-      ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+      ::FindFirstChangeNotificationA(folder.Text().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
   watch.Handle = change == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(change);
   return Status::Done();
 }
@@ -122,15 +122,15 @@ std::int64_t MonotonicMilliseconds() {
          count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
 }
 
-std::string JoinHostPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
+HostPath JoinHostPath(const HostPath& folder, std::string_view name) {
+  std::string path = folder.Text();
   if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':')
     path += '\\';
-  return path + std::string(name);
+  return HostPath(path + std::string(name));
 }
 
-Status IsHostFolder(const std::string& hostPath) {
-  const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
+Status IsHostFolder(const HostPath& hostPath) {
+  const DWORD attributes = ::GetFileAttributesA(hostPath.Text().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return Status::Failed(static_cast<int>(::GetLastError()));
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Status() : Status::Failed(ERROR_DIRECTORY);

@@ -63,7 +63,7 @@ struct CommandLine {
 /// pipe meant for this process reaches it. When `lock` is given, the child
 /// holds that lock too until it ends. A child that is not running, with the
 /// reason in `why`, when it could not be started.
-Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
                    const FileLock* lock, std::string& why);
 
 /// How a child ended.
@@ -90,7 +90,7 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit);
 /// (Windows). When the folder cannot be looked at, its path made absolute,
 /// through its links (POSIX), or without the dots and blanks Windows drops at
 /// the end of a name, in one case (Windows).
-std::string FolderKey(const std::string& hostPath);
+std::string FolderKey(const HostPath& hostPath);
 
 /// Sets the environment string `name` to `value` for this process and the
 /// children it starts from now on. True when done.
@@ -99,10 +99,10 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value);
 /// The host path of the program `name` in the folder of the running
 /// executable (with ".exe" on Windows), or the empty text when that folder
 /// cannot be had.
-std::string ProgramBesideThisOne(Host& host, const std::string& name);
+HostPath ProgramBesideThisOne(Host& host, const std::string& name);
 
 /// True when the host file `hostPath` is a program this process may run.
-bool IsRunnable(const std::string& hostPath);
+bool IsRunnable(const HostPath& hostPath);
 
 /// This process's id, for what the bridge says of itself.
 long ProcessId();

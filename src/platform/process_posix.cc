@@ -52,7 +52,7 @@ void Child::CloseOnSystem() {
   Output = Errors = Ended = -1;
 }
 
-Child StartProgram(const std::string& program, const CommandLine& line, const std::string& folder,
+Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
                    const FileLock* lock, std::string& why) {
   const std::vector<std::string>& arguments = line.Words;
   Child child;
@@ -84,7 +84,7 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
   }
   const int lockFd = lock != nullptr && lock->Held() ? static_cast<int>(lock->Handle) : -1;
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(const_cast<char*>(program.Text().c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
@@ -99,7 +99,7 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     int step = 0;
-    if (::chdir(folder.c_str()) != 0) {
+    if (::chdir(folder.Text().c_str()) != 0) {
       step = 1;
     } else if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(errors, 2) < 0) {
       step = 2;
@@ -107,7 +107,7 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
                (lockFd >= 0 && ::fcntl(lockFd, F_SETFD, 0) != 0)) {
       step = 2;
     } else {
-      ::execv(program.c_str(), argv.data());
+      ::execv(program.Text().c_str(), argv.data());
       step = 3;
     }
     const int error[2] = {step, errno};
@@ -138,7 +138,7 @@ Child StartProgram(const std::string& program, const CommandLine& line, const st
     const char* what = error[0] == 1   ? "cannot enter "
                        : error[0] == 2 ? "cannot redirect for "
                                        : "cannot run ";
-    why = what + (error[0] == 1 ? folder : program) + ": " + std::strerror(error[1]);
+    why = what + (error[0] == 1 ? folder : program).Text() + ": " + std::strerror(error[1]);
     return child;
   }
   child.Handle = static_cast<std::intptr_t>(pid);
@@ -185,16 +185,16 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
   return captured;
 }
 
-std::string FolderKey(const std::string& hostPath) {
+std::string FolderKey(const HostPath& hostPath) {
   // The folder's device and inode: one folder, whatever path reaches it
   // (a link, a mount of it elsewhere).
   struct stat info;
-  if (::stat(hostPath.c_str(), &info) == 0) {
+  if (::stat(hostPath.Text().c_str(), &info) == 0) {
     return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
            std::to_string(static_cast<unsigned long long>(info.st_ino));
   }
-  char* real = ::realpath(hostPath.c_str(), nullptr);
-  if (real == nullptr) return hostPath;
+  char* real = ::realpath(hostPath.Text().c_str(), nullptr);
+  if (real == nullptr) return hostPath.Text();
   std::string key = real;
   std::free(real);
   return key;
@@ -204,19 +204,19 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
-bool IsRunnable(const std::string& hostPath) {
+bool IsRunnable(const HostPath& hostPath) {
   struct stat info;
-  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(hostPath.c_str(), X_OK) == 0;
+  return ::stat(hostPath.Text().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(hostPath.Text().c_str(), X_OK) == 0;
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
-std::string ProgramBesideThisOne(Host& host, const std::string& name) {
+HostPath ProgramBesideThisOne(Host& host, const std::string& name) {
   const std::string self = host.ExecutablePath().Text();
   const std::size_t slash = self.rfind('/');
-  if (slash == std::string::npos) return {};
-  return self.substr(0, slash + 1) + name;
+  if (slash == std::string::npos) return HostPath();
+  return HostPath(self.substr(0, slash + 1) + name);
 }
 
 }  // namespace orvanex::host

@@ -73,8 +73,8 @@ void Child::CloseOnSystem() {
   Handle = Output = Errors = Ended = -1;
 }
 
-Child StartProgram(const std::string& program, const CommandLine& commandLine,
-                   const std::string& folder, const FileLock* lock, std::string& why) {
+Child StartProgram(const HostPath& program, const CommandLine& commandLine,
+                   const HostPath& folder, const FileLock* lock, std::string& why) {
   Child child;
   HANDLE output = UnnamedFile();
   HANDLE errors = output == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : UnnamedFile();
@@ -97,7 +97,7 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine,
 
   // The door reads its command line as it stands (as DOS gives a tail), so
   // the tail goes after the program's path untouched.
-  std::string line = Quoted(program);
+  std::string line = Quoted(program.Text());
   if (commandLine.Tail) {
     line += *commandLine.Tail;
   } else {
@@ -114,9 +114,9 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine,
   // closing of this process's console reaches the child, which ends its run
   // and is answered.
   const BOOL started = childOutput != nullptr && childErrors != nullptr &&
-                       ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       ::CreateProcessA(program.Text().c_str(), line.data(), nullptr, nullptr, TRUE,
                                         DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr,
-                                        folder.c_str(), &startup, &process);
+                                        folder.Text().c_str(), &startup, &process);
   const DWORD startError = ::GetLastError();
   // The child has its own copies now; this process keeps none (so that no
   // later child inherits them).
@@ -125,7 +125,7 @@ Child StartProgram(const std::string& program, const CommandLine& commandLine,
   }
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   if (!started) {
-    why = "cannot run " + program + " in " + folder + ": " + SystemMessage(startError);
+    why = "cannot run " + program.Text() + " in " + folder.Text() + ": " + SystemMessage(startError);
     return child;
   }
   ::CloseHandle(process.hThread);
@@ -174,10 +174,10 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
   return captured;
 }
 
-std::string FolderKey(const std::string& hostPath) {
+std::string FolderKey(const HostPath& hostPath) {
   // The folder's volume and file index: one folder, whatever name reaches it
   // (its short name, a junction, a share of it).
-  HANDLE folder = ::CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE folder = ::CreateFileA(hostPath.Text().c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder != INVALID_HANDLE_VALUE) {
@@ -191,8 +191,8 @@ std::string FolderKey(const std::string& hostPath) {
     }
   }
   char full[MAX_PATH * 4];
-  const DWORD size = ::GetFullPathNameA(hostPath.c_str(), sizeof full, full, nullptr);
-  std::string path = size > 0 && size < sizeof full ? std::string(full, size) : hostPath;
+  const DWORD size = ::GetFullPathNameA(hostPath.Text().c_str(), sizeof full, full, nullptr);
+  std::string path = size > 0 && size < sizeof full ? std::string(full, size) : hostPath.Text();
   // Each part without the dots and blanks Windows drops at its end, in one case.
   std::string key;
   std::string part;
@@ -221,18 +221,18 @@ bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
 }
 
-bool IsRunnable(const std::string& hostPath) {
-  const DWORD attributes = ::GetFileAttributesA(hostPath.c_str());
+bool IsRunnable(const HostPath& hostPath) {
+  const DWORD attributes = ::GetFileAttributesA(hostPath.Text().c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-std::string ProgramBesideThisOne(Host& host, const std::string& name) {
+HostPath ProgramBesideThisOne(Host& host, const std::string& name) {
   const std::string self = host.ExecutablePath().Text();
   const std::size_t slash = self.find_last_of("\\/");
-  if (slash == std::string::npos) return {};
-  return self.substr(0, slash + 1) + name + ".exe";
+  if (slash == std::string::npos) return HostPath();
+  return HostPath(self.substr(0, slash + 1) + name + ".exe");
 }
 
 }  // namespace orvanex::host

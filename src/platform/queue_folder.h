@@ -34,7 +34,7 @@ class HeldFolder {
   void CloseOnSystem();
 
   /// The host path it was held by, for what the bridge says.
-  std::string Path;
+  HostPath Path;
   /// The system's handle of the folder (POSIX: its descriptor).
   std::intptr_t Handle = -1;
   /// The folder's identity when it was held (device and inode, or volume and index).
@@ -46,7 +46,7 @@ class HeldFolder {
 
 /// Holds the folder at the host path `path` (absolute). Fails, with the
 /// system's error, when it is not a folder that can be opened.
-Status HoldFolder(const std::string& path, HeldFolder& folder);
+Status HoldFolder(const HostPath& path, HeldFolder& folder);
 
 /// Whether the held folder's path still names it.
 enum class FolderStanding {
@@ -151,7 +151,7 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
 /// no writer of the queue can take it away; else the lock file `name` of the
 /// queue folder, which no one can delete or rename while it is held
 /// (Windows).
-LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder, std::string_view name,
+LockResult TakeNodeLock(const HeldFolder& folder, const HostPath& nodeFolder, std::string_view name,
                         FileLock& lock);
 
 /// Deletes the locked file `name` (when the lock is a file of the queue) and

@@ -51,8 +51,8 @@ void HeldFolder::CloseOnSystem() {
   Handle = -1;
 }
 
-Status HoldFolder(const std::string& path, HeldFolder& folder) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Status HoldFolder(const HostPath& path, HeldFolder& folder) {
+  const int fd = ::open(path.Text().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::Failed(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
@@ -74,7 +74,7 @@ FolderStanding StandingOf(const HeldFolder& folder) {
   // A folder removed while held keeps its identity but has no names left.
   if (::fstat(Fd(folder), &held) == 0 && held.st_nlink == 0) return FolderStanding::Removed;
   struct stat info;
-  if (::stat(folder.Path.c_str(), &info) != 0) {
+  if (::stat(folder.Path.Text().c_str(), &info) != 0) {
     // The path gone while the folder held is still there: moved away.
     return errno == ENOENT || errno == ENOTDIR ? FolderStanding::Replaced : FolderStanding::Unreachable;
   }
@@ -269,10 +269,10 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
   return result;
 }
 
-LockResult TakeNodeLock(const HeldFolder& folder, const std::string& nodeFolder, std::string_view name,
+LockResult TakeNodeLock(const HeldFolder& folder, const HostPath& nodeFolder, std::string_view name,
                         FileLock& lock) {
   LockResult result;
-  const int fd = ::open(nodeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(nodeFolder.Text().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     result.Error = ErrorOr(errno);
     return result;

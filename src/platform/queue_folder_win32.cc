@@ -14,7 +14,7 @@ namespace orvanex::host {
 namespace {
 
 std::string InFolder(const HeldFolder& folder, std::string_view name) {
-  std::string path = folder.Path;
+  std::string path = folder.Path.Text();
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   return path + std::string(name);
 }
@@ -66,9 +66,9 @@ void HeldFolder::CloseOnSystem() {
   Handle = -1;
 }
 
-Status HoldFolder(const std::string& path, HeldFolder& folder) {
+Status HoldFolder(const HostPath& path, HeldFolder& folder) {
   // No FILE_SHARE_DELETE: while held, the folder can be neither removed nor renamed.
-  HANDLE handle = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE handle = ::CreateFileA(path.Text().c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Status::Failed(LastError());
   BY_HANDLE_FILE_INFORMATION info;
@@ -86,7 +86,7 @@ Status HoldFolder(const std::string& path, HeldFolder& folder) {
 }
 
 FolderStanding StandingOf(const HeldFolder& folder) {
-  HANDLE handle = ::CreateFileA(folder.Path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileA(folder.Path.Text().c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
@@ -251,7 +251,7 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
   return result;
 }
 
-LockResult TakeNodeLock(const HeldFolder& folder, const std::string&, std::string_view name, FileLock& lock) {
+LockResult TakeNodeLock(const HeldFolder& folder, const HostPath&, std::string_view name, FileLock& lock) {
   return TakeLock(folder, name, lock);
 }
 

@@ -131,7 +131,8 @@ class BridgeTest : public ::testing::Test {
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
     std::string why;
-    bridge_ = host::StartProgram(program, host::CommandLine{{Queue()}, {}}, dir_.Path(), nullptr, why);
+    bridge_ = host::StartProgram(host::HostPath(program), host::CommandLine{{Queue()}, {}},
+                                 host::HostPath(dir_.Path()), nullptr, why);
     ASSERT_TRUE(bridge_.IsRunning()) << why;
   }
 
@@ -1024,8 +1025,9 @@ TEST_F(BridgeTest, ServesAQueueFolderWhoseHostNameHoldsABackslash) {
   fs::remove(Queue());
   fs::create_directory_symlink(queue, Queue());  // the fixture's names reach it too
   std::string why;
-  bridge_ = host::StartProgram((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string(),
-                               host::CommandLine{{queue}, {}}, dir_.Path(), nullptr, why);
+  bridge_ = host::StartProgram(
+      host::HostPath((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string()),
+      host::CommandLine{{queue}, {}}, host::HostPath(dir_.Path()), nullptr, why);
   ASSERT_TRUE(bridge_.IsRunning()) << why;
   const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
   EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos) << Errors();

@@ -27,7 +27,7 @@ std::string FileLockKey(std::string_view name) { return "file:" + std::string(na
 }  // namespace
 
 MemoryBridgeHost::MemoryBridgeHost(MemoryHost& nodes, std::string queue)
-    : nodes_(nodes), queue_(std::move(queue)) {}
+    : nodes_(nodes), queue_(host::HostPath(std::move(queue))) {}
 
 MemoryBridgeHost::~MemoryBridgeHost() = default;
 
@@ -68,7 +68,7 @@ void MemoryBridgeHost::EndDoor(std::size_t index, int code, std::string_view con
   door.Errors = errors;
 }
 
-void MemoryBridgeHost::HoldNodeElsewhere(const std::string& hostPath, bool held) {
+void MemoryBridgeHost::HoldNodeElsewhere(const host::HostPath& hostPath, bool held) {
   const std::string key = NodeLockKey(FolderKey(hostPath));
   if (held) {
     held_elsewhere_.insert(key);
@@ -92,7 +92,7 @@ void MemoryBridgeHost::Write(std::string_view name, std::string_view bytes, std:
   files_[std::string(name)] = QueueFile{std::string(bytes), changed, next_version_++};
 }
 
-host::Status MemoryBridgeHost::HoldFolder(const std::string& path, host::HeldFolder& folder) {
+host::Status MemoryBridgeHost::HoldFolder(const host::HostPath& path, host::HeldFolder& folder) {
   if (path != queue_) return host::Status::Failed(ENOENT);
   folder.Close();
   folder.Path = path;
@@ -208,7 +208,7 @@ host::LockResult MemoryBridgeHost::TakeLock(const host::HeldFolder& folder, std:
 }
 
 host::LockResult MemoryBridgeHost::TakeNodeLock(const host::HeldFolder& folder,
-                                                const std::string& nodeFolder, std::string_view,
+                                                const host::HostPath& nodeFolder, std::string_view,
                                                 host::FileLock& lock) {
   host::LockResult result;
   if (!IsQueue(folder) || IsHostFolder(nodeFolder).Error != 0) {
@@ -245,19 +245,20 @@ host::Status MemoryBridgeHost::WriteLockNote(const host::FileLock& lock, std::st
 
 // --- Host folders --------------------------------------------------------------
 
-host::Status MemoryBridgeHost::IsHostFolder(const std::string& hostPath) {
-  if (nodes_.IsFolder(hostPath)) return host::Status();
-  return host::Status::Failed(nodes_.Exists(hostPath) ? ENOTDIR : ENOENT);
+host::Status MemoryBridgeHost::IsHostFolder(const host::HostPath& hostPath) {
+  const std::string& path = hostPath.Text();
+  if (nodes_.IsFolderAt(path)) return host::Status();
+  return host::Status::Failed(nodes_.Exists(path) ? ENOTDIR : ENOENT);
 }
 
-std::string MemoryBridgeHost::FolderKey(const std::string& hostPath) {
-  return nodes_.AbsoluteHostPath(nodes_.HostName(hostPath).value_or(host::HostPath(hostPath))).Text();
+std::string MemoryBridgeHost::FolderKey(const host::HostPath& hostPath) {
+  return nodes_.AbsoluteHostPath(hostPath).Text();
 }
 
 // --- The doors --------------------------------------------------------------------
 
-host::Child MemoryBridgeHost::StartProgram(const std::string& program,
-                                           const host::CommandLine& line, const std::string& folder,
+host::Child MemoryBridgeHost::StartProgram(const host::HostPath& program,
+                                           const host::CommandLine& line, const host::HostPath& folder,
                                            const host::FileLock* lock, std::string& why) {
   host::Child child;
   if (start_failure_) {
@@ -321,13 +322,13 @@ bool MemoryBridgeHost::SetEnvironmentValue(const std::string& name, const std::s
   return true;
 }
 
-std::string MemoryBridgeHost::ProgramBesideThisOne(host::Host&, const std::string& name) {
-  return name == "orvanex" ? door_ : "/usr/bin/" + name;
+host::HostPath MemoryBridgeHost::ProgramBesideThisOne(host::Host&, const std::string& name) {
+  return name == "orvanex" ? door_ : host::HostPath("/usr/bin/" + name);
 }
 
 // --- The watch, the waits -------------------------------------------------------------
 
-host::Status MemoryBridgeHost::WatchFolder(host::FolderWatch& watch, const std::string& folder) {
+host::Status MemoryBridgeHost::WatchFolder(host::FolderWatch& watch, const host::HostPath& folder) {
   if (folder != queue_) return host::Status::Failed(ENOENT);
   watch.Folder = folder;
   watch.Handle = next_handle_++;

@@ -72,9 +72,9 @@ class MemoryBridgeHost final : public host::BridgeHost {
   // --- The doors ----------------------------------------------------------------
 
   struct Door {
-    std::string Program;
+    host::HostPath Program;
     host::CommandLine Line;
-    std::string Folder;
+    host::HostPath Folder;
     std::string LockKey;  // the node lock it holds while it runs (empty: none)
     bool Ended = false;   // it ended (whether or not the bridge has seen it)
     bool Reaped = false;  // the bridge saw its end
@@ -94,11 +94,11 @@ class MemoryBridgeHost final : public host::BridgeHost {
   void FailNextStart(std::string why) { start_failure_ = std::move(why); }
   /// Holds the lock of the node folder `hostPath` as a door of another
   /// bridge would, or lets it go.
-  void HoldNodeElsewhere(const std::string& hostPath, bool held = true);
+  void HoldNodeElsewhere(const host::HostPath& hostPath, bool held = true);
 
   // --- The bridge host ------------------------------------------------------------
 
-  host::Status HoldFolder(const std::string& path, host::HeldFolder& folder) override;
+  host::Status HoldFolder(const host::HostPath& path, host::HeldFolder& folder) override;
   host::FolderStanding StandingOf(const host::HeldFolder&) override { return standing_; }
   host::Entry LookAt(const host::HeldFolder& folder, std::string_view name) override;
   host::HeldNames ListHeld(const host::HeldFolder& folder, bool (*keep)(std::string_view name),
@@ -113,26 +113,26 @@ class MemoryBridgeHost final : public host::BridgeHost {
                             std::string_view bytes) override;
   host::LockResult TakeLock(const host::HeldFolder& folder, std::string_view name,
                             host::FileLock& lock) override;
-  host::LockResult TakeNodeLock(const host::HeldFolder& folder, const std::string& nodeFolder,
+  host::LockResult TakeNodeLock(const host::HeldFolder& folder, const host::HostPath& nodeFolder,
                                 std::string_view name, host::FileLock& lock) override;
   void DeleteLockFile(const host::HeldFolder& folder, std::string_view name,
                       host::FileLock& lock) override;
   host::Status WriteLockNote(const host::FileLock& lock, std::string_view text) override;
 
-  host::Status IsHostFolder(const std::string& hostPath) override;
-  std::string FolderKey(const std::string& hostPath) override;
+  host::Status IsHostFolder(const host::HostPath& hostPath) override;
+  std::string FolderKey(const host::HostPath& hostPath) override;
 
-  host::Child StartProgram(const std::string& program, const host::CommandLine& line,
-                           const std::string& folder, const host::FileLock* lock,
+  host::Child StartProgram(const host::HostPath& program, const host::CommandLine& line,
+                           const host::HostPath& folder, const host::FileLock* lock,
                            std::string& why) override;
   std::optional<host::ChildEnd> ChildEnded(host::Child& child) override;
   host::Captured ReadCaptured(std::intptr_t file, std::size_t limit) override;
   bool SetEnvironmentValue(const std::string& name, const std::string& value) override;
-  std::string ProgramBesideThisOne(host::Host& host, const std::string& name) override;
-  bool IsRunnable(const std::string& hostPath) override { return hostPath == door_; }
+  host::HostPath ProgramBesideThisOne(host::Host& host, const std::string& name) override;
+  bool IsRunnable(const host::HostPath& hostPath) override { return hostPath == door_; }
   long ProcessId() override { return 4242; }
 
-  host::Status WatchFolder(host::FolderWatch& watch, const std::string& folder) override;
+  host::Status WatchFolder(host::FolderWatch& watch, const host::HostPath& folder) override;
   bool IsWatchedBySystem(const host::FolderWatch&) override { return true; }
   void WaitForChange(const host::FolderWatch& watch, int milliseconds,
                      const std::vector<std::intptr_t>& ends) override;
@@ -163,8 +163,8 @@ class MemoryBridgeHost final : public host::BridgeHost {
   void Wait(int milliseconds, const std::vector<std::intptr_t>& ends, bool forChange);
 
   MemoryHost& nodes_;
-  std::string queue_;
-  std::string door_ = "/usr/bin/orvanex";
+  host::HostPath queue_;
+  host::HostPath door_{"/usr/bin/orvanex"};
   std::map<std::string, QueueFile, std::less<>> files_;
   std::uint64_t next_version_ = 1;
   host::FolderStanding standing_ = host::FolderStanding::Same;

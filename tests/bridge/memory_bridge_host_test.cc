@@ -18,8 +18,8 @@ class MemoryBridgeHostTest : public ::testing::Test {
  protected:
   MemoryBridgeHostTest() : system_(memory_) {
     memory_.MakeFolder("/bbs/NODE1");
-    EXPECT_TRUE(system_.HoldFolder("/queue", queue_));
-    EXPECT_TRUE(system_.WatchFolder(watch_, "/queue").Ok());
+    EXPECT_TRUE(system_.HoldFolder(host::HostPath("/queue"), queue_));
+    EXPECT_TRUE(system_.WatchFolder(watch_, host::HostPath("/queue")).Ok());
   }
 
   MemoryHost memory_;
@@ -53,7 +53,7 @@ TEST_F(MemoryBridgeHostTest, AWaitRunsOneStepAndRunsOutUnlessTheStepWakesIt) {
 
 TEST_F(MemoryBridgeHostTest, AWaitForADoorReturnsWhenItEndedAndThrowsWhenNothingCanEndIt) {
   std::string why;
-  host::Child child = system_.StartProgram("/usr/bin/orvanex", {}, "/bbs/NODE1", nullptr, why);
+  host::Child child = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr, why);
   ASSERT_TRUE(child.IsRunning()) << why;
   system_.AtWait([&] { system_.EndDoor(0, 5, "OUT", "ERR"); });
   const std::int64_t start = system_.Now();
@@ -70,7 +70,7 @@ TEST_F(MemoryBridgeHostTest, AWaitForADoorReturnsWhenItEndedAndThrowsWhenNothing
   child.Close();
   EXPECT_EQ(system_.ReadCaptured(child.Errors, 3).Error, EBADF);
 
-  host::Child hung = system_.StartProgram("/usr/bin/orvanex", {}, "/bbs/NODE1", nullptr, why);
+  host::Child hung = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr, why);
   system_.WaitForEnds({hung.Ended}, 1000);  // the script done: the stop is asked for
   EXPECT_TRUE(system_.StopRequested());
   EXPECT_THROW(system_.WaitForEnds({hung.Ended}, 1000), std::logic_error);
@@ -78,16 +78,16 @@ TEST_F(MemoryBridgeHostTest, AWaitForADoorReturnsWhenItEndedAndThrowsWhenNothing
 
 TEST_F(MemoryBridgeHostTest, ADoorHoldsTheNodeLockItWasGivenUntilItEnds) {
   host::FileLock lock;
-  ASSERT_TRUE(system_.TakeNodeLock(queue_, "/bbs/NODE1", "X.LCK", lock).Taken());
+  ASSERT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", lock).Taken());
   host::FileLock second;
-  EXPECT_TRUE(system_.TakeNodeLock(queue_, "/bbs/NODE1", "X.LCK", second).HeldByOther);
+  EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).HeldByOther);
   std::string why;
-  host::Child child = system_.StartProgram("/usr/bin/orvanex", {}, "/bbs/NODE1", &lock, why);
+  host::Child child = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), &lock, why);
   lock.Release();
-  EXPECT_TRUE(system_.TakeNodeLock(queue_, "/bbs/NODE1", "X.LCK", second).HeldByOther);
+  EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).HeldByOther);
   system_.EndDoor(0, 0);
-  EXPECT_TRUE(system_.TakeNodeLock(queue_, "/bbs/NODE1", "X.LCK", second).Taken());
-  EXPECT_EQ(system_.TakeNodeLock(queue_, "/bbs/NONE", "Y.LCK", lock).Error, ENOENT);
+  EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).Taken());
+  EXPECT_EQ(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NONE"), "Y.LCK", lock).Error, ENOENT);
   system_.ChildEnded(child);
 }
 

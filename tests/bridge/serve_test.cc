@@ -26,8 +26,8 @@ class ServeTest : public ::testing::Test {
     memory_.MapDrive('C', "/bbs");
     memory_.MakeFolder("/bbs/NODE1");
     memory_.MakeFolder("/bbs/NODE2");
-    EXPECT_TRUE(system_.HoldFolder("/queue", bridge_.Queue));
-    bridge_.Door = "/usr/bin/orvanex";
+    EXPECT_TRUE(system_.HoldFolder(host::HostPath("/queue"), bridge_.Queue));
+    bridge_.Door = host::HostPath("/usr/bin/orvanex");
   }
 
   static std::string IdOf(const std::string& folder) {
@@ -66,8 +66,8 @@ TEST_F(ServeTest, TakesARequestAndRunsTheDoorWithItsTailInTheNodesFolder) {
   Pass();
   ASSERT_EQ(system_.Doors().size(), 1u);
   const testing::MemoryBridgeHost::Door& door = system_.Doors()[0];
-  EXPECT_EQ(door.Program, "/usr/bin/orvanex");
-  EXPECT_EQ(door.Folder, "/bbs/NODE1");
+  EXPECT_EQ(door.Program.Text(), "/usr/bin/orvanex");
+  EXPECT_EQ(door.Folder.Text(), "/bbs/NODE1");
   EXPECT_EQ(door.Line.Tail, " C:\\WORK\\ C:\\WORK\\FILES.LST");
   EXPECT_EQ(door.Line.Words, (std::vector<std::string>{"C:\\WORK\\", "C:\\WORK\\FILES.LST"}));
   // The door holds its node's lock while it runs.
@@ -110,8 +110,8 @@ TEST_F(ServeTest, ASecondRequestForABusyNodeWaitsItsTurn) {
   const std::string other = Ask("C:\\NODE2");
   Pass();
   ASSERT_EQ(system_.Doors().size(), 2u);  // the first of node 1, and node 2 at once
-  EXPECT_EQ(system_.Doors()[0].Folder, "/bbs/NODE1");
-  EXPECT_EQ(system_.Doors()[1].Folder, "/bbs/NODE2");
+  EXPECT_EQ(system_.Doors()[0].Folder.Text(), "/bbs/NODE1");
+  EXPECT_EQ(system_.Doors()[1].Folder.Text(), "/bbs/NODE2");
   EXPECT_TRUE(InQueue(first + ".RUN"));
   EXPECT_TRUE(InQueue(other + ".RUN"));
   // Left as it was written, however often the queue is looked at.
@@ -134,18 +134,18 @@ TEST_F(ServeTest, ASecondRequestForABusyNodeWaitsItsTurn) {
   EXPECT_TRUE(bridge::FinishJobs(cx_, bridge_));
   Pass();
   ASSERT_EQ(system_.Doors().size(), 3u);
-  EXPECT_EQ(system_.Doors()[2].Folder, "/bbs/NODE1");
+  EXPECT_EQ(system_.Doors()[2].Folder.Text(), "/bbs/NODE1");
   EXPECT_TRUE(InQueue(second + ".RUN"));
   EXPECT_EQ(Answer(first), "ORVANEX ANSWER " + IdOf("C:\\NODE1") + "\r\nEND exit 0\r\n\r\nONE\r\n");
 }
 
 TEST_F(ServeTest, ANodeHeldByADoorOfAnotherBridgeWaits) {
-  system_.HoldNodeElsewhere("/bbs/NODE1");
+  system_.HoldNodeElsewhere(host::HostPath("/bbs/NODE1"));
   const std::string stem = Ask("C:\\NODE1");
   Pass();
   EXPECT_TRUE(system_.Doors().empty());
   EXPECT_TRUE(InQueue(stem + ".REQ"));
-  system_.HoldNodeElsewhere("/bbs/NODE1", false);
+  system_.HoldNodeElsewhere(host::HostPath("/bbs/NODE1"), false);
   Pass();
   EXPECT_EQ(system_.Doors().size(), 1u);
 }
@@ -157,7 +157,7 @@ TEST_F(ServeTest, ARequestAnEarlierBridgeTookIsTakenUpInSweepsAndHoldsItsNode) {
   system_.Put(stem + ".WAI", bridge::WaitingText(id));
   system_.Put(stem + ".RUN", "ORVANEX REQUEST\r\nID " + id +
                                  "\r\nWAIT 60\r\nFOLDER C:\\NODE1\r\nTAIL C:\\WORK\\\r\n");
-  system_.HoldNodeElsewhere("/bbs/NODE1");  // the door that bridge started still runs
+  system_.HoldNodeElsewhere(host::HostPath("/bbs/NODE1"));  // the door that bridge started still runs
   Pass();
   EXPECT_TRUE(bridge_.Orphans.empty());
   Pass(true);
@@ -168,7 +168,7 @@ TEST_F(ServeTest, ARequestAnEarlierBridgeTookIsTakenUpInSweepsAndHoldsItsNode) {
   const std::string next = Ask("D:\\NODE1");
   Pass(true);
   EXPECT_TRUE(system_.Doors().empty());
-  system_.HoldNodeElsewhere("/bbs/NODE1", false);
+  system_.HoldNodeElsewhere(host::HostPath("/bbs/NODE1"), false);
   Pass();
   EXPECT_EQ(bridge_.Orphans.size(), 1u);  // looked at again in a sweep
   Pass(true);
@@ -196,8 +196,8 @@ TEST_F(ServeTest, RunsOnlyWhileItsCallersWaitingMarkIsAtMostTenSecondsOld) {
     host::Diagnostics report(memory, "orvanex-bridge");
     const host::Context cx{memory, report};
     bridge::Bridge bridge(system);
-    ASSERT_TRUE(system.HoldFolder("/queue", bridge.Queue));
-    bridge.Door = "/usr/bin/orvanex";
+    ASSERT_TRUE(system.HoldFolder(host::HostPath("/queue"), bridge.Queue));
+    bridge.Door = host::HostPath("/usr/bin/orvanex");
     const std::string stem = bridge::StemOfFolder("C:\\NODE1");
     const std::string id = IdOf("C:\\NODE1");
     // The mark written, then the clock moved on, then the request written.
@@ -332,7 +332,7 @@ TEST_F(ServeTest, EndsWhenItsQueueFolderIsRemovedOrReplaced) {
     host::Diagnostics report(memory, "orvanex-bridge");
     const host::Context cx{memory, report};
     bridge::Bridge bridge(system);
-    ASSERT_TRUE(system.HoldFolder("/queue", bridge.Queue));
+    ASSERT_TRUE(system.HoldFolder(host::HostPath("/queue"), bridge.Queue));
     system.SetStanding(standing);
     EXPECT_EQ(bridge::Serve(cx, bridge), 1);
     EXPECT_EQ(system.Waits(), 0u);

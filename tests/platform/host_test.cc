@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 #include <filesystem>
 
 #include "platform/padding.h"
@@ -102,6 +103,32 @@ TEST(Outcomes, AResultIsItsValueOrTheSystemsErrorAndAFailureNeverLacksOne) {
   EXPECT_FALSE(static_cast<bool>(Status::Failed(0)));
 }
 
+
+// A host path reaches a call only as one: no text becomes one unsaid, and it
+// is never taken for a DOS name (a queue folder "q\x" looked up as a DOS name
+// would be "q/x" on POSIX), nor a DOS name for it.
+static_assert(!std::is_convertible_v<HostPath, DosName>);
+static_assert(!std::is_convertible_v<DosName, HostPath>);
+static_assert(!std::is_convertible_v<std::string, HostPath>);
+static_assert(!std::is_convertible_v<const char*, HostPath>);
+static_assert(!std::is_convertible_v<HostPath, std::string_view>);
+static_assert(std::is_convertible_v<std::string, DosName>);  // the program's texts are DOS names
+
+TEST(Names, TheMappingTakesADosNameAndGivesAHostPathThatIsUsedAsItStands) {
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
+  memory.MapDrive('C', "/bbs");
+  memory.MakeFolder("/bbs/Node1");
+  memory.MakeFolder("/work/q\\x");
+  memory.Put("/work/q\\x/A.REQ", "1");
+  // The DOS name's rules: "\" parts, case, the drive.
+  EXPECT_EQ(HostName(cx, "C:\\NODE1").value_or(HostPath()).Text(), "/bbs/Node1");
+  // A host path is not looked up again: its "\" is part of a name.
+  const HostPath queue = AbsoluteHostPath(cx, HostPath("q\\x"));
+  EXPECT_EQ(queue.Text(), "/work/q\\x");
+  EXPECT_TRUE(OpenHostPathForReading(cx, HostPath(queue.Text() + "/A.REQ")).IsOpen());
+  EXPECT_FALSE(OpenForReading(cx, "q\\x\\A.REQ").IsOpen());  // as a DOS name: q/x/A.REQ
+}
 TEST(Outcomes, TheProgramsOwnLinesBeginWithTheNameItsDiagnosticsWasMadeWith) {
   for (const std::string_view program : {"orvanex", "orvanex-inspect", "orvanex-bridge"}) {
     orvanex::testing::MemoryHost system;

@@ -122,6 +122,11 @@ bool MemoryHost::Exists(std::string_view hostPath) const {
   return entries_.count(NormalPath(hostPath)) > 0;
 }
 
+bool MemoryHost::IsFolderAt(std::string_view hostPath) const {
+  const Place place = Find(hostPath);
+  return place.Error == 0 && place.Entry && place.Entry->Folder;
+}
+
 void MemoryHost::MakeFolder(std::string_view hostPath) {
   const std::string path = NormalPath(hostPath);
   if (path != "/") MakeFolder(ParentOf(path));

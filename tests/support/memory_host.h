@@ -66,6 +66,8 @@ class MemoryHost final : public host::Host {
   std::optional<std::string> Get(std::string_view hostPath) const;
   /// True when a file or folder is at `hostPath`.
   bool Exists(std::string_view hostPath) const;
+  /// True when the host path `hostPath` is a folder.
+  bool IsFolderAt(std::string_view hostPath) const;
   /// Makes the folder `hostPath` and those above it. Throws when a file is in
   /// the way.
   void MakeFolder(std::string_view hostPath);
