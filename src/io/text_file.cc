@@ -38,23 +38,6 @@ int Next(TextReader& reader) {
   return static_cast<unsigned char>(c);
 }
 
-void Fail(TextWriter& writer, std::string why) {
-  if (writer.Failed) return;
-  writer.Failed = true;
-  writer.Why = std::move(why);
-}
-
-void Flush(const host::Context& cx, TextWriter& writer) {
-  if (writer.Pending.empty()) return;
-  const host::IoResult put =
-      host::WriteAt(writer.Target, writer.FileOffset, writer.Pending.data(), writer.Pending.size());
-  if (!put || *put != static_cast<std::int64_t>(writer.Pending.size())) {
-    Fail(writer, host::ShortWriteText(cx, put.ValueOr(0), writer.Pending.size(), put.Error));
-  }
-  if (put) writer.FileOffset += *put;
-  writer.Pending.clear();
-}
-
 }  // namespace
 
 TextReader ReadTextFile(host::File file, LineEnds ends) {
@@ -103,40 +86,58 @@ bool AtEndOfText(TextReader& reader) {
   return false;
 }
 
+void TextWriter::Fail(host::Status failure, std::string reason) {
+  if (!failure_.Ok()) return;
+  failure_ = failure;
+  reason_ = std::move(reason);
+}
+
+void TextWriter::Flush(const host::Context& cx) {
+  if (pending_.empty()) return;
+  const host::IoResult put = host::WriteAt(target_, file_offset_, pending_.data(), pending_.size());
+  if (!put || *put != static_cast<std::int64_t>(pending_.size())) {
+    Fail(host::Status::Failed(put.Error),
+         host::ShortWriteText(cx, put.ValueOr(0), pending_.size(), put.Error));
+  }
+  if (put) file_offset_ += *put;
+  pending_.clear();
+}
+
 TextWriter CreateTextFile(const host::Context& cx, std::string_view dosName) {
   TextWriter writer;
-  writer.Target = host::CreateFile(cx, dosName);
-  if (!writer.Target.IsOpen()) {
-    Fail(writer, host::CreateFailureText(cx, dosName, writer.Target));
+  writer.target_ = host::CreateFile(cx, dosName);
+  if (!writer.target_.IsOpen()) {
+    writer.Fail(host::Status::Failed(writer.target_.Error),
+                host::CreateFailureText(cx, dosName, writer.target_));
   }
   return writer;
 }
 
 void Write(const host::Context& cx, TextWriter& writer, std::string_view bytes) {
-  writer.Pending.append(bytes);
-  if (writer.Pending.size() >= kWritePiece) Flush(cx, writer);
+  writer.pending_.append(bytes);
+  if (writer.pending_.size() >= kWritePiece) writer.Flush(cx);
 }
 
 void WriteLine(const host::Context& cx, TextWriter& writer, std::string_view line) {
-  writer.Pending.append(line);
+  writer.pending_.append(line);
   Write(cx, writer, "\r\n");
 }
 
-bool CloseTextFile(const host::Context& cx, TextWriter& writer) {
-  Flush(cx, writer);
-  if (writer.Target.IsOpen()) {
-    if (const host::Status closed = writer.Target.Close(); !closed) {
-      Fail(writer, host::ErrorText(cx, closed.Error));
+host::Status CloseTextFile(const host::Context& cx, TextWriter& writer) {
+  writer.Flush(cx);
+  if (writer.target_.IsOpen()) {
+    if (const host::Status closed = writer.target_.Close(); !closed) {
+      writer.Fail(closed, host::ErrorText(cx, closed.Error));
     }
   }
-  return !writer.Failed;
+  return writer.failure_;
 }
 
-bool SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer) {
-  Flush(cx, writer);
-  if (!writer.Failed) {
-    if (const host::Status synced = host::SyncFile(writer.Target); !synced) {
-      Fail(writer, host::ErrorText(cx, synced.Error));
+host::Status SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer) {
+  writer.Flush(cx);
+  if (writer.failure_.Ok()) {
+    if (const host::Status synced = host::SyncFile(writer.target_); !synced) {
+      writer.Fail(synced, host::ErrorText(cx, synced.Error));
     }
   }
   return CloseTextFile(cx, writer);

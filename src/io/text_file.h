@@ -59,15 +59,42 @@ std::string ReadLine(TextReader& reader);
 /// True when every line of the data has been handed out.
 bool AtEndOfText(TextReader& reader);
 
-struct TextWriter {
-  host::File Target;
-  std::string Pending;
-  std::int64_t FileOffset = 0;
-  bool Failed = false;  // the create failed, or a write stored fewer bytes than asked
-  std::string Why;      // the first failure, in the words of the cannot-write line
+/// A text file being written. The first failure (the create, a write that
+/// stored fewer bytes than asked, the sync or the close) is kept, and the call
+/// that ends the file gives it; the writes after it go on as asked, for a file
+/// that is not to be used.
+class TextWriter {
+ public:
+  TextWriter() = default;
+
+  /// True from a create that succeeded until the file is closed.
+  bool IsOpen() const { return target_.IsOpen(); }
+
+  /// The first failure in the words of the cannot-write line (the system's
+  /// message, or "stored N of M bytes"); empty while there is none.
+  const std::string& FailureReason() const { return reason_; }
+
+ private:
+  friend TextWriter CreateTextFile(const host::Context& cx, std::string_view dosName);
+  friend void Write(const host::Context& cx, TextWriter& writer, std::string_view bytes);
+  friend void WriteLine(const host::Context& cx, TextWriter& writer, std::string_view line);
+  friend host::Status CloseTextFile(const host::Context& cx, TextWriter& writer);
+  friend host::Status SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer);
+
+  // Keeps `failure` and its words, when it is the first.
+  void Fail(host::Status failure, std::string reason);
+  // Writes out what is pending.
+  void Flush(const host::Context& cx);
+
+  host::File target_;
+  std::string pending_;
+  std::int64_t file_offset_ = 0;
+  host::Status failure_;  // the first failure: the system's error, -1 when it gave none
+  std::string reason_;    // its words
 };
 
-/// Creates a text file, or empties an existing one.
+/// Creates a text file, or empties an existing one. A create that fails is
+/// the writer's failure, given when it is closed.
 TextWriter CreateTextFile(const host::Context& cx, std::string_view dosName);
 
 /// Writes `bytes` as they are.
@@ -76,11 +103,13 @@ void Write(const host::Context& cx, TextWriter& writer, std::string_view bytes);
 /// Writes `line` and CR LF.
 void WriteLine(const host::Context& cx, TextWriter& writer, std::string_view line);
 
-/// Writes out what is pending and closes the file. True when the file was
-/// created and every byte was stored.
-bool CloseTextFile(const host::Context& cx, TextWriter& writer);
+/// Writes out what is pending and closes the file. Done when the file was
+/// created and every byte was stored; else the first failure, with the
+/// system's error (-1 when it gave none, as for a short write) and its words
+/// in the writer's FailureReason().
+host::Status CloseTextFile(const host::Context& cx, TextWriter& writer);
 
 /// As CloseTextFile, and writes the file out to the disk before it closes it.
-bool SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer);
+host::Status SyncAndCloseTextFile(const host::Context& cx, TextWriter& writer);
 
 }  // namespace orvanex::io

@@ -186,7 +186,7 @@ ControlFileOutcome WriteControlFile(const host::Context& cx, std::string_view co
   // a power loss leaves one or the other whole. Nothing of the run stays
   // behind when it cannot.
   if (!io::SyncAndCloseTextFile(cx, writer)) {
-    host::ReportCannotWrite(cx, tempPath, writer.Why);
+    host::ReportCannotWrite(cx, tempPath, writer.FailureReason());
     (void)host::DeleteFile(cx, tempPath);  // best effort: the failure is said already
     return ControlFileOutcome::NotWritten;
   }

@@ -41,8 +41,8 @@ void DeleteOlderReport(const host::Context& cx) {
 
 // The report of a run whose changes were not stored, and an older one go.
 void DropReports(const host::Context& cx, ReplyScanResult& scan) {
-  if (scan.Report.Target.IsOpen()) {
-    io::CloseTextFile(cx, scan.Report);
+  if (scan.Report.IsOpen()) {
+    (void)io::CloseTextFile(cx, scan.Report);     // deleted next: its failure loses nothing
     (void)host::DeleteFile(cx, kReportTempFile);  // a scratch file: best effort
   }
   RemoveOlderReport(cx);
@@ -52,7 +52,7 @@ void DropReports(const host::Context& cx, ReplyScanResult& scan) {
 // Stores the report written during the scan as ORVANEX.TXT.
 void StoreReport(const host::Context& cx, ReplyScanResult& scan) {
   if (!io::SyncAndCloseTextFile(cx, scan.Report)) {
-    host::ReportCannotWrite(cx, kReportTempFile, scan.Report.Why);
+    host::ReportCannotWrite(cx, kReportTempFile, scan.Report.FailureReason());
     (void)host::DeleteFile(cx, kReportTempFile);  // best effort: the failure is said already
     DeleteOlderReport(cx);
     return;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "io/read_window.h"
 #include "platform/host.h"
+#include "platform/host_wrapper.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
@@ -111,11 +114,136 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndNoMark) {
 }
 
 TEST(TextWriter, ReportsAFileThatCouldNotBeCreated) {
-  orvanex::testing::MemoryHost memory;
-  const orvanex::testing::TestContext cx(memory);
-  TextWriter writer = CreateTextFile(cx, "/nonexistent/OUT.TXT");
-  WriteLine(cx, writer, "LOST");
-  EXPECT_FALSE(CloseTextFile(cx, writer));
+  struct Case {
+    const char* What;
+    const char* Name;
+    int Error;
+    std::string Reason;  // empty: the system's message for Error
+  };
+  const Case cases[] = {
+      {"no such folder", "/nonexistent/OUT.TXT", ENOENT, ""},
+      {"a read-only file", "OUT.TXT", EACCES, "a read-only file of that name"},
+  };
+  for (const Case& c : cases) {
+    orvanex::testing::MemoryHost memory;
+    memory.Put("/work/OUT.TXT", "OLD");
+    memory.SetReadOnly("/work/OUT.TXT");
+    const orvanex::testing::TestContext cx(memory);
+    TextWriter writer = CreateTextFile(cx, c.Name);
+    EXPECT_FALSE(writer.IsOpen()) << c.What;
+    WriteLine(cx, writer, "LOST");
+    const host::Status closed = CloseTextFile(cx, writer);
+    EXPECT_EQ(closed.Error, c.Error) << c.What;
+    EXPECT_EQ(writer.FailureReason(), c.Reason.empty() ? host::ErrorText(cx, c.Error) : c.Reason)
+        << c.What;
+    EXPECT_EQ(memory.Get("/work/OUT.TXT"), "OLD") << c.What;
+  }
+}
+
+// A host in memory whose writes (counted from 1), syncs and closes fail as a
+// test tells it.
+class FailsAsTold final : public host::HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  struct WriteFault {
+    int Number;
+    std::size_t Stored;  // bytes the write stores, when it fails with no error
+    int Error;           // the write's error, 0 when it stores some bytes
+  };
+  std::vector<WriteFault> Writes;
+  int SyncError = 0;
+  int CloseError = 0;
+  int WritesSeen = 0;
+
+  host::IoResult WriteAt(const host::File& file, std::int64_t offset, const void* data,
+                         std::size_t size) override {
+    ++WritesSeen;
+    for (const WriteFault& fault : Writes) {
+      if (fault.Number != WritesSeen) continue;
+      if (fault.Error != 0) return host::IoResult::Failed(fault.Error);
+      return HostWrapper::WriteAt(file, offset, data, fault.Stored);
+    }
+    return HostWrapper::WriteAt(file, offset, data, size);
+  }
+  host::Status SyncFile(const host::File& file) override {
+    if (SyncError != 0) return host::Status::Failed(SyncError);
+    return HostWrapper::SyncFile(file);
+  }
+  host::Status Close(host::File& file) override {
+    const host::Status closed = HostWrapper::Close(file);
+    if (CloseError != 0) return host::Status::Failed(CloseError);
+    return closed;
+  }
+};
+
+// The writer keeps the first failure of a file written in several pieces,
+// wherever it falls, and the call that ends the file gives it, with its words.
+TEST(TextWriter, TheFirstFailureOfAnyPieceFailsTheEnd) {
+  // The writer writes out each 16 KiB it holds: each of these lines is a write.
+  const std::string piece(16384, 'x');
+  const std::size_t line = piece.size() + 2;
+  struct Case {
+    const char* What;
+    std::vector<FailsAsTold::WriteFault> Writes;
+    bool Sync;
+    int SyncError;
+    int CloseError;
+    int Error;           // what the end gives
+    std::string Reason;  // empty: the system's message for Error, if any
+  };
+  const Case cases[] = {
+      {"every piece stored", {}, true, 0, 0, 0, ""},
+      {"a middle piece fails", {{2, 0, ENOSPC}}, false, 0, 0, ENOSPC, ""},
+      {"a middle piece is short",
+       {{2, 100, 0}},
+       false,
+       0,
+       0,
+       -1,
+       "stored 100 of " + std::to_string(line) + " bytes"},
+      {"the first piece is short and a later one fails",
+       {{1, 5, 0}, {3, 0, EIO}},
+       true,
+       EIO,
+       0,
+       -1,
+       "stored 5 of " + std::to_string(line) + " bytes"},
+      {"the last piece, written at the end, fails", {{4, 0, EIO}}, false, 0, 0, EIO, ""},
+      {"the last piece is short, the close fails",
+       {{4, 2, 0}},
+       false,
+       0,
+       EBADF,
+       -1,
+       "stored 2 of 5 bytes"},
+      {"the sync fails", {}, true, EIO, 0, EIO, ""},
+      {"the close fails", {}, true, 0, EBADF, EBADF, ""},
+  };
+  for (const Case& c : cases) {
+    orvanex::testing::MemoryHost memory;
+    FailsAsTold faulty(memory);
+    faulty.Writes = c.Writes;
+    faulty.SyncError = c.SyncError;
+    faulty.CloseError = c.CloseError;
+    const orvanex::testing::TestContext cx(faulty);
+    TextWriter writer = CreateTextFile(cx, "OUT.TXT");
+    for (int i = 0; i < 3; ++i) WriteLine(cx, writer, piece);
+    WriteLine(cx, writer, "END");
+    EXPECT_EQ(faulty.WritesSeen, 3) << c.What;
+    const host::Status ended =
+        c.Sync ? SyncAndCloseTextFile(cx, writer) : CloseTextFile(cx, writer);
+    EXPECT_EQ(faulty.WritesSeen, 4) << c.What;
+    EXPECT_FALSE(writer.IsOpen()) << c.What;
+    EXPECT_EQ(ended.Error, c.Error) << c.What;
+    const std::string reason =
+        c.Reason.empty() && c.Error != 0 ? host::ErrorText(cx, c.Error) : c.Reason;
+    EXPECT_EQ(writer.FailureReason(), reason) << c.What;
+    if (c.Error == 0) {
+      std::string whole;
+      for (int i = 0; i < 3; ++i) whole += piece + "\r\n";
+      EXPECT_EQ(memory.Get("/work/OUT.TXT"), whole + "END\r\n");
+    }
+  }
 }
 
 // A read of the file that fails is an error, not the end of the file: the

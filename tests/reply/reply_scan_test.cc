@@ -52,7 +52,8 @@ Scanned Scan(const host::Context& cx, const TempDir& dir, const std::string& rep
       cx, dir.Path(), [&] { scanned.Result = ScanReplyFile(cx, "WORK\\", "MYBBS", table, bits); });
   scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
   // The report waits, open, for USERS.SYS to take the changes.
-  io::CloseTextFile(cx, scanned.Result.Report);
+  EXPECT_TRUE(io::CloseTextFile(cx, scanned.Result.Report))
+      << scanned.Result.Report.FailureReason();
   scanned.Report = testing::ReadFile(dir / "ORVANEX.$$$");
   return scanned;
 }
