@@ -4,14 +4,13 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/temp_files.h"
+#include "support/memory_host.h"
 #include "support/test_context.h"
 
 namespace orvanex {
 namespace {
 
 using testing::Conference;
-using testing::TempDir;
 using testing::UserFields;
 
 constexpr std::int32_t kToday = 46377;  // 12-22-26
@@ -85,18 +84,20 @@ TEST(AccessRule, RegistrationExpiresOnItsDayAndOnlyInSubscriptionMode) {
   }
 }
 
-// Builds the table over a names file and a user file in a temporary folder.
-// The board is in subscription mode unless `subscription` says otherwise.
-ConferenceTable Build(const host::Context& cx, const TempDir& dir, const std::string& names,
+// Builds the table over a names file and a user file in the current folder
+// of the host in memory. The board is in subscription mode unless
+// `subscription` says otherwise.
+ConferenceTable Build(testing::MemoryHost& memory, const std::string& names,
                       const UserFields& fields, std::int16_t highest, bool subscription = true) {
-  if (!names.empty()) testing::WriteFile(dir / "CNAMES.@@@", names);
-  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys(fields));
+  const testing::TestContext cx(memory);
+  if (!names.empty()) memory.Put("CNAMES.@@@", names);
+  memory.Put("USERS.SYS", testing::UsersSys(fields));
   HostConfiguration config;
   config.ConferenceNamesFile = "CNAMES.DAT";
   config.HighestConference = highest;
   config.SubscriptionMode = subscription;
-  const auto user = LoadUserDoorFile(cx, dir / "USERS.SYS");
-  const host::File file = host::OpenForReading(cx, dir / ConferenceNamesPath(config));
+  const auto user = LoadUserDoorFile(cx, "USERS.SYS");
+  const host::File file = host::OpenForReading(cx, ConferenceNamesPath(config));
   return BuildConferenceTable(file, config, *user, kToday);
 }
 
@@ -107,10 +108,9 @@ const std::vector<Conference> kFive = {{"MAIN", true, 0},
                                        {"HIGH", true, 90}};
 
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   const ConferenceTable table =
-      Build(cx, dir, testing::NamesFile(kFive),
+      Build(memory, testing::NamesFile(kFive),
             {.SecurityLevel = 20, .ExpiryDate = kToday + 1, .Registered = {3}}, 4);
   ASSERT_EQ(table.Entries.size(), 40u);
   EXPECT_FALSE(table.RegistrationExpired);
@@ -123,25 +123,23 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
 }
 
 TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   const UserFields fields{.SecurityLevel = 20,
                           .ExpiryDate = kToday,
                           .ExpiredSecurityLevel = 19,
                           .Registered = {3},
                           .Expired = {}};
-  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), fields, 4);
+  const ConferenceTable table = Build(memory, testing::NamesFile(kFive), fields, 4);
   EXPECT_TRUE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 19);
   EXPECT_FALSE(table.Entries[2].Access.MayUse);  // level 20 needed
   EXPECT_FALSE(table.Entries[3].Access.MayUse);  // registration gone
   UserFields kept = fields;
   kept.Expired = {3};
-  EXPECT_TRUE(Build(cx, dir, testing::NamesFile(kFive), kept, 4).Entries[3].Access.MayUse);
+  EXPECT_TRUE(Build(memory, testing::NamesFile(kFive), kept, 4).Entries[3].Access.MayUse);
 }
 
 TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
-  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::uint16_t ExpiryDate;
@@ -155,13 +153,13 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
       {"expired, subscription mode", kToday - 1, true, false},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    testing::MemoryHost memory;
     const UserFields fields{.SecurityLevel = 20,
                             .ExpiryDate = c.ExpiryDate,
                             .ExpiredSecurityLevel = 10,
                             .Registered = {3}};
     const ConferenceTable table =
-        Build(cx, dir, testing::NamesFile(kFive), fields, 4, c.Subscription);
+        Build(memory, testing::NamesFile(kFive), fields, 4, c.Subscription);
     EXPECT_EQ(table.Entries[3].Access.MayUse, c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.RegistrationExpired, !c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.EffectiveLevel, c.KeepsPrivate ? 20 : 10) << c.What;
@@ -169,9 +167,8 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
 }
 
 TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Registered = {3}}, 4);
+  testing::MemoryHost memory;
+  const ConferenceTable table = Build(memory, testing::NamesFile(kFive), {.Registered = {3}}, 4);
   EXPECT_EQ(ListedConferences(table, 4), (std::vector<std::int64_t>{0, 1, 2, 3}));
   EXPECT_EQ(ListedConferences(table, 2), (std::vector<std::int64_t>{0, 1, 2}));
   EXPECT_EQ(ListedConferences(table, -1), (std::vector<std::int64_t>{0}));
@@ -179,41 +176,37 @@ TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable)
 }
 
 TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   // Barred by its bits, and no conference beyond it.
-  const ConferenceTable table = Build(cx, dir, testing::NamesFile(kFive), {.Expired = {0}}, 0);
+  const ConferenceTable table = Build(memory, testing::NamesFile(kFive), {.Expired = {0}}, 0);
   EXPECT_TRUE(table.Entries[0].Access.MayUse);
   EXPECT_EQ(NameOf(table.Entries[0]), "MAIN          ");
   EXPECT_EQ(table.AccessibleCount, 0);
   EXPECT_FALSE(table.Entries[1].Access.MayUse);
   // A user file that counts no conference still has entry 0.
-  const ConferenceTable none = Build(cx, dir, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
+  const ConferenceTable none = Build(memory, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
   ASSERT_EQ(none.Entries.size(), 1u);
   EXPECT_TRUE(none.Entries[0].Access.MayUse);
   EXPECT_EQ(none.AccessibleCount, 0);
 }
 
 TEST(ConferenceTable, ReadsEachRecordAtItsOffset) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   std::vector<Conference> four = {{"ZERO"}, {"ONE"}, {"TWO"}, {"THREE"}};
-  const ConferenceTable table = Build(cx, dir, testing::NamesFile(four, 700), {}, 3);
+  const ConferenceTable table = Build(memory, testing::NamesFile(four, 700), {}, 3);
   EXPECT_EQ(NameOf(table.Entries[3]), "THREE         ");  // its prefix at 2 + 3 x 700 = 2102
   EXPECT_EQ(table.AccessibleCount, 3);
 }
 
 TEST(ConferenceTable, KeepsTheMainConferenceFileNamesWithTheirNulBytes) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   const ConferenceTable table =
-      Build(cx, dir, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
+      Build(memory, testing::NamesFile(kFive, 400, "C:\\PCB\\NEWS", "C:\\PCB\\BLT.LST"), {}, 0);
   EXPECT_EQ(table.MainNewsFile, "C:\\PCB\\NEWS" + std::string(21, '\0'));
   EXPECT_EQ(table.MainBulletinList, "C:\\PCB\\BLT.LST" + std::string(19, '\0'));
 }
 
 TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
-  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     bool HasNamesFile;
@@ -230,14 +223,14 @@ TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
       {"highest -1", true, 400, -1, 40},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    testing::MemoryHost memory;
     std::string names;
     if (c.HasNamesFile) {
       names = testing::NamesFile(kFive, 400);
       testing::PutI16(names, 0, c.StoredRecordSize);
     }
     const ConferenceTable table =
-        Build(cx, dir, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
+        Build(memory, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
     EXPECT_TRUE(table.Entries[0].Access.MayUse) << c.What;
     ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
     for (std::size_t k = 5; k < table.Entries.size(); ++k) {
