@@ -68,7 +68,12 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    control = WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
+    // The path's line comes before what its read says, "Writing" before what
+    // its write says.
+    host::PrintLine(cx, line.ControlFilePath + " ... ");
+    const auto carried = ReadControlLines(cx, line.ControlFilePath);
+    host::Print(cx, "Writing " + line.ControlFilePath + " ... ");
+    control = WriteControlFile(cx, line.ControlFilePath, carried, config, door, user, table,
                                hostConfig.HighestConference);
   } else {
     host::Print(cx, "Writing ");
