@@ -53,6 +53,18 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
   return ReplySummary(CallerForLog(&user), facts);
 }
 
+// What the console shows for a screen that was copied.
+std::string_view CopiedScreenText(char option) {
+  switch (option) {
+    case 'W':
+      return "WELCOME ... ";
+    case 'G':
+      return "GOODBYE ... ";
+    default:
+      return "NEWS ... ";
+  }
+}
+
 // Packet mode; gives the log's summary of what it did.
 std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
                           const ProgramConfiguration& config, const HostConfiguration& hostConfig,
@@ -92,7 +104,12 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   context.LastCallDate = LastCallDate(user);
   context.LastCallTime = LastCallTime(user);
   context.List = &list;
-  CopyPacketFiles(cx, context, config, hostConfig, table, line.NewFilesPath);
+  // Each copy is said as it is made, before what the next one says.
+  host::Print(cx, "Copying Files ... ");
+  CopyPacketFiles(
+      cx, context, config, hostConfig, table, line.NewFilesPath,
+      [&](const CopyAttempt& copied) { host::Print(cx, CopiedScreenText(copied.Option)); });
+  host::PrintLine(cx);
   if (HasOption(config, 'B'))
     ScanBulletins(cx, context, config.BulletinFlags, table.MainBulletinList);
   CloseFileList(cx, list);

@@ -190,5 +190,35 @@ TEST(CopyIfNewer, CopiesOnlyNewerFilesUnderTheNameItIsGiven) {
   EXPECT_EQ(board.Listed(), "WORK\\NEW\r\nWORK\\BLT-0.4\r\n");
 }
 
+TEST(CopyPacketFiles, TellsOfEachScreenCopiedAsItIsMadeAndPrintsNothing) {
+  CopyBoard board;
+  const host::Context& cx = board.cx;
+  WriteFile(board.Dir / "PCB/WELCOME", "welcome");
+  WriteFile(board.Dir / "PCB/NEWS", "news");
+  testing::SetLocalTime(board.Dir / "PCB/NEWS", 2026, 12, 20, 14, 30);  // not newer
+  WriteFile(board.Dir / "WORK/NEWFILES.DAT", "new files");
+  const ProgramConfiguration config{"", "", "WNFG", ""};
+  HostConfiguration hostConfig;
+  hostConfig.WelcomeFile = "PCB\\WELCOME";
+  hostConfig.GoodbyeFile = "PCB\\MISSING";
+  ConferenceTable table;
+  table.MainNewsFile = std::string("PCB\\NEWS\0\0", 10);
+  // Each made copy, with whether it was there and listed when told of.
+  std::vector<std::string> made;
+  const std::string printed = testing::CaptureConsole(cx, board.Dir.Path(), [&] {
+    CopyPacketFiles(cx, board.Context, config, hostConfig, table, "WORK\\NEWFILES.DAT",
+                    [&](const CopyAttempt& copied) {
+                      const bool there = testing::FileExists(board.Dir / ("WORK/" + copied.As));
+                      const bool listed =
+                          board.Listed().find(copied.Destination + "\r\n") != std::string::npos;
+                      made.push_back(std::string(1, copied.Option) + " " + copied.As +
+                                     (there && listed ? "" : " not yet made"));
+                    });
+  });
+  EXPECT_EQ(made, (std::vector<std::string>{"W WELCOME", "F NEWS"}));
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\nWORK\\NEWS\r\nWORK\\NEWFILES.DAT\r\n");
+}
+
 }  // namespace
 }  // namespace orvanex
