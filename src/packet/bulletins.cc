@@ -7,8 +7,8 @@
 namespace orvanex {
 
 void ScanBulletins(const host::Context& cx, const CopyContext& context,
-                   std::string_view bulletinFlags, std::string_view mainBulletinList) {
-  host::Print(cx, "Scanning Bulletins ...");
+                   std::string_view bulletinFlags, std::string_view mainBulletinList,
+                   const CopyMade& made) {
   // The board's own reading creates a missing list, empty. One that neither
   // opens nor can be made holds no bulletin for the scan, and is said.
   const std::string name = UpToNul(mainBulletinList);
@@ -18,7 +18,7 @@ void ScanBulletins(const host::Context& cx, const CopyContext& context,
   std::vector<CopyAttempt> attempts = ListBulletinCopies(context, bulletinFlags, list, readError);
   if (readError != 0) host::ReportCannotRead(cx, name, list, readError);
   for (CopyAttempt& attempt : attempts) {
-    if (CarryOutCopy(cx, context, attempt)) host::Print(cx, PrintedNumber(attempt.Bulletin));
+    if (CarryOutCopy(cx, context, attempt)) made(attempt);
   }
 }
 

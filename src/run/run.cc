@@ -110,8 +110,12 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
       cx, context, config, hostConfig, table, line.NewFilesPath,
       [&](const CopyAttempt& copied) { host::Print(cx, CopiedScreenText(copied.Option)); });
   host::PrintLine(cx);
-  if (HasOption(config, 'B'))
-    ScanBulletins(cx, context, config.BulletinFlags, table.MainBulletinList);
+  if (HasOption(config, 'B')) {
+    host::Print(cx, "Scanning Bulletins ...");
+    ScanBulletins(
+        cx, context, config.BulletinFlags, table.MainBulletinList,
+        [&](const CopyAttempt& copied) { host::Print(cx, PrintedNumber(copied.Bulletin)); });
+  }
   CloseFileList(cx, list);
   host::PrintLine(cx);
   return PacketSummary(CallerForLog(&user), control,

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "packet/bulletins.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/temp_files.h"
@@ -218,6 +219,28 @@ TEST(CopyPacketFiles, TellsOfEachScreenCopiedAsItIsMadeAndPrintsNothing) {
   EXPECT_EQ(made, (std::vector<std::string>{"W WELCOME", "F NEWS"}));
   EXPECT_EQ(printed, "");
   EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\nWORK\\NEWS\r\nWORK\\NEWFILES.DAT\r\n");
+}
+
+TEST(ScanBulletins, TellsOfEachBulletinCopiedAndPrintsNothing) {
+  CopyBoard board;
+  const host::Context& cx = board.cx;
+  // Records of 30 bytes, the path padded with blanks or cut by a NUL.
+  std::string list;
+  for (const std::string path : {"PCB\\B1", "PCB\\B2", "PCB\\MISSING", "PCB\\B4", "PCB\\B5"})
+    list += (path + std::string(1, '\0') + std::string(30, ' ')).substr(0, 30);
+  WriteFile(board.Dir / "PCB/BLT.LST", list);
+  for (const char* name : {"PCB/B1", "PCB/B2", "PCB/B4", "PCB/B5"})
+    WriteFile(board.Dir / name, name);
+  testing::SetLocalTime(board.Dir / "PCB/B2", 2026, 12, 20, 14, 30);  // not newer
+  std::vector<std::string> made;
+  const std::string printed = testing::CaptureConsole(cx, board.Dir.Path(), [&] {
+    ScanBulletins(cx, board.Context, "FYFFN", "PCB\\BLT.LST", [&](const CopyAttempt& copied) {
+      made.push_back(std::to_string(copied.Bulletin) + " " + copied.As);
+    });
+  });
+  EXPECT_EQ(made, (std::vector<std::string>{"1 BLT-0.1", "4 BLT-0.4"}));
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(board.Listed(), "WORK\\BLT-0.1\r\nWORK\\BLT-0.4\r\n");
 }
 
 }  // namespace
