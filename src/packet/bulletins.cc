@@ -14,10 +14,9 @@ void ScanBulletins(const host::Context& cx, const CopyContext& context,
   const std::string name = UpToNul(mainBulletinList);
   const host::File list = host::OpenOrCreate(cx, name);
   host::ReportCannotOpen(cx, name, list);
-  int readError = 0;
-  std::vector<CopyAttempt> attempts = ListBulletinCopies(context, bulletinFlags, list, readError);
-  if (readError != 0) host::ReportCannotRead(cx, name, list, readError);
-  for (CopyAttempt& attempt : attempts) {
+  BulletinCopies copies = ListBulletinCopies(context, bulletinFlags, list);
+  if (!copies.Read) host::ReportCannotRead(cx, name, list, copies.Read.Error);
+  for (CopyAttempt& attempt : copies.Attempts) {
     if (CarryOutCopy(cx, context, attempt)) made(attempt);
   }
 }

@@ -12,6 +12,7 @@
 #include "packet/bulletins.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
 #include "util/dates.h"
@@ -241,6 +242,47 @@ TEST(ScanBulletins, TellsOfEachBulletinCopiedAndPrintsNothing) {
   EXPECT_EQ(made, (std::vector<std::string>{"1 BLT-0.1", "4 BLT-0.4"}));
   EXPECT_EQ(printed, "");
   EXPECT_EQ(board.Listed(), "WORK\\BLT-0.1\r\nWORK\\BLT-0.4\r\n");
+}
+
+// A list of four records, bulletins 1, 2 and 4 marked: the record of
+// bulletin 3 is not read, and a read that fails gives none of them.
+TEST(ListBulletinCopies, GivesTheMarkedBulletinsOrTheFailedRead) {
+  struct Case {
+    const char* Fault;
+    std::vector<std::int64_t> Bulletins;
+    bool Read;
+  };
+  const Case cases[] = {
+      {"", {1, 2, 4}, true},
+      {"failsize:BLT.LST", {}, false},
+      {"failread:BLT.LST", {}, false},
+      {"failread:BLT.LST:3", {}, false},  // the record of bulletin 4
+      {"failread:BLT.LST:4", {1, 2, 4}, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string records;
+    for (const char* path : {"B1", "B2", "B3", "B4"})
+      records += (path + std::string(30, ' ')).substr(0, 30);
+    WriteFile(dir / "BLT.LST", records);
+    std::string why;
+    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Fault, why), "", [] {});
+    const testing::TestContext cx(faulty);
+    host::File list = host::OpenForReading(cx, dir / "BLT.LST");
+    CopyContext context;
+    context.WorkDirectory = "WORK\\";
+    const BulletinCopies copies = ListBulletinCopies(context, "FYNF", list);
+    std::vector<std::int64_t> bulletins;
+    for (const CopyAttempt& attempt : copies.Attempts) bulletins.push_back(attempt.Bulletin);
+    EXPECT_EQ(bulletins, c.Bulletins) << c.Fault;
+    EXPECT_EQ(copies.Read.Ok(), c.Read) << c.Fault;
+    if (!copies.Attempts.empty()) {
+      EXPECT_EQ(copies.Attempts[1].Source, "B2") << c.Fault;
+      EXPECT_TRUE(copies.Attempts[1].OnlyWhenNewer) << c.Fault;
+      EXPECT_EQ(copies.Attempts[2].As, "BLT-0.4") << c.Fault;
+    }
+    (void)list.Close();  // read only
+  }
 }
 
 }  // namespace
