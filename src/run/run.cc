@@ -35,6 +35,9 @@ struct ConferenceNames {
 std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
                          const HostConfiguration& hostConfig, const ConferenceTable& table,
                          const ConferenceNames& names, UserDoorFile& user) {
+  host::PrintLine(cx);
+  host::PrintLine(
+      cx, "Processing " + ReplyFilePathOf(line.WorkDirectory, hostConfig.PacketName) + " ... ");
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
