@@ -47,6 +47,9 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
     host::Say(cx, "without the conference names file " + names.InWords +
                       ", the control messages are left in the reply");
   }
+  // Control messages take the run to USERS.SYS, even when what the scan
+  // found of a reply it could not read whole is not stored.
+  if (scan.ChangesMade) host::PrintLine(cx, "Writing " + line.UserFileName);
   ReplyFacts facts;
   facts.Outcome = ApplyConferenceChanges(cx, scan, line.UserFileName, user);
   facts.Scan = &scan;
