@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context.WorkDirectory = "WORK\\";
   context.LastCallTime = "00:00 ";
   context.List = &fileList;
-  ScanBulletins(cx, context, flags, "BLT.LST");
+  ScanBulletins(cx, context, flags, "BLT.LST", [](const CopyAttempt&) {});
   (void)fileList.File.Close();  // only to read the list back: its entries are checked
 
   const std::string listed = cx.Get("WORK/FILES.LST");

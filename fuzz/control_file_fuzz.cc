@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   table.AccessibleCount = 2;  // conferences 2 and 4
   // Any bytes of a file that reads are lines to carry over.
-  if (WriteControlFile(cx, "CONTROL.DAT", config, door, user, table, 5) !=
-      ControlFileOutcome::Rewritten)
+  if (WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), config, door, user,
+                       table, 5) != ControlFileOutcome::Rewritten)
     fuzz::Broken("a readable control file not rewritten");
 
   const std::string written = cx.Get("CONTROL.DAT");

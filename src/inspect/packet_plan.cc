@@ -46,12 +46,9 @@ std::vector<CopyAttempt> PlanPacketCopies(const host::Context& cx, const CopyCon
     // Opened for reading only: a missing list is not created here.
     const std::string name = UpToNul(table.MainBulletinList);
     const host::File list = host::OpenForReading(cx, name);
-    int readError = 0;
-    for (CopyAttempt& attempt :
-         ListBulletinCopies(context, config.BulletinFlags, list, readError)) {
-      attempts.push_back(std::move(attempt));
-    }
-    if (readError != 0) host::ReportCannotRead(cx, name, list, readError);
+    BulletinCopies copies = ListBulletinCopies(context, config.BulletinFlags, list);
+    for (CopyAttempt& attempt : copies.Attempts) attempts.push_back(std::move(attempt));
+    if (!copies.Read) host::ReportCannotRead(cx, name, list, copies.Read.Error);
   }
   // The work folder is the same for every copy: looked at once.
   const bool workFolderExists = workFolderGiven && WorkFolderExists(cx, context.WorkDirectory);

@@ -16,10 +16,11 @@ constexpr std::size_t kBulletinRecordSize = 30;
 
 }  // namespace bulletin_list
 
-/// Prints "Scanning Bulletins ..." and copies each bulletin flagged "F", and
-/// each flagged "Y" that changed after the caller's previous call, printing
-/// its number. The line is left open.
+/// Copies each bulletin flagged "F", and each flagged "Y" that changed after
+/// the caller's previous call, calling `made` for each one copied. A missing
+/// list is created empty, as the board does. Prints nothing.
 void ScanBulletins(const host::Context& cx, const CopyContext& context,
-                   std::string_view bulletinFlags, std::string_view mainBulletinList);
+                   std::string_view bulletinFlags, std::string_view mainBulletinList,
+                   const CopyMade& made);
 
 }  // namespace orvanex

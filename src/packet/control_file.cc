@@ -168,12 +168,10 @@ std::vector<std::string> BuildControlLines(const std::vector<std::string>& carri
 }
 
 ControlFileOutcome WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
+                                    const std::optional<std::vector<std::string>>& carried,
                                     const ProgramConfiguration& config, const DoorRecord& door,
                                     const UserDoorFile& user, const ConferenceTable& table,
                                     std::int16_t highestConference) {
-  host::PrintLine(cx, std::string(controlFilePath) + " ... ");
-  const auto carried = ReadControlLines(cx, controlFilePath);
-  host::Print(cx, "Writing " + std::string(controlFilePath) + " ... ");
   // Its lines would be carried over as empty ones: the board's file is better.
   if (!carried) return ControlFileOutcome::NotRead;
 

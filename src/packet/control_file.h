@@ -53,14 +53,14 @@ enum class ControlFileOutcome {
   NotRead,                // the old one is there but cannot be read: it stays
 };
 
-/// Prints the control file's path, reads it, prints "Writing " + path + " ... "
-/// (leaving the line open) and writes the new file. The new file is written
-/// beside the old one as CONTROL.$$$, written out to the disk and renamed
-/// over it, so a failed write or a power loss leaves the old file as it was.
-/// An old file that cannot be read is left as it is, with the same console.
-/// A failure is said on standard error. Gives Rewritten, NotWritten or
-/// NotRead.
+/// Writes the control file from `carried`, the lines ReadControlLines gave
+/// of the old one: none (an old file that cannot be read) leaves it as it is
+/// and gives NotRead. The new file is written beside the old one as
+/// CONTROL.$$$, written out to the disk and renamed over it, so a failed
+/// write or a power loss leaves the old file as it was. A failure is said on
+/// standard error. Gives Rewritten, NotWritten or NotRead; prints nothing.
 ControlFileOutcome WriteControlFile(const host::Context& cx, std::string_view controlFilePath,
+                                    const std::optional<std::vector<std::string>>& carried,
                                     const ProgramConfiguration& config, const DoorRecord& door,
                                     const UserDoorFile& user, const ConferenceTable& table,
                                     std::int16_t highestConference);

@@ -70,16 +70,11 @@ std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
   return attempts;
 }
 
-std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
-                                            std::string_view bulletinFlags,
-                                            const host::File& bulletinList, int& readError) {
+BulletinCopies ListBulletinCopies(const CopyContext& context, std::string_view bulletinFlags,
+                                  const host::File& bulletinList) {
   using bulletin_list::kBulletinRecordSize;
-  readError = 0;
   const host::IoResult size = host::FileSize(bulletinList);
-  if (!size && bulletinList.IsOpen()) {
-    readError = size.Error;
-    return {};
-  }
+  if (!size && bulletinList.IsOpen()) return {{}, host::Status::Failed(size.Error)};
   const std::int64_t records = size.ValueOr(0) / std::int64_t{kBulletinRecordSize};
   const std::int64_t count =
       std::min<std::int64_t>(records, static_cast<std::int64_t>(bulletinFlags.size()));
@@ -90,17 +85,14 @@ std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
     std::array<char, kBulletinRecordSize> record{};
     const host::IoResult got = host::ReadAt(
         bulletinList, (k - 1) * std::int64_t{kBulletinRecordSize}, record.data(), record.size());
-    if (!got) {
-      // A list read in part names bulletins the board may not have meant.
-      readError = got.Error;
-      return {};
-    }
+    // A list read in part names bulletins the board may not have meant.
+    if (!got) return {{}, host::Status::Failed(got.Error)};
     // The path ends at its first NUL byte, and its trailing blanks are padding.
     std::string path = UpToNul(std::string_view(record.data(), record.size()));
     while (!path.empty() && path.back() == ' ') path.pop_back();
     attempts.push_back(MakeCopyAttempt(context, 'B', path, k, 0, flag == 'Y'));
   }
-  return attempts;
+  return {std::move(attempts), host::Status::Done()};
 }
 
 namespace {

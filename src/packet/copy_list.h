@@ -74,13 +74,18 @@ std::vector<CopyAttempt> ListScreenCopies(const CopyContext& context,
                                           const HostConfiguration& hostConfig,
                                           const ConferenceTable& table);
 
+/// The bulletins a bulletin list asks for, and how the reading of it went.
+struct [[nodiscard]] BulletinCopies {
+  std::vector<CopyAttempt> Attempts;  // none when the list could not be read
+  host::Status Read;                  // the reads of the list and of its size
+};
+
 /// The bulletins of the open bulletin list that `bulletinFlags` mark "F" or
 /// "Y", in ascending order, up to the smaller of its 30-byte records and the
 /// flags. Only the records of marked bulletins are read. When a read of the
-/// list (or its size) fails, none: `readError` gets the system's error.
-std::vector<CopyAttempt> ListBulletinCopies(const CopyContext& context,
-                                            std::string_view bulletinFlags,
-                                            const host::File& bulletinList, int& readError);
+/// list (or its size) fails, none, and the failure with the system's error.
+BulletinCopies ListBulletinCopies(const CopyContext& context, std::string_view bulletinFlags,
+                                  const host::File& bulletinList);
 
 /// A copy of `source` (its name ends at a NUL byte), named as CopyDestination
 /// names it.

@@ -69,35 +69,18 @@ bool CarryOutCopy(const host::Context& cx, const CopyContext& context, CopyAttem
   return CopyOpenFile(cx, context, in, attempt);
 }
 
-namespace {
-
-// What the console shows for a screen that was copied.
-std::string_view CopiedScreenText(char option) {
-  switch (option) {
-    case 'W':
-      return "WELCOME ... ";
-    case 'G':
-      return "GOODBYE ... ";
-    default:
-      return "NEWS ... ";
-  }
-}
-
-}  // namespace
-
 void CopyPacketFiles(const host::Context& cx, const CopyContext& context,
                      const ProgramConfiguration& config, const HostConfiguration& hostConfig,
-                     const ConferenceTable& table, std::string_view newFilesPath) {
-  host::Print(cx, "Copying Files ... ");
+                     const ConferenceTable& table, std::string_view newFilesPath,
+                     const CopyMade& made) {
   for (CopyAttempt& attempt : ListScreenCopies(context, config, hostConfig, table)) {
-    if (CarryOutCopy(cx, context, attempt)) host::Print(cx, CopiedScreenText(attempt.Option));
+    if (CarryOutCopy(cx, context, attempt)) made(attempt);
   }
   // NEWFILES.DAT is put in the work folder by the board; it is only listed.
   // Its absence is normal; one that is there but does not open is said.
   const host::File newFiles = host::OpenForReading(cx, newFilesPath);
   if (!host::IsAbsence(cx, newFiles.Error)) host::ReportCannotOpen(cx, newFilesPath, newFiles);
   if (newFiles.IsOpen() && context.List != nullptr) AddToFileList(cx, *context.List, newFilesPath);
-  host::PrintLine(cx);
 }
 
 }  // namespace orvanex

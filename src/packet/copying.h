@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,17 @@ namespace orvanex {
 /// and listed.
 bool CarryOutCopy(const host::Context& cx, const CopyContext& context, CopyAttempt& attempt);
 
-/// The screens the option letters W, N, F and G ask for, and NEWFILES.DAT in
-/// the list when the board left it in the work folder.
+/// Called with each copy as soon as it is made and listed, before the next
+/// is tried, so that what the caller says of it keeps its place among the
+/// lines the copies say on standard error.
+using CopyMade = std::function<void(const CopyAttempt& attempt)>;
+
+/// The screens the option letters W, N, F and G ask for, calling `made` for
+/// each one copied, and NEWFILES.DAT in the list when the board left it in
+/// the work folder. Prints nothing.
 void CopyPacketFiles(const host::Context& cx, const CopyContext& context,
                      const ProgramConfiguration& config, const HostConfiguration& hostConfig,
-                     const ConferenceTable& table, std::string_view newFilesPath);
+                     const ConferenceTable& table, std::string_view newFilesPath,
+                     const CopyMade& made);
 
 }  // namespace orvanex

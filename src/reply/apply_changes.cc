@@ -73,7 +73,6 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
   if (scan.ReadError != 0) {
     // What the scan found of a reply it could not read whole is not stored:
     // the upload keeps every request, and no report claims a change.
-    if (scan.ChangesMade) host::PrintLine(cx, "Writing " + std::string(userFileName));
     (void)host::DeleteFile(cx, scan.TempReplyPath);  // a scratch copy: best effort
     DropReports(cx, scan);
     return ReplyOutcome::ReplyNotRead;
@@ -83,8 +82,6 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
     DeleteOlderReport(cx);
     return ReplyOutcome::Unchanged;
   }
-  host::PrintLine(cx, "Writing " + std::string(userFileName));
-
   // The selection goes first: until it is on the disk, the upload keeps the
   // caller's requests.
   std::string why;

@@ -9,7 +9,7 @@
 
 namespace orvanex {
 
-/// With changes, prints "Writing USERS.SYS", then makes them permanent in an
+/// With changes (the scan met control messages), makes them permanent in an
 /// order that a power loss at any moment cannot turn against the caller:
 /// USERS.SYS written and on the disk; then the report stored as ORVANEX.TXT;
 /// then the temporary reply file (already on the disk) renamed over the
@@ -17,10 +17,9 @@ namespace orvanex {
 /// cannot be opened for writing, or a write or its sync fails), the temporary
 /// reply file and the reports are deleted and the upload stays as uploaded.
 /// A reply file that could not be read whole (the scan's ReadError) is
-/// treated so too, without a write of USERS.SYS ("Writing USERS.SYS" is
-/// printed when the scan met control messages). Every failure is said on
-/// standard error. Without changes, deletes the
-/// temporary reply file and the report file and touches nothing else.
+/// treated so too, without a write of USERS.SYS. Every failure is said on
+/// standard error. Without changes, deletes the temporary reply file and the
+/// report file and touches nothing else. Prints nothing.
 /// What became of the reply file.
 enum class ReplyOutcome {
   Unchanged,       // no control message: nothing to take out

@@ -292,15 +292,16 @@ std::string ReplyFileMisfit(std::int64_t size) {
          " bytes are kept";
 }
 
+std::string ReplyFilePathOf(std::string_view workDirectory, std::string_view packetName) {
+  return std::string(workDirectory) + std::string(packetName) + ".MSG";
+}
+
 ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDirectory,
                               std::string_view packetName, const ConferenceTable& table,
                               BitField& selectedBits, ReplyScanMode mode) {
   ReplyScanResult result;
-  result.ReplyFilePath = std::string(workDirectory) + std::string(packetName) + ".MSG";
+  result.ReplyFilePath = ReplyFilePathOf(workDirectory, packetName);
   result.TempReplyPath = ChangeExtension(result.ReplyFilePath, "!!!");
-
-  host::PrintLine(cx);
-  host::PrintLine(cx, "Processing " + result.ReplyFilePath + " ... ");
   if (mode == ReplyScanMode::LeaveAlone) return result;
 
   // A missing reply file is created empty, and said so.

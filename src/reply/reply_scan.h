@@ -152,12 +152,16 @@ constexpr std::size_t kRecordedRequests = 100;
 /// end at a whole 128-byte block, or the empty text when it does.
 std::string ReplyFileMisfit(std::int64_t size);
 
-/// The reply file is `workDirectory` + `packetName` + ".MSG"; the temporary
-/// reply file has the extension "!!!", and the report of the changes goes to
-/// ORVANEX.$$$ in the current folder. `selectedBits` changes in memory only.
-/// The temporary reply file is synced before the scan returns; the report is
-/// left open in the result. A read of the reply file that fails is said on
-/// standard error, kept in ReadError, and leaves no temporary reply file.
+/// The caller's reply file: `workDirectory` + `packetName` + ".MSG".
+std::string ReplyFilePathOf(std::string_view workDirectory, std::string_view packetName);
+
+/// The reply file is ReplyFilePathOf(workDirectory, packetName); the
+/// temporary reply file has the extension "!!!", and the report of the
+/// changes goes to ORVANEX.$$$ in the current folder. `selectedBits` changes
+/// in memory only. The temporary reply file is synced before the scan
+/// returns; the report is left open in the result. A read of the reply file
+/// that fails is said on standard error, kept in ReadError, and leaves no
+/// temporary reply file. Prints nothing.
 ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDirectory,
                               std::string_view packetName, const ConferenceTable& table,
                               BitField& selectedBits, ReplyScanMode mode = ReplyScanMode::Filter);

@@ -35,6 +35,9 @@ struct ConferenceNames {
 std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
                          const HostConfiguration& hostConfig, const ConferenceTable& table,
                          const ConferenceNames& names, UserDoorFile& user) {
+  host::PrintLine(cx);
+  host::PrintLine(
+      cx, "Processing " + ReplyFilePathOf(line.WorkDirectory, hostConfig.PacketName) + " ... ");
   // Without the names file no request can be judged: the reply keeps them all.
   // A USERS.SYS that cannot take the changes gets none, and the reply keeps
   // the requests too.
@@ -44,6 +47,9 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
     host::Say(cx, "without the conference names file " + names.InWords +
                       ", the control messages are left in the reply");
   }
+  // Control messages take the run to USERS.SYS, even when what the scan
+  // found of a reply it could not read whole is not stored.
+  if (scan.ChangesMade) host::PrintLine(cx, "Writing " + line.UserFileName);
   ReplyFacts facts;
   facts.Outcome = ApplyConferenceChanges(cx, scan, line.UserFileName, user);
   facts.Scan = &scan;
@@ -51,6 +57,18 @@ std::string RunReplyMode(const host::Context& cx, const CommandLine& line,
   facts.Table = &table;
   facts.User = &user;
   return ReplySummary(CallerForLog(&user), facts);
+}
+
+// What the console shows for a screen that was copied.
+std::string_view CopiedScreenText(char option) {
+  switch (option) {
+    case 'W':
+      return "WELCOME ... ";
+    case 'G':
+      return "GOODBYE ... ";
+    default:
+      return "NEWS ... ";
+  }
 }
 
 // Packet mode; gives the log's summary of what it did.
@@ -68,7 +86,12 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   }
   ControlFileOutcome control = ControlFileOutcome::LeftAsTheBoardWroteIt;
   if (decision.Rewritten) {
-    control = WriteControlFile(cx, line.ControlFilePath, config, door, user, table,
+    // The path's line comes before what its read says, "Writing" before what
+    // its write says.
+    host::PrintLine(cx, line.ControlFilePath + " ... ");
+    const auto carried = ReadControlLines(cx, line.ControlFilePath);
+    host::Print(cx, "Writing " + line.ControlFilePath + " ... ");
+    control = WriteControlFile(cx, line.ControlFilePath, carried, config, door, user, table,
                                hostConfig.HighestConference);
   } else {
     host::Print(cx, "Writing ");
@@ -87,9 +110,18 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   context.LastCallDate = LastCallDate(user);
   context.LastCallTime = LastCallTime(user);
   context.List = &list;
-  CopyPacketFiles(cx, context, config, hostConfig, table, line.NewFilesPath);
-  if (HasOption(config, 'B'))
-    ScanBulletins(cx, context, config.BulletinFlags, table.MainBulletinList);
+  // Each copy is said as it is made, before what the next one says.
+  host::Print(cx, "Copying Files ... ");
+  CopyPacketFiles(
+      cx, context, config, hostConfig, table, line.NewFilesPath,
+      [&](const CopyAttempt& copied) { host::Print(cx, CopiedScreenText(copied.Option)); });
+  host::PrintLine(cx);
+  if (HasOption(config, 'B')) {
+    host::Print(cx, "Scanning Bulletins ...");
+    ScanBulletins(
+        cx, context, config.BulletinFlags, table.MainBulletinList,
+        [&](const CopyAttempt& copied) { host::Print(cx, PrintedNumber(copied.Bulletin)); });
+  }
   CloseFileList(cx, list);
   host::PrintLine(cx);
   return PacketSummary(CallerForLog(&user), control,

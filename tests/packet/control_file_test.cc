@@ -380,11 +380,12 @@ TEST(ControlFile, RewritesTheFileInPlace) {
                      CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8",
                            "9", "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
                          "\x1a");
+  // The run prints the console: the read and the write print nothing.
   const std::string printed = testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome = WriteControlFile(cx, "WORK\\CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}),
-                               Table({}), 0);
+    outcome = WriteControlFile(cx, "WORK\\CONTROL.DAT", ReadControlLines(cx, "WORK\\CONTROL.DAT"),
+                               kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   });
-  EXPECT_EQ(printed, "WORK\\CONTROL.DAT ... \r\nWriting WORK\\CONTROL.DAT ... ");
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
   const std::string written = testing::ReadFile(dir / "WORK/CONTROL.DAT");
   EXPECT_EQ(written.substr(0, 20), "MY BBS\r\n Springfield");
@@ -398,8 +399,8 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
   TempDir dir;
   ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
   testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome =
-        WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    outcome = WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
+                               MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
   const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
@@ -422,11 +423,26 @@ TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
   // The new file cannot be created: a folder stands where it would go.
   std::filesystem::create_directories(dir / "CONTROL.$$$");
   testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome =
-        WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    outcome = WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
+                               MakeDoor({}), MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(outcome, ControlFileOutcome::NotWritten);
   EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
+}
+
+TEST(ControlFile, WithoutTheOldOnesLinesTheOldOneStays) {
+  const orvanex::testing::TestContext cx;
+  TempDir dir;
+  const std::string old = CrLf({"OLD", "CONTROL"});
+  testing::WriteFile(dir / "CONTROL.DAT", old);
+  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
+  testing::CaptureConsole(cx, dir.Path(), [&] {
+    outcome = WriteControlFile(cx, "CONTROL.DAT", std::nullopt, kConfig, MakeDoor({}), MakeUser({}),
+                               Table({}), 0);
+  });
+  EXPECT_EQ(outcome, ControlFileOutcome::NotRead);
+  EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
+  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
 }
 
 TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
@@ -435,7 +451,8 @@ TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
   // A folder of that name: the new file is written, but cannot be renamed.
   std::filesystem::create_directories(dir / "CONTROL.DAT");
   testing::CaptureConsole(cx, dir.Path(), [&] {
-    WriteControlFile(cx, "CONTROL.DAT", kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
+    WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig, MakeDoor({}),
+                     MakeUser({}), Table({}), 0);
   });
   EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
   EXPECT_TRUE(std::filesystem::is_directory(dir / "CONTROL.DAT"));

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 
+#include "packet/bulletins.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
 #include "util/dates.h"
@@ -188,6 +190,99 @@ TEST(CopyIfNewer, CopiesOnlyNewerFilesUnderTheNameItIsGiven) {
   EXPECT_TRUE(CopyIfNewer(cx, board.Context, "PCB\\NEW", 0));
   EXPECT_TRUE(CopyIfNewer(cx, board.Context, "PCB\\NEW", 4));
   EXPECT_EQ(board.Listed(), "WORK\\NEW\r\nWORK\\BLT-0.4\r\n");
+}
+
+TEST(CopyPacketFiles, TellsOfEachScreenCopiedAsItIsMadeAndPrintsNothing) {
+  CopyBoard board;
+  const host::Context& cx = board.cx;
+  WriteFile(board.Dir / "PCB/WELCOME", "welcome");
+  WriteFile(board.Dir / "PCB/NEWS", "news");
+  testing::SetLocalTime(board.Dir / "PCB/NEWS", 2026, 12, 20, 14, 30);  // not newer
+  WriteFile(board.Dir / "WORK/NEWFILES.DAT", "new files");
+  const ProgramConfiguration config{"", "", "WNFG", ""};
+  HostConfiguration hostConfig;
+  hostConfig.WelcomeFile = "PCB\\WELCOME";
+  hostConfig.GoodbyeFile = "PCB\\MISSING";
+  ConferenceTable table;
+  table.MainNewsFile = std::string("PCB\\NEWS\0\0", 10);
+  // Each made copy, with whether it was there and listed when told of.
+  std::vector<std::string> made;
+  const std::string printed = testing::CaptureConsole(cx, board.Dir.Path(), [&] {
+    CopyPacketFiles(cx, board.Context, config, hostConfig, table, "WORK\\NEWFILES.DAT",
+                    [&](const CopyAttempt& copied) {
+                      const bool there = testing::FileExists(board.Dir / ("WORK/" + copied.As));
+                      const bool listed =
+                          board.Listed().find(copied.Destination + "\r\n") != std::string::npos;
+                      made.push_back(std::string(1, copied.Option) + " " + copied.As +
+                                     (there && listed ? "" : " not yet made"));
+                    });
+  });
+  EXPECT_EQ(made, (std::vector<std::string>{"W WELCOME", "F NEWS"}));
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(board.Listed(), "WORK\\WELCOME\r\nWORK\\NEWS\r\nWORK\\NEWFILES.DAT\r\n");
+}
+
+TEST(ScanBulletins, TellsOfEachBulletinCopiedAndPrintsNothing) {
+  CopyBoard board;
+  const host::Context& cx = board.cx;
+  // Records of 30 bytes, the path padded with blanks or cut by a NUL.
+  std::string list;
+  for (const std::string path : {"PCB\\B1", "PCB\\B2", "PCB\\MISSING", "PCB\\B4", "PCB\\B5"})
+    list += (path + std::string(1, '\0') + std::string(30, ' ')).substr(0, 30);
+  WriteFile(board.Dir / "PCB/BLT.LST", list);
+  for (const char* name : {"PCB/B1", "PCB/B2", "PCB/B4", "PCB/B5"})
+    WriteFile(board.Dir / name, name);
+  testing::SetLocalTime(board.Dir / "PCB/B2", 2026, 12, 20, 14, 30);  // not newer
+  std::vector<std::string> made;
+  const std::string printed = testing::CaptureConsole(cx, board.Dir.Path(), [&] {
+    ScanBulletins(cx, board.Context, "FYFFN", "PCB\\BLT.LST", [&](const CopyAttempt& copied) {
+      made.push_back(std::to_string(copied.Bulletin) + " " + copied.As);
+    });
+  });
+  EXPECT_EQ(made, (std::vector<std::string>{"1 BLT-0.1", "4 BLT-0.4"}));
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(board.Listed(), "WORK\\BLT-0.1\r\nWORK\\BLT-0.4\r\n");
+}
+
+// A list of four records, bulletins 1, 2 and 4 marked: the record of
+// bulletin 3 is not read, and a read that fails gives none of them.
+TEST(ListBulletinCopies, GivesTheMarkedBulletinsOrTheFailedRead) {
+  struct Case {
+    const char* Fault;
+    std::vector<std::int64_t> Bulletins;
+    bool Read;
+  };
+  const Case cases[] = {
+      {"", {1, 2, 4}, true},
+      {"failsize:BLT.LST", {}, false},
+      {"failread:BLT.LST", {}, false},
+      {"failread:BLT.LST:3", {}, false},  // the record of bulletin 4
+      {"failread:BLT.LST:4", {1, 2, 4}, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string records;
+    for (const char* path : {"B1", "B2", "B3", "B4"})
+      records += (path + std::string(30, ' ')).substr(0, 30);
+    WriteFile(dir / "BLT.LST", records);
+    std::string why;
+    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Fault, why), "", [] {});
+    const testing::TestContext cx(faulty);
+    host::File list = host::OpenForReading(cx, dir / "BLT.LST");
+    CopyContext context;
+    context.WorkDirectory = "WORK\\";
+    const BulletinCopies copies = ListBulletinCopies(context, "FYNF", list);
+    std::vector<std::int64_t> bulletins;
+    for (const CopyAttempt& attempt : copies.Attempts) bulletins.push_back(attempt.Bulletin);
+    EXPECT_EQ(bulletins, c.Bulletins) << c.Fault;
+    EXPECT_EQ(copies.Read.Ok(), c.Read) << c.Fault;
+    if (!copies.Attempts.empty()) {
+      EXPECT_EQ(copies.Attempts[1].Source, "B2") << c.Fault;
+      EXPECT_TRUE(copies.Attempts[1].OnlyWhenNewer) << c.Fault;
+      EXPECT_EQ(copies.Attempts[2].As, "BLT-0.4") << c.Fault;
+    }
+    (void)list.Close();  // read only
+  }
 }
 
 }  // namespace

@@ -61,14 +61,15 @@ Scanned Scan(const host::Context& cx, const TempDir& dir, const std::string& rep
 const Message kHello{.To = "All", .Subject = "Hello", .TextBlocks = 2, .Fill = 'a'};
 const Message kThanks{.To = "Sysop", .Subject = "Thanks", .TextBlocks = 1, .Fill = 'b'};
 
-TEST(ReplyScan, NamesItsFilesAndPrintsItsLines) {
+TEST(ReplyScan, NamesItsFilesAndPrintsNothing) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
   BitField bits(3, 0);
   const Scanned scanned = Scan(cx, dir, kPacketHeader, bits);
   EXPECT_EQ(scanned.Result.ReplyFilePath, "WORK\\MYBBS.MSG");
   EXPECT_EQ(scanned.Result.TempReplyPath, "WORK\\MYBBS.!!!");
-  EXPECT_EQ(scanned.Console, "\r\nProcessing WORK\\MYBBS.MSG ... \r\n");
+  EXPECT_EQ(ReplyFilePathOf("WORK\\", "MYBBS"), scanned.Result.ReplyFilePath);
+  EXPECT_EQ(scanned.Console, "");  // the run prints the console
   EXPECT_FALSE(scanned.Result.ChangesMade);
   EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), kPacketHeader);  // only read
   // Without a control message nothing is written at all.
