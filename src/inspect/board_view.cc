@@ -186,8 +186,11 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   found.HostPath = host::AbsoluteHostPath(cx, file.HostPath);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.HostPath);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName)
-                     .value_or(ProgramConfiguration{});
+  const ConfigurationFile read = ReadConfigurationFrom(std::move(file));
+  if (read.ReadError != 0) {
+    host::ReportCannotRead(cx, location.ConfigFileName, read.File, read.ReadError);
+  }
+  found.Config = read.Config.value_or(ProgramConfiguration{});
   return found;
 }
 

@@ -8,6 +8,7 @@
 #include "settings/program_config.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/memory_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
@@ -22,6 +23,30 @@ using testing::TempDir;
 // The readers of PCBOARD.DAT and PCBOARD.SYS are tested on files in memory,
 // in the current folder /work.
 using testing::WriteFile;
+
+// The configuration file read as the run reads it, and what is said of it
+// then, the console and standard error both; the reader itself prints nothing.
+struct ConfigurationSaid {
+  ConfigurationFile Read;
+  bool Said = false;             // SayProgramConfiguration: the run goes on
+  std::string ReaderConsole;     // printed while reading
+  std::string Console;           // printed by what is said
+  std::string Errors;            // standard error, reading and saying
+};
+
+ConfigurationSaid ReadAndSay(const host::Context& cx, const std::string& folder,
+                             const ConfigLocation& location) {
+  ConfigurationSaid said;
+  ::testing::internal::CaptureStderr();
+  said.ReaderConsole = CaptureConsole(cx, folder, [&] {
+    said.Read = ReadProgramConfiguration(cx, location);
+  });
+  said.Console = CaptureConsole(cx, folder, [&] {
+    said.Said = SayProgramConfiguration(cx, location, said.Read);
+  });
+  said.Errors = ::testing::internal::GetCapturedStderr();
+  return said;
+}
 
 TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
   const ConfigLocation beside = LocateProgramConfiguration("C:\\PCB\\ORVANEX.EXE", std::nullopt);
@@ -64,19 +89,24 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
       {"the system file last", dir / "nowhere/x", std::nullopt, std::nullopt, "SYSTEM", ""},
   };
   for (const auto& c : cases) {
-    std::optional<ProgramConfiguration> config;
-    const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-      config = ReadProgramConfiguration(
-          cx, LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
-                                         std::string(dir / "system.CFG")));
-    });
+    const ConfigurationSaid said = ReadAndSay(
+        cx, dir.Path(),
+        LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
+                                   std::string(dir / "system.CFG")));
+    const std::optional<ProgramConfiguration>& config = said.Read.Config;
+    EXPECT_EQ(said.ReaderConsole, "") << c.What;
+    EXPECT_EQ(said.Said, c.Location != "missing") << c.What;
     if (c.Location == "missing") {
       EXPECT_FALSE(config) << c.What;
-      EXPECT_NE(printed.find("Configuration file \"" + c.Named + "\"\r\n"), std::string::npos)
-          << c.What << printed;
+      EXPECT_FALSE(said.Read.Opened) << c.What;
+      EXPECT_NE(said.Console.find("Configuration file \"" + c.Named + "\"\r\n"),
+                std::string::npos)
+          << c.What << said.Console;
     } else {
       ASSERT_TRUE(config) << c.What;
       EXPECT_EQ(config->BoardLocation, c.Location) << c.What;
+      EXPECT_EQ(said.Console, "") << c.What;
+      EXPECT_EQ(said.Errors, "") << c.What;
     }
   }
 }
@@ -86,12 +116,11 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
             CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
-  std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-    config =
-        ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "orvanex", std::nullopt));
-  });
-  EXPECT_EQ(printed, "Reading Configuration File ... ");
+  const ConfigurationSaid said =
+      ReadAndSay(cx, dir.Path(), LocateProgramConfiguration(dir / "orvanex", std::nullopt));
+  EXPECT_EQ(said.ReaderConsole + said.Console, "");
+  EXPECT_TRUE(said.Said);
+  const std::optional<ProgramConfiguration>& config = said.Read.Config;
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "  Springfield, IL ");
   EXPECT_EQ(config->BoardPhone, "555-0100");
@@ -105,10 +134,9 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "x.CFG", "Only a location");
-  std::optional<ProgramConfiguration> config;
-  CaptureConsole(cx, dir.Path(), [&] {
-    config = ReadProgramConfiguration(cx, LocateProgramConfiguration(dir / "x", std::nullopt));
-  });
+  const ConfigurationSaid said =
+      ReadAndSay(cx, dir.Path(), LocateProgramConfiguration(dir / "x", std::nullopt));
+  const std::optional<ProgramConfiguration>& config = said.Read.Config;
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "Only a location");
   EXPECT_EQ(config->PacketOptions, "");
@@ -117,16 +145,42 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
 TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
-  std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-    config = ReadProgramConfiguration(
-        cx, LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
-  });
-  EXPECT_FALSE(config);
-  EXPECT_EQ(printed,
-            "Reading Configuration File ... \r\n"
+  const ConfigurationSaid said = ReadAndSay(
+      cx, dir.Path(), LocateProgramConfiguration("/no/such/orvanex", std::string("/elsewhere")));
+  EXPECT_FALSE(said.Read.Config);
+  EXPECT_FALSE(said.Said);
+  EXPECT_EQ(said.ReaderConsole, "");
+  EXPECT_EQ(said.Console,
+            "\r\n"
             "Configuration file \"/no/such/orvanex.CFG\"\r\n"
             "not found in Current Directory\r\n");
+}
+
+// A file that opens but cannot be read gets the console of one that is not
+// there, and standard error says which it was.
+TEST(ProgramConfiguration, AFileThatCannotBeReadIsSaidAsUnreadable) {
+  TempDir dir;
+  WriteFile(dir / "orvanex.CFG", CrLf({"LOCATION", "PHONE", "CD", "Y"}));
+  std::string why;
+  testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults("failread:orvanex.CFG", why),
+                             "", [] {});
+  host::Diagnostics diagnostics(faulty);
+  const host::Context cx{faulty, diagnostics};
+  const ConfigLocation location = LocateProgramConfiguration(dir / "orvanex", std::nullopt);
+  const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), location);
+  EXPECT_TRUE(said.Read.Opened);
+  EXPECT_NE(said.Read.ReadError, 0);
+  EXPECT_FALSE(said.Read.Config);
+  EXPECT_FALSE(said.Read.File.IsOpen());
+  EXPECT_TRUE(said.Read.Tried.empty());
+  EXPECT_FALSE(said.Said);
+  EXPECT_EQ(said.ReaderConsole, "");
+  EXPECT_EQ(said.Console, "\r\nConfiguration file \"" + std::string(dir / "orvanex.CFG") +
+                              "\"\r\nnot found in Current Directory\r\n");
+  EXPECT_NE(said.Errors.find("orvanex: cannot read " + std::string(dir / "orvanex.CFG")),
+            std::string::npos)
+      << said.Errors;
+  EXPECT_EQ(said.Errors.find("not found"), std::string::npos) << said.Errors;
 }
 
 #ifndef _WIN32  // POSIX host paths, and the system's own file
