@@ -187,16 +187,6 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
   return true;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
-                                             bool* unreadable) {
-  const host::File file = OpenUserDoorFile(cx, name);
-  UserDoorFile user;
-  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
-  if (unreadable != nullptr) *unreadable = error != 0;
-  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
-  return user;
-}
-
 bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
                        std::string& why) {
   user.UserBlock[kUpdatedFlagOffset] = 1;

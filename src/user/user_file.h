@@ -155,17 +155,6 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
 /// error. Bytes beyond a short file's end stay zero.
 std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name);
 
-/// Reads USERS.SYS (`name`, in the current folder): prints its name and
-/// " ... " and ends the console line, and warns on standard error when the
-/// file does not fit its header (UserFileMisfit). A missing file ends the open
-/// line and prints its message (and on standard error the host path looked up
-/// and why it did not open), and gives none: the run ends. A file that
-/// cannot be read is said on standard error and ends the run the same way,
-/// with the same console; `unreadable` (when given) tells which. Bytes beyond a short
-/// file's end stay zero.
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
-                                             bool* unreadable = nullptr);
-
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
 /// user flags in `user`, then writes the user block at offset 0 and the
 /// selection bit field at its own offset, and nothing else, and writes the

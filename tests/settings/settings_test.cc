@@ -275,6 +275,14 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 }
 #endif
 
+// PCBOARD.DAT read and said as the door reads and says it.
+HostConfiguration ReadHostConfiguration(const host::Context& cx) {
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  const HostConfiguration config = HostConfigurationFrom(reader);
+  SayHostConfiguration(cx, reader.Source, reader.Error, config);
+  return config;
+}
+
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
@@ -359,6 +367,15 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
     io::TextReader reader = io::OpenTextFile(cx, "PCBOARD.DAT");
     EXPECT_EQ(HostConfigurationFrom(reader).LfWithoutCr, c.LfWithoutCr) << c.What;
   }
+}
+
+// PCBOARD.SYS read and said as the door reads and says it; none when the
+// run would end there.
+std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx) {
+  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
+  const DoorRecord record = file.IsOpen() ? DoorRecordFrom(file) : DoorRecord{};
+  if (!SayDoorRecord(cx, file, file.IsOpen(), record)) return std::nullopt;
+  return record;
 }
 
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {

@@ -17,6 +17,16 @@ using testing::CaptureConsole;
 using testing::TempDir;
 using testing::UserFields;
 
+// The user door file read and said as the door reads and says it; none when
+// the run would end there.
+std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name) {
+  const host::File file = OpenUserDoorFile(cx, name);
+  UserDoorFile user;
+  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
+  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
+  return user;
+}
+
 std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
                                    const std::string& bytes, std::string* printed = nullptr) {
   testing::WriteFile(dir / "USERS.SYS", bytes);
