@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UserDoorFile changed = user;
   if (changed.Misfit.empty()) {
     const std::string before = cx.Get("USERS.SYS");
-    std::string why;
-    if (!WriteUserDoorFile(cx, "USERS.SYS", changed, why)) {
+    if (!WriteUserDoorFile(cx, "USERS.SYS", changed)) {
       fuzz::Broken("a fitting user file not written");
     }
     const std::string after = cx.Get("USERS.SYS");

@@ -155,13 +155,31 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
 /// error. Bytes beyond a short file's end stay zero.
 std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name);
 
+/// How a write-back of the user door file ended, with the system's error code
+/// of a failure.
+struct [[nodiscard]] UserFileWrite {
+  enum Outcome {
+    Stored,       // both regions stored whole and on the disk
+    ReadOnly,     // the file is read-only: not opened for writing
+    NotOpened,    // the open for writing failed
+    ShortWrite,   // a write stored `Written` of the `Asked` bytes, or failed
+    NotWrittenOut,  // writing the file out to the disk, or its close, failed
+  };
+  Outcome Result = Stored;
+  int Error = 0;
+  std::int64_t Written = 0;
+  std::size_t Asked = 0;
+  bool Ok() const { return Result == Stored; }
+  explicit operator bool() const { return Ok(); }
+};
+
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
 /// user flags in `user`, then writes the user block at offset 0 and the
 /// selection bit field at its own offset, and nothing else, and writes the
 /// file out to the disk. Does not create a missing file, nor write a read-only
-/// one. True when both regions were stored whole and synced; else `why` says
-/// what failed.
-bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
-                       std::string& why);
+/// one. Stored when both regions were stored whole and synced; else where it
+/// failed. Prints nothing.
+UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name,
+                                UserDoorFile& user);
 
 }  // namespace orvanex
