@@ -404,14 +404,14 @@ Record AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
 }  // namespace
 
 int InspectBoard(const host::Context& cx, const BoardArguments& arguments, Report& report) {
-  int code = kDone;
-  const std::optional<Node> node = LoadNode(cx, arguments.NodeFolder, code);
-  if (!node) return code;
+  const LoadedNode loaded = LoadNode(cx, arguments.NodeFolder);
+  if (!loaded.Found) return loaded.ExitCode;
+  const Node& node = *loaded.Found;
   const std::vector<std::int64_t> listed =
-      ListedConferences(node->Table, node->Config.HighestConference);
-  report.Summary = BoardSummary(cx, *node, listed);
-  report.Lists.push_back(ConferenceRows(cx, *node, listed));
-  const Record controlFile = AddPacketPlan(cx, report, *node, arguments);
+      ListedConferences(node.Table, node.Config.HighestConference);
+  report.Summary = BoardSummary(cx, node, listed);
+  report.Lists.push_back(ConferenceRows(cx, node, listed));
+  const Record controlFile = AddPacketPlan(cx, report, node, arguments);
   report.Top = {Numbers("accessible", listed), Nested("controlFile", controlFile)};
   return kDone;
 }
