@@ -51,11 +51,13 @@ host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocatio
 /// read (its HostPath kept for what is said of it), a read of it that failed,
 /// and its four lines when every read went through.
 struct ConfigurationFile {
-  host::File File;     // not open at all when no place had one
+  host::File File;  // not open at all when no place had one
   bool Opened = false;
-  int ReadError = 0;   // the system's error of a read that failed, else 0
-  std::optional<ProgramConfiguration> Config;  // none unless opened and read
-  std::vector<std::string> Tried;  // when none opened: the paths looked at, in order
+  int ReadError = 0;  // the system's error of a read that failed, else 0
+  // The four lines; none unless the file opened and was read.
+  std::optional<ProgramConfiguration> Config;
+  // When none opened: the paths looked at, in order.
+  std::vector<std::string> Tried;
 };
 
 /// Reads the four lines of an open configuration file, the last two

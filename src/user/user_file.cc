@@ -214,8 +214,8 @@ UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name,
     return block;
   }
   if (BitFieldsOffset(user) >= 0 && !user.SelectedBits.empty()) {
-    UserFileWrite selection = Store(file, SelectedBitsOffset(user), user.SelectedBits.data(),
-                                    user.SelectedBits.size());
+    UserFileWrite selection =
+        Store(file, SelectedBitsOffset(user), user.SelectedBits.data(), user.SelectedBits.size());
     if (!selection) return selection;
   }
   host::Status done = host::SyncFile(file);

@@ -159,10 +159,10 @@ std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::strin
 /// of a failure.
 struct [[nodiscard]] UserFileWrite {
   enum Outcome {
-    Stored,       // both regions stored whole and on the disk
-    ReadOnly,     // the file is read-only: not opened for writing
-    NotOpened,    // the open for writing failed
-    ShortWrite,   // a write stored `Written` of the `Asked` bytes, or failed
+    Stored,         // both regions stored whole and on the disk
+    ReadOnly,       // the file is read-only: not opened for writing
+    NotOpened,      // the open for writing failed
+    ShortWrite,     // a write stored `Written` of the `Asked` bytes, or failed
     NotWrittenOut,  // writing the file out to the disk, or its close, failed
   };
   Outcome Result = Stored;
@@ -179,7 +179,6 @@ struct [[nodiscard]] UserFileWrite {
 /// file out to the disk. Does not create a missing file, nor write a read-only
 /// one. Stored when both regions were stored whole and synced; else where it
 /// failed. Prints nothing.
-UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name,
-                                UserDoorFile& user);
+UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user);
 
 }  // namespace orvanex

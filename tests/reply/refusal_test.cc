@@ -52,7 +52,7 @@ MessageHeader Request(const std::string& subject, std::int64_t k) {
 // Why the reply scan refuses the request of a control message it takes out,
 // in the words the log and the inspect tool give; empty when it acts on it.
 std::string ScanRefusal(const MessageHeader& header, const ConferenceTable& table,
-                           const UserDoorFile& user) {
+                        const UserDoorFile& user) {
   const ControlMessageDecision decision =
       DecideControlMessage(header, ReplyScanMode::Filter, table, user.SelectedBits.size());
   std::string words = RefusalWords(decision.Request, header, table, user);

@@ -28,22 +28,20 @@ using testing::WriteFile;
 // then, the console and standard error both; the reader itself prints nothing.
 struct ConfigurationSaid {
   ConfigurationFile Read;
-  bool Said = false;             // SayProgramConfiguration: the run goes on
-  std::string ReaderConsole;     // printed while reading
-  std::string Console;           // printed by what is said
-  std::string Errors;            // standard error, reading and saying
+  bool Said = false;          // SayProgramConfiguration: the run goes on
+  std::string ReaderConsole;  // printed while reading
+  std::string Console;        // printed by what is said
+  std::string Errors;         // standard error, reading and saying
 };
 
 ConfigurationSaid ReadAndSay(const host::Context& cx, const std::string& folder,
                              const ConfigLocation& location) {
   ConfigurationSaid said;
   ::testing::internal::CaptureStderr();
-  said.ReaderConsole = CaptureConsole(cx, folder, [&] {
-    said.Read = ReadProgramConfiguration(cx, location);
-  });
-  said.Console = CaptureConsole(cx, folder, [&] {
-    said.Said = SayProgramConfiguration(cx, location, said.Read);
-  });
+  said.ReaderConsole =
+      CaptureConsole(cx, folder, [&] { said.Read = ReadProgramConfiguration(cx, location); });
+  said.Console = CaptureConsole(
+      cx, folder, [&] { said.Said = SayProgramConfiguration(cx, location, said.Read); });
   said.Errors = ::testing::internal::GetCapturedStderr();
   return said;
 }
@@ -89,18 +87,17 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
       {"the system file last", dir / "nowhere/x", std::nullopt, std::nullopt, "SYSTEM", ""},
   };
   for (const auto& c : cases) {
-    const ConfigurationSaid said = ReadAndSay(
-        cx, dir.Path(),
-        LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
-                                   std::string(dir / "system.CFG")));
+    const ConfigurationSaid said =
+        ReadAndSay(cx, dir.Path(),
+                   LocateProgramConfiguration(c.Executable, c.CfgFolder, c.OrvanexCfg,
+                                              std::string(dir / "system.CFG")));
     const std::optional<ProgramConfiguration>& config = said.Read.Config;
     EXPECT_EQ(said.ReaderConsole, "") << c.What;
     EXPECT_EQ(said.Said, c.Location != "missing") << c.What;
     if (c.Location == "missing") {
       EXPECT_FALSE(config) << c.What;
       EXPECT_FALSE(said.Read.Opened) << c.What;
-      EXPECT_NE(said.Console.find("Configuration file \"" + c.Named + "\"\r\n"),
-                std::string::npos)
+      EXPECT_NE(said.Console.find("Configuration file \"" + c.Named + "\"\r\n"), std::string::npos)
           << c.What << said.Console;
     } else {
       ASSERT_TRUE(config) << c.What;

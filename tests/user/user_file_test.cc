@@ -216,15 +216,15 @@ TEST(UserDoorFile, AFailedWriteBackSaysWhereItFailed) {
     const std::string what = std::string(c.Faults) + (c.ReadOnly ? " read-only" : "");
     TempDir dir;
     std::string why;
-    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Faults, why), "",
-                               [] {});
+    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Faults, why), "", [] {});
     host::Diagnostics diagnostics(faulty);
     const host::Context cx{faulty, diagnostics};
     auto user = ReadIn(cx, dir, testing::UsersSys({}));
     ASSERT_TRUE(user) << what;
     if (c.ReadOnly) {
-      std::filesystem::permissions(dir / "USERS.SYS", std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::remove);
+      std::filesystem::permissions(dir / "USERS.SYS", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
     }
     const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
     EXPECT_EQ(written.Result, c.Result) << what;
