@@ -273,7 +273,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 #endif
 
 // PCBOARD.DAT read and said as the door reads and says it.
-HostConfiguration ReadHostConfiguration(const host::Context& cx) {
+HostConfiguration ReadAndSayHostConfiguration(const host::Context& cx) {
   io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
   const HostConfiguration config = HostConfigurationFrom(reader);
   SayHostConfiguration(cx, reader.Source, reader.Error, config);
@@ -288,7 +288,7 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
                                                        {47, "C:\\PCB\\GOODBYE"},
                                                        {108, " 12 conferences"},
                                                        {251, "MYBBS "}}));
-  const HostConfiguration config = ReadHostConfiguration(cx);
+  const HostConfiguration config = ReadAndSayHostConfiguration(cx);
   const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.DAT ... ");
   EXPECT_EQ(config.ConferenceNamesFile, "C:\\PCB\\CNAMES");
@@ -307,7 +307,7 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
       {"+5", 5},  {"70000", 4464}, {"99999999999999999999999", -1}};
   for (const auto& [text, value] : cases) {
     memory.Put("/work/PCBOARD.DAT", testing::PcboardDat({{108, text}}));
-    const HostConfiguration config = ReadHostConfiguration(cx);
+    const HostConfiguration config = ReadAndSayHostConfiguration(cx);
     EXPECT_EQ(config.HighestConference, value) << text;
   }
 }
@@ -315,7 +315,7 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
 TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
-  HostConfiguration config = ReadHostConfiguration(cx);
+  HostConfiguration config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.ConferenceNamesFile, "");
   EXPECT_EQ(config.HighestConference, 0);
 
@@ -323,12 +323,12 @@ TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   std::string lines = testing::PcboardDat({{251, "MYBBS"}, {250, "LAST"}});
   lines.resize(lines.rfind("MYBBS"));
   memory.Put("/work/PCBOARD.DAT", lines);
-  config = ReadHostConfiguration(cx);
+  config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 
   // Millions of lines without a line end are one long line 1.
   memory.Put("/work/PCBOARD.DAT", std::string(3'000'000, 'x'));
-  config = ReadHostConfiguration(cx);
+  config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 }
 
@@ -368,7 +368,7 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
 
 // PCBOARD.SYS read and said as the door reads and says it; none when the
 // run would end there.
-std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx) {
+std::optional<DoorRecord> ReadAndSayDoorRecord(const host::Context& cx) {
   const host::File file = host::OpenForReading(cx, kDoorRecordFile);
   const DoorRecord record = file.IsOpen() ? DoorRecordFrom(file) : DoorRecord{};
   if (!SayDoorRecord(cx, file, file.IsOpen(), record)) return std::nullopt;
@@ -384,7 +384,7 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
                                            .MinutesAllowed = 60,
                                            .DownloadKLimit = 100});
   memory.Put("/work/PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
-  std::optional<DoorRecord> record = ReadDoorRecord(cx);
+  std::optional<DoorRecord> record = ReadAndSayDoorRecord(cx);
   const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.SYS ... ");
   ASSERT_TRUE(record);
@@ -399,12 +399,12 @@ TEST(DoorRecord, AShortFileLeavesTheRestZero) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
   memory.Put("/work/PCBOARD.SYS", std::string(60, 'A'));
-  std::optional<DoorRecord> record = ReadDoorRecord(cx);
+  std::optional<DoorRecord> record = ReadAndSayDoorRecord(cx);
   ASSERT_TRUE(record);
   EXPECT_EQ(MinutesAllowed(*record), 0);
   EXPECT_EQ(FullName(*record), std::string(25, '\0'));
   memory.Put("/work/PCBOARD.SYS", "");
-  record = ReadDoorRecord(cx);
+  record = ReadAndSayDoorRecord(cx);
   EXPECT_TRUE(record);
 }
 

@@ -20,7 +20,7 @@ using testing::UserFields;
 
 // The user door file read and said as the door reads and says it; none when
 // the run would end there.
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name) {
+std::optional<UserDoorFile> ReadAndSayUserDoorFile(const host::Context& cx, std::string_view name) {
   const host::File file = OpenUserDoorFile(cx, name);
   UserDoorFile user;
   const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
@@ -33,7 +33,7 @@ std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
   testing::WriteFile(dir / "USERS.SYS", bytes);
   std::optional<UserDoorFile> user;
   const std::string console =
-      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadAndSayUserDoorFile(cx, "USERS.SYS"); });
   if (printed) *printed = console;
   return user;
 }
@@ -241,7 +241,7 @@ TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
   TempDir dir;
   std::optional<UserDoorFile> user;
   const std::string printed =
-      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadAndSayUserDoorFile(cx, "USERS.SYS"); });
   EXPECT_FALSE(user);
   EXPECT_EQ(printed, "\r\n\"USERS.SYS\" not found in Current Directory\r\n");
 }
