@@ -29,16 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cx.Put("USERS.SYS", std::string(bytes, userSize));
   cx.Put("NAMES.@@@", std::string(bytes + userSize, size - 4 - userSize));
 
-  const auto user = ReadUserDoorFile(cx, "USERS.SYS");
-  if (!user) fuzz::Broken("an existing user file was not read");
+  UserDoorFile user;
+  {
+    // Closed before the write-back opens it again.
+    const host::File file = OpenUserDoorFile(cx, "USERS.SYS");
+    if (!file.IsOpen() || ReadUserDoorFileFrom(file, user) != 0)
+      fuzz::Broken("an existing user file was not read");
+  }
   const host::File names = host::OpenForReading(cx, "NAMES.@@@");
-  const ConferenceTable table = BuildConferenceTable(names, config, *user, 46377);
+  const ConferenceTable table = BuildConferenceTable(names, config, user, 46377);
   // A short or damaged names file is data, never a failed read.
   if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
-  if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(*user)))
+  if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(user)))
     fuzz::Broken("table size");
   if (!table.Entries[0].Access.MayUse) fuzz::Broken("conference 0 not accessible");
-  if (user->SelectedBits.size() != BitFieldSize(*user)) fuzz::Broken("bit field size");
+  if (user.SelectedBits.size() != BitFieldSize(user)) fuzz::Broken("bit field size");
   int accessible = 0;
   for (std::size_t k = 1; k < table.Entries.size(); ++k) {
     if (table.Entries[k].Access.MayUse) {
@@ -51,11 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The write-back only where the file fits its header: then it changes the
   // user block and the selection and nothing else, and never grows the file.
-  UserDoorFile changed = *user;
+  UserDoorFile changed = user;
   if (changed.Misfit.empty()) {
     const std::string before = cx.Get("USERS.SYS");
-    std::string why;
-    if (!WriteUserDoorFile(cx, "USERS.SYS", changed, why)) {
+    if (!WriteUserDoorFile(cx, "USERS.SYS", changed)) {
       fuzz::Broken("a fitting user file not written");
     }
     const std::string after = cx.Get("USERS.SYS");

@@ -187,8 +187,11 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   found.Found = host::AbsoluteHostPath(cx, file.Path);
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.Found);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
-  found.Config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName.Text())
-                     .value_or(ProgramConfiguration{});
+  const ConfigurationFile read = ReadConfigurationFrom(std::move(file));
+  if (read.ReadError != 0) {
+    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.ReadError);
+  }
+  found.Config = read.Config.value_or(ProgramConfiguration{});
   return found;
 }
 
@@ -403,14 +406,14 @@ Record AddPacketPlan(const host::Context& cx, Report& report, const Node& node,
 }  // namespace
 
 int InspectBoard(const host::Context& cx, const BoardArguments& arguments, Report& report) {
-  int code = kDone;
-  const std::optional<Node> node = LoadNode(cx, arguments.NodeFolder, code);
-  if (!node) return code;
+  const LoadedNode loaded = LoadNode(cx, arguments.NodeFolder);
+  if (!loaded.Found) return loaded.ExitCode;
+  const Node& node = *loaded.Found;
   const std::vector<std::int64_t> listed =
-      ListedConferences(node->Table, node->Config.HighestConference);
-  report.Summary = BoardSummary(cx, *node, listed);
-  report.Lists.push_back(ConferenceRows(cx, *node, listed));
-  const Record controlFile = AddPacketPlan(cx, report, *node, arguments);
+      ListedConferences(node.Table, node.Config.HighestConference);
+  report.Summary = BoardSummary(cx, node, listed);
+  report.Lists.push_back(ConferenceRows(cx, node, listed));
+  const Record controlFile = AddPacketPlan(cx, report, node, arguments);
   report.Top = {Numbers("accessible", listed), Nested("controlFile", controlFile)};
   return kDone;
 }

@@ -31,13 +31,12 @@ int NotRead(const host::Context& cx, const std::string& what, const std::string&
 
 }  // namespace
 
-std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
-                             int& code) {
-  code = kDone;
+LoadedNode LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder) {
+  LoadedNode loaded;
   if (nodeFolder && !host::SetCurrentFolder(cx, host::HostPath(*nodeFolder))) {
     host::Say(cx, "cannot change to the node folder \"" + *nodeFolder + "\"");
-    code = kFileError;
-    return std::nullopt;
+    loaded.ExitCode = kFileError;
+    return loaded;
   }
   // The door's own reading of the node; what is said of each file, as it is
   // read, is the tool's.
@@ -51,14 +50,14 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
         break;
       case NodeStep::DoorRecordRead:
         if (!WasRead(read.DoorFile)) {
-          code = NotRead(cx, "door record", std::string(kDoorRecordFile), read.DoorFile);
+          loaded.ExitCode = NotRead(cx, "door record", std::string(kDoorRecordFile), read.DoorFile);
         } else {
           CheckDoorRecord(cx, std::string(kDoorRecordFile), read.Door);
         }
         break;
       case NodeStep::UserFileRead:
         if (!WasRead(read.UserFile)) {
-          code = NotRead(cx, "user door file", "USERS.SYS", read.UserFile);
+          loaded.ExitCode = NotRead(cx, "user door file", "USERS.SYS", read.UserFile);
         } else {
           CheckUserFileHeader(cx, "USERS.SYS", read.User);
         }
@@ -67,8 +66,8 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
         break;
     }
   });
-  if (code != kDone) return std::nullopt;
-  Node node;
+  if (loaded.ExitCode != kDone) return loaded;
+  Node& node = loaded.Found.emplace();
   node.HostOpened = files.HostFile.Opened;
   node.HostUnreadable = files.HostFile.ReadError != 0;
   node.Config = std::move(files.Config);
@@ -80,7 +79,7 @@ std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::s
     host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
                            node.Table.NamesReadError);
   }
-  return node;
+  return loaded;
 }
 
 Record ConferenceColumns(std::int64_t k, const ConferenceRecord& record) {

@@ -32,11 +32,18 @@ struct Node {
   ConferenceTable Table;  // with the caller's standing, as the door decides it
 };
 
+/// A node as LoadNode found it: read, or the tool's exit code when it could
+/// not be.
+struct LoadedNode {
+  std::optional<Node> Found;
+  int ExitCode = kDone;
+};
+
 /// Reads the node in `nodeFolder` (the current folder when none), which it
-/// makes the current folder; none, with the exit code in `code`, when the door
-/// record or the user file is missing. Warns of files that do not fit.
-std::optional<Node> LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder,
-                             int& code);
+/// makes the current folder; none, with the exit code, when the folder cannot
+/// be entered or the door record or the user file is missing or cannot be
+/// read. Warns of files that do not fit.
+LoadedNode LoadNode(const host::Context& cx, const std::optional<std::string>& nodeFolder);
 
 /// Warns when the user door file's header does not fit the file: a record
 /// shorter than the 218 bytes read, or a file too short for its bit fields.

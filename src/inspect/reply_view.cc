@@ -1,5 +1,6 @@
 // A reply file, message by message, and what reply mode does with each.
 
+#include <utility>
 #include <vector>
 
 #include "inspect/node.h"
@@ -191,9 +192,9 @@ int InspectReply(const host::Context& cx, const std::string& name,
   if (!reply.IsOpen()) return FileError(cx, "reply file", name, reply);
   std::optional<Node> node;
   if (nodeFolder) {
-    int code = kDone;
-    node = LoadNode(cx, nodeFolder, code);
-    if (!node) return code;
+    LoadedNode loaded = LoadNode(cx, nodeFolder);
+    if (!loaded.Found) return loaded.ExitCode;
+    node = std::move(loaded.Found);
   }
   const host::IoResult sized = host::FileSize(reply);
   // A reply that cannot be read is left as uploaded by the door: there is

@@ -14,6 +14,22 @@ void SayCannotWrite(const host::Context& cx, std::string_view dosName,
   host::ReportCannotWrite(cx, dosName, host::ErrorText(cx, failure.Error));
 }
 
+// Why the caller's record could not be written back, in the words of the
+// layer's own lines.
+std::string WriteBackText(const host::Context& cx, const UserFileWrite& written) {
+  switch (written.Result) {
+    case UserFileWrite::ReadOnly:
+      return "a read-only file";
+    case UserFileWrite::ShortWrite:
+      return host::ShortWriteText(cx, written.Written, written.Asked, written.Error);
+    case UserFileWrite::Stored:
+    case UserFileWrite::NotOpened:
+    case UserFileWrite::NotWrittenOut:
+      break;
+  }
+  return host::ErrorText(cx, written.Error);
+}
+
 // Takes away an older report, the previous caller's; true when there was
 // one. It is first renamed to the report's scratch name, a step that reaches
 // the disk on every host once the node folder is written out (Windows has no
@@ -89,7 +105,9 @@ ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& sc
   if (!user.Misfit.empty()) {
     why = "does not fit its header: " + user.Misfit;
   } else {
-    stored = WriteUserDoorFile(cx, userFileName, user, why);
+    const UserFileWrite written = WriteUserDoorFile(cx, userFileName, user);
+    stored = written.Ok();
+    if (!stored) why = WriteBackText(cx, written);
   }
   if (!stored) {
     host::ReportCannotWrite(cx, userFileName, why);

@@ -48,11 +48,6 @@ std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k)
   return ConferenceAccessWords(access);
 }
 
-std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
-                           const UserDoorFile& user) {
-  return RefusalWords(DecideRequest(header, table, user.SelectedBits.size()), header, table, user);
-}
-
 std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
                          const ConferenceTable& table, const UserDoorFile& user) {
   const std::int64_t k = header.Conference;

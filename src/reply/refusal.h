@@ -29,15 +29,11 @@ std::string ConferenceAccessWords(const ConferenceAccess& access);
 /// table was built: the conference names file cannot be read.
 std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k);
 
-/// Why reply mode refuses the request of the control message `header`, or
-/// the empty text when it acts on it (DecideRequest): not ADD or DROP, not a
-/// known conference, a conference the caller may not use (and why), or one
-/// outside the selection bit field of `user`.
-std::string RequestRefusal(const MessageHeader& header, const ConferenceTable& table,
-                           const UserDoorFile& user);
-
-/// The words of RequestRefusal for the request's outcome as it was decided
-/// (DecideRequest, kept by the scan): empty for Acted.
+/// Why reply mode refuses the request of the control message `header`, for
+/// the request's outcome as it was decided (DecideRequest, kept by the scan),
+/// or the empty text for Acted: not ADD or DROP, not a known conference, a
+/// conference the caller may not use (and why), or one outside the selection
+/// bit field of `user`.
 std::string RefusalWords(RequestOutcome outcome, const MessageHeader& header,
                          const ConferenceTable& table, const UserDoorFile& user);
 

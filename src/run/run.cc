@@ -225,12 +225,15 @@ int Run(const host::Context& cx, std::string_view commandTail, const host::HostP
       host::EnvironmentValue(cx, "ORVANEX_CFG"), host::SystemConfigurationFile(cx));
   host::PrintLine(cx, kBanner);
 
-  bool unreadable = false;
-  const auto config = ReadProgramConfiguration(cx, location, &unreadable);
-  if (!config) {
-    host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName.Text(), unreadable));
+  // Said before the file is looked for: an open may say a line of its own.
+  host::Print(cx, "Reading Configuration File ... ");
+  const ConfigurationFile configFile = ReadProgramConfiguration(cx, location);
+  if (!SayProgramConfiguration(cx, location, configFile)) {
+    // A file that opened and still ends the run is one that cannot be read.
+    host::Log(cx, StoppedSummary(replyMode, location.ConfigFileName.Text(), configFile.Opened));
     return 0;
   }
+  const ProgramConfiguration& config = *configFile.Config;
   // Each file is said as it is read, in the door's words.
   bool doorRead = false;
   bool userRead = false;
@@ -275,7 +278,7 @@ int Run(const host::Context& cx, std::string_view commandTail, const host::HostP
 
   const std::string summary =
       replyMode ? RunReplyMode(cx, line, hostConfig, table, names, user)
-                : RunPacketMode(cx, line, *config, hostConfig, door, user, table, names, namesFile);
+                : RunPacketMode(cx, line, config, hostConfig, door, user, table, names, namesFile);
   host::PrintLine(cx, kFarewell);
   host::Log(cx, summary);
   return 0;

@@ -93,12 +93,4 @@ bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
   return true;
 }
 
-std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable) {
-  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
-  const DoorRecord record = file.IsOpen() ? DoorRecordFrom(file) : DoorRecord{};
-  if (unreadable != nullptr) *unreadable = file.IsOpen() && record.ReadError != 0;
-  if (!SayDoorRecord(cx, file, file.IsOpen(), record)) return std::nullopt;
-  return record;
-}
-
 }  // namespace orvanex

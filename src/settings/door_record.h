@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,13 +77,5 @@ DoorRecord DoorRecordFrom(const host::File& file);
 /// same console. False for those two: the run ends.
 bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
                    const DoorRecord& record);
-
-/// Reads the first 144 bytes of PCBOARD.SYS, printing "PCBOARD.SYS ... ", and
-/// warns on standard error when the file ends before the last field the door
-/// reads. A missing file prints its message (and on standard error the host
-/// path looked up and why it did not open) and gives none: the run ends. A
-/// file that cannot be read is said on standard error and ends the run the
-/// same way, with the same console; `unreadable` (when given) tells which.
-std::optional<DoorRecord> ReadDoorRecord(const host::Context& cx, bool* unreadable = nullptr);
 
 }  // namespace orvanex

@@ -56,11 +56,4 @@ void SayHostConfiguration(const host::Context& cx, const host::File& file, int r
   }
 }
 
-HostConfiguration ReadHostConfiguration(const host::Context& cx) {
-  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
-  const HostConfiguration config = HostConfigurationFrom(reader);
-  SayHostConfiguration(cx, reader.Source, reader.Error, config);
-  return config;
-}
-
 }  // namespace orvanex

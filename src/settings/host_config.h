@@ -47,8 +47,4 @@ HostConfiguration HostConfigurationFrom(io::TextReader& reader);
 void SayHostConfiguration(const host::Context& cx, const host::File& file, int readError,
                           const HostConfiguration& config);
 
-/// Prints "PCBOARD.DAT ... " and reads PCBOARD.DAT from the current folder;
-/// says on standard error when it cannot be opened or has LF line ends only.
-HostConfiguration ReadHostConfiguration(const host::Context& cx);
-
 }  // namespace orvanex

@@ -1,6 +1,7 @@
 #include "settings/program_config.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "io/text_file.h"
 #include "platform/host.h"
@@ -58,8 +59,9 @@ host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocatio
   return file;
 }
 
-std::optional<ProgramConfiguration> ReadConfigurationLines(const host::Context& cx, host::File file,
-                                                           std::string_view name) {
+ConfigurationFile ReadConfigurationFrom(host::File file) {
+  // The reader closes the file at its end: whether it opened is known now.
+  const bool opened = file.IsOpen();
   // Written by the sysop, perhaps with an editor that ends lines with LF.
   io::TextReader reader = io::ReadTextFile(std::move(file), io::LineEnds::CrOrLf);
   ProgramConfiguration config;
@@ -67,15 +69,28 @@ std::optional<ProgramConfiguration> ReadConfigurationLines(const host::Context& 
   config.BoardPhone = io::ReadLine(reader);
   config.PacketOptions = UpperCase(io::ReadLine(reader));
   config.BulletinFlags = UpperCase(io::ReadLine(reader));
-  if (reader.Error != 0) {
-    host::ReportCannotRead(cx, name, reader.Source, reader.Error);
-    return std::nullopt;
-  }
-  return config;
+  ConfigurationFile read;
+  read.Opened = opened;
+  read.ReadError = reader.Error;
+  read.File = std::move(reader.Source);
+  (void)read.File.Close();  // only read: a failed close loses nothing
+  // Options read in part are no options: the run ends as without the file.
+  if (read.Opened && read.ReadError == 0) read.Config = std::move(config);
+  return read;
 }
 
 bool HasOption(const ProgramConfiguration& config, char letter) {
   return config.PacketOptions.find(letter) != std::string::npos;
+}
+
+ConfigurationFile ReadProgramConfiguration(const host::Context& cx,
+                                           const ConfigLocation& location) {
+  host::File file = OpenProgramConfiguration(cx, location);
+  if (file.IsOpen()) return ReadConfigurationFrom(std::move(file));
+  ConfigurationFile read;
+  read.File = std::move(file);
+  read.Tried = ConfigurationPathsTried(cx, location);
+  return read;
 }
 
 namespace {
@@ -88,29 +103,21 @@ void PrintConfigurationNotFound(const host::Context& cx, const ConfigLocation& l
 
 }  // namespace
 
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context& cx,
-                                                             const ConfigLocation& location,
-                                                             bool* unreadable) {
-  if (unreadable != nullptr) *unreadable = false;
-  host::Print(cx, "Reading Configuration File ... ");
-  host::File file = OpenProgramConfiguration(cx, location);
-  if (file.IsOpen()) {
-    // Options read in part are no options: the run ends as without the file.
-    auto config = ReadConfigurationLines(cx, std::move(file), location.ConfigFileName.Text());
-    if (!config && unreadable != nullptr) *unreadable = true;
-    if (!config) {
-      PrintConfigurationNotFound(cx, location);
-    }
-    return config;
+bool SayProgramConfiguration(const host::Context& cx, const ConfigLocation& location,
+                             const ConfigurationFile& read) {
+  if (read.Config) return true;
+  // One that cannot be read gets the console of one that is not there.
+  if (read.Opened) {
+    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.ReadError);
+    PrintConfigurationNotFound(cx, location);
+    return false;
   }
   PrintConfigurationNotFound(cx, location);
   // The console names one file; the sysop needs every place looked in.
   std::string tried;
-  for (const host::HostPath& path : ConfigurationPathsTried(cx, location)) {
-    tried += (tried.empty() ? "" : ", ") + path.Text();
-  }
+  for (const host::HostPath& path : read.Tried) tried += (tried.empty() ? "" : ", ") + path.Text();
   host::Say(cx, "configuration file not found; tried " + tried);
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace orvanex

@@ -47,22 +47,39 @@ std::vector<host::HostPath> ConfigurationPathsTried(const host::Context& cx,
 /// one (its HostPath says where); not open when none does.
 host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocation& location);
 
-/// The four lines of an open configuration file, the last two upper-cased.
-/// Lines may end with CR LF, CR or LF, as an editor writes them. None when a
-/// read of it fails, which is said on standard error under `name`.
-std::optional<ProgramConfiguration> ReadConfigurationLines(const host::Context& cx, host::File file,
-                                                           std::string_view name);
+/// The configuration file as it was read: the file as it opened, closed once
+/// read (its HostPath kept for what is said of it), a read of it that failed,
+/// and its four lines when every read went through.
+struct ConfigurationFile {
+  host::File File;  // not open at all when no place had one
+  bool Opened = false;
+  int ReadError = 0;  // the system's error of a read that failed, else 0
+  // The four lines; none unless the file opened and was read.
+  std::optional<ProgramConfiguration> Config;
+  // When none opened: the paths looked at, in order.
+  std::vector<host::HostPath> Tried;
+};
+
+/// Reads the four lines of an open configuration file, the last two
+/// upper-cased. Lines may end with CR LF, CR or LF, as an editor writes them.
+/// Lines read in part are no lines: a read that fails gives none, and its
+/// error. Prints nothing.
+ConfigurationFile ReadConfigurationFrom(host::File file);
 
 /// True when the option letter is among the packet options.
 bool HasOption(const ProgramConfiguration& config, char letter);
 
-/// Prints "Reading Configuration File ... " and reads the four lines. When
-/// no name opens, prints the missing-file message, says on standard error
-/// which paths were tried, and gives none: the run ends. A file that opens
-/// but cannot be read is said on standard error and ends the run the same
-/// way, with the same console; `unreadable` (when given) tells which.
-std::optional<ProgramConfiguration> ReadProgramConfiguration(const host::Context& cx,
-                                                             const ConfigLocation& location,
-                                                             bool* unreadable = nullptr);
+/// Reads the configuration file at the first place that `location` finds one;
+/// when none opens, names every path looked at. Prints nothing (but what an
+/// open says of an unmapped drive).
+ConfigurationFile ReadProgramConfiguration(const host::Context& cx, const ConfigLocation& location);
+
+/// What the door says of the configuration file as it was read, after its
+/// "Reading Configuration File ... ": nothing when it was read. One that did
+/// not open prints the missing-file message and says on standard error which
+/// paths were tried; one that cannot be read is said on standard error, with
+/// the same console. False for those two: the run ends.
+bool SayProgramConfiguration(const host::Context& cx, const ConfigLocation& location,
+                             const ConfigurationFile& read);
 
 }  // namespace orvanex

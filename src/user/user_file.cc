@@ -187,52 +187,41 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
   return true;
 }
 
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
-                                             bool* unreadable) {
-  const host::File file = OpenUserDoorFile(cx, name);
-  UserDoorFile user;
-  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
-  if (unreadable != nullptr) *unreadable = error != 0;
-  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
-  return user;
+namespace {
+
+// One region in one write: Stored when it went whole.
+UserFileWrite Store(const host::File& file, std::int64_t offset, const unsigned char* bytes,
+                    std::size_t size) {
+  const host::IoResult put = host::WriteAt(file, offset, bytes, size);
+  if (put && *put == static_cast<std::int64_t>(size)) return {};
+  return {UserFileWrite::ShortWrite, put.Error, put.ValueOr(0), size};
 }
 
-bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
-                       std::string& why) {
+}  // namespace
+
+UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name,
+                                UserDoorFile& user) {
   user.UserBlock[kUpdatedFlagOffset] = 1;
   user.UserBlock[kUserFlagsOffset] |= 1;
   // DOS refuses to open a read-only file for writing; so does the door, also
   // when it runs as a user the host would let write it.
-  if (host::IsReadOnlyFile(cx, name)) {
-    why = "a read-only file";
-    return false;
-  }
+  if (host::IsReadOnlyFile(cx, name)) return {UserFileWrite::ReadOnly};
   host::File file = host::OpenForReadWrite(cx, name);
-  if (!file.IsOpen()) {
-    why = host::ErrorText(cx, file.Error);
-    return false;
-  }
+  if (!file.IsOpen()) return {UserFileWrite::NotOpened, file.Error};
   // The user block, then the selection at its own offset; each region in one
   // write, and the file on the disk before the reply file says it is.
-  const auto store = [&](std::int64_t offset, const unsigned char* bytes, std::size_t size) {
-    const host::IoResult put = host::WriteAt(file, offset, bytes, size);
-    if (put && *put == static_cast<std::int64_t>(size)) return true;
-    why = host::ShortWriteText(cx, put.ValueOr(0), size, put.Error);
-    return false;
-  };
-  if (!store(0, user.UserBlock.data(), user.UserBlock.size())) return false;
-  const std::int64_t start = BitFieldsOffset(user);
-  if (start >= 0 && !user.SelectedBits.empty() &&
-      !store(SelectedBitsOffset(user), user.SelectedBits.data(), user.SelectedBits.size())) {
-    return false;
+  if (UserFileWrite block = Store(file, 0, user.UserBlock.data(), user.UserBlock.size()); !block) {
+    return block;
+  }
+  if (BitFieldsOffset(user) >= 0 && !user.SelectedBits.empty()) {
+    UserFileWrite selection =
+        Store(file, SelectedBitsOffset(user), user.SelectedBits.data(), user.SelectedBits.size());
+    if (!selection) return selection;
   }
   host::Status done = host::SyncFile(file);
   if (done) done = file.Close();
-  if (!done) {
-    why = host::ErrorText(cx, done.Error);
-    return false;
-  }
-  return true;
+  if (!done) return {UserFileWrite::NotWrittenOut, done.Error};
+  return {};
 }
 
 }  // namespace orvanex

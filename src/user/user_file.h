@@ -155,24 +155,30 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
 /// error. Bytes beyond a short file's end stay zero.
 std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name);
 
-/// Reads USERS.SYS (`name`, in the current folder): prints its name and
-/// " ... " and ends the console line, and warns on standard error when the
-/// file does not fit its header (UserFileMisfit). A missing file ends the open
-/// line and prints its message (and on standard error the host path looked up
-/// and why it did not open), and gives none: the run ends. A file that
-/// cannot be read is said on standard error and ends the run the same way,
-/// with the same console; `unreadable` (when given) tells which. Bytes beyond a short
-/// file's end stay zero.
-std::optional<UserDoorFile> ReadUserDoorFile(const host::Context& cx, std::string_view name,
-                                             bool* unreadable = nullptr);
+/// How a write-back of the user door file ended, with the system's error code
+/// of a failure.
+struct [[nodiscard]] UserFileWrite {
+  enum Outcome {
+    Stored,         // both regions stored whole and on the disk
+    ReadOnly,       // the file is read-only: not opened for writing
+    NotOpened,      // the open for writing failed
+    ShortWrite,     // a write stored `Written` of the `Asked` bytes, or failed
+    NotWrittenOut,  // writing the file out to the disk, or its close, failed
+  };
+  Outcome Result = Stored;
+  int Error = 0;
+  std::int64_t Written = 0;
+  std::size_t Asked = 0;
+  bool Ok() const { return Result == Stored; }
+  explicit operator bool() const { return Ok(); }
+};
 
 /// Writes the caller's record back: sets the updated flag and bit 0 of the
 /// user flags in `user`, then writes the user block at offset 0 and the
 /// selection bit field at its own offset, and nothing else, and writes the
 /// file out to the disk. Does not create a missing file, nor write a read-only
-/// one. True when both regions were stored whole and synced; else `why` says
-/// what failed.
-bool WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user,
-                       std::string& why);
+/// one. Stored when both regions were stored whole and synced; else where it
+/// failed. Prints nothing.
+UserFileWrite WriteUserDoorFile(const host::Context& cx, std::string_view name, UserDoorFile& user);
 
 }  // namespace orvanex

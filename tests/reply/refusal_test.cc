@@ -49,6 +49,18 @@ MessageHeader Request(const std::string& subject, std::int64_t k) {
   return MessageHeader{"ORVANEX", subject, k, 1};
 }
 
+// Why the reply scan refuses the request of a control message it takes out,
+// in the words the log and the inspect tool give; empty when it acts on it.
+std::string ScanRefusal(const MessageHeader& header, const ConferenceTable& table,
+                        const UserDoorFile& user) {
+  const ControlMessageDecision decision =
+      DecideControlMessage(header, ReplyScanMode::Filter, table, user.SelectedBits.size());
+  std::string words = RefusalWords(decision.Request, header, table, user);
+  // Acted on exactly when there is nothing to say.
+  EXPECT_EQ(Applies(decision), words.empty()) << header.Request << " " << header.Conference;
+  return words;
+}
+
 TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
   const Caller caller(10);
   const struct {
@@ -73,16 +85,16 @@ TEST(Refusal, EachRequestIsDoneOrRefusedWithItsReason) {
       {"", 4, "no ADD or DROP"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RequestRefusal(Request(c.Subject, c.Conference), caller.Table, caller.User), c.Why)
+    EXPECT_EQ(ScanRefusal(Request(c.Subject, c.Conference), caller.Table, caller.User), c.Why)
         << c.Subject << " " << c.Conference;
   }
 }
 
 TEST(Refusal, AConferenceAboveTheHighestIsNotAccessible) {
   const Caller caller(8);
-  EXPECT_EQ(RequestRefusal(Request("ADD", 9), caller.Table, caller.User),
+  EXPECT_EQ(ScanRefusal(Request("ADD", 9), caller.Table, caller.User),
             "not accessible: above the highest conference (line 108)");
-  EXPECT_EQ(RequestRefusal(Request("ADD", 8), caller.Table, caller.User),
+  EXPECT_EQ(ScanRefusal(Request("ADD", 8), caller.Table, caller.User),
             "outside the selection bit field, which holds conferences 0 to 7");
   EXPECT_EQ(ConferenceAccessReason(caller.Table, 0), "main conference: always");
   EXPECT_EQ(ConferenceAccessReason(caller.Table, 1), "open: public at level 0");
@@ -141,7 +153,7 @@ TEST(Refusal, ANamesFileThatCannotBeReadIsTheReasonOnlyWhereItsRecordCounts) {
   for (const auto& c : cases) {
     EXPECT_EQ(ConferenceAccessReason(table, c.Conference), c.Why) << c.Conference;
   }
-  EXPECT_EQ(RequestRefusal(Request("ADD", 1), table, caller.User),
+  EXPECT_EQ(ScanRefusal(Request("ADD", 1), table, caller.User),
             "not accessible: the conference names file cannot be read");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }

@@ -8,6 +8,7 @@
 #include "settings/program_config.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/memory_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
@@ -31,6 +32,28 @@ ConfigLocation Locate(const std::string& executable, const std::optional<std::st
   std::optional<host::HostPath> system;
   if (systemFile) system = host::HostPath(*systemFile);
   return LocateProgramConfiguration(host::HostPath(executable), cfgFolder, orvanexCfg, system);
+}
+
+// The configuration file read as the run reads it, and what is said of it
+// then, the console and standard error both; the reader itself prints nothing.
+struct ConfigurationSaid {
+  ConfigurationFile Read;
+  bool Said = false;          // SayProgramConfiguration: the run goes on
+  std::string ReaderConsole;  // printed while reading
+  std::string Console;        // printed by what is said
+  std::string Errors;         // standard error, reading and saying
+};
+
+ConfigurationSaid ReadAndSay(const host::Context& cx, const std::string& folder,
+                             const ConfigLocation& location) {
+  ConfigurationSaid said;
+  ::testing::internal::CaptureStderr();
+  said.ReaderConsole =
+      CaptureConsole(cx, folder, [&] { said.Read = ReadProgramConfiguration(cx, location); });
+  said.Console = CaptureConsole(
+      cx, folder, [&] { said.Said = SayProgramConfiguration(cx, location, said.Read); });
+  said.Errors = ::testing::internal::GetCapturedStderr();
+  return said;
 }
 
 TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
@@ -74,19 +97,23 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
       {"the system file last", dir / "nowhere/x", std::nullopt, std::nullopt, "SYSTEM", ""},
   };
   for (const auto& c : cases) {
-    std::optional<ProgramConfiguration> config;
-    const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-      config = ReadProgramConfiguration(
-          cx, Locate(c.Executable, c.CfgFolder, c.OrvanexCfg,
-                                         std::string(dir / "system.CFG")));
-    });
+    const ConfigurationSaid said =
+        ReadAndSay(cx, dir.Path(),
+                   Locate(c.Executable, c.CfgFolder, c.OrvanexCfg,
+                                              std::string(dir / "system.CFG")));
+    const std::optional<ProgramConfiguration>& config = said.Read.Config;
+    EXPECT_EQ(said.ReaderConsole, "") << c.What;
+    EXPECT_EQ(said.Said, c.Location != "missing") << c.What;
     if (c.Location == "missing") {
       EXPECT_FALSE(config) << c.What;
-      EXPECT_NE(printed.find("Configuration file \"" + c.Named + "\"\r\n"), std::string::npos)
-          << c.What << printed;
+      EXPECT_FALSE(said.Read.Opened) << c.What;
+      EXPECT_NE(said.Console.find("Configuration file \"" + c.Named + "\"\r\n"), std::string::npos)
+          << c.What << said.Console;
     } else {
       ASSERT_TRUE(config) << c.What;
       EXPECT_EQ(config->BoardLocation, c.Location) << c.What;
+      EXPECT_EQ(said.Console, "") << c.What;
+      EXPECT_EQ(said.Errors, "") << c.What;
     }
   }
 }
@@ -96,12 +123,11 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
             CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
-  std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-    config =
-        ReadProgramConfiguration(cx, Locate(dir / "orvanex", std::nullopt));
-  });
-  EXPECT_EQ(printed, "Reading Configuration File ... ");
+  const ConfigurationSaid said =
+      ReadAndSay(cx, dir.Path(), Locate(dir / "orvanex", std::nullopt));
+  EXPECT_EQ(said.ReaderConsole + said.Console, "");
+  EXPECT_TRUE(said.Said);
+  const std::optional<ProgramConfiguration>& config = said.Read.Config;
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "  Springfield, IL ");
   EXPECT_EQ(config->BoardPhone, "555-0100");
@@ -115,10 +141,9 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "x.CFG", "Only a location");
-  std::optional<ProgramConfiguration> config;
-  CaptureConsole(cx, dir.Path(), [&] {
-    config = ReadProgramConfiguration(cx, Locate(dir / "x", std::nullopt));
-  });
+  const ConfigurationSaid said =
+      ReadAndSay(cx, dir.Path(), Locate(dir / "x", std::nullopt));
+  const std::optional<ProgramConfiguration>& config = said.Read.Config;
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "Only a location");
   EXPECT_EQ(config->PacketOptions, "");
@@ -127,16 +152,42 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
 TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
-  std::optional<ProgramConfiguration> config;
-  const std::string printed = CaptureConsole(cx, dir.Path(), [&] {
-    config = ReadProgramConfiguration(
-        cx, Locate("/no/such/orvanex", std::string("/elsewhere")));
-  });
-  EXPECT_FALSE(config);
-  EXPECT_EQ(printed,
-            "Reading Configuration File ... \r\n"
+  const ConfigurationSaid said = ReadAndSay(
+      cx, dir.Path(), Locate("/no/such/orvanex", std::string("/elsewhere")));
+  EXPECT_FALSE(said.Read.Config);
+  EXPECT_FALSE(said.Said);
+  EXPECT_EQ(said.ReaderConsole, "");
+  EXPECT_EQ(said.Console,
+            "\r\n"
             "Configuration file \"/no/such/orvanex.CFG\"\r\n"
             "not found in Current Directory\r\n");
+}
+
+// A file that opens but cannot be read gets the console of one that is not
+// there, and standard error says which it was.
+TEST(ProgramConfiguration, AFileThatCannotBeReadIsSaidAsUnreadable) {
+  TempDir dir;
+  WriteFile(dir / "orvanex.CFG", CrLf({"LOCATION", "PHONE", "CD", "Y"}));
+  std::string why;
+  testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults("failread:orvanex.CFG", why),
+                             "", [] {});
+  host::Diagnostics diagnostics(faulty);
+  const host::Context cx{faulty, diagnostics};
+  const ConfigLocation location = Locate(dir / "orvanex", std::nullopt);
+  const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), location);
+  EXPECT_TRUE(said.Read.Opened);
+  EXPECT_NE(said.Read.ReadError, 0);
+  EXPECT_FALSE(said.Read.Config);
+  EXPECT_FALSE(said.Read.File.IsOpen());
+  EXPECT_TRUE(said.Read.Tried.empty());
+  EXPECT_FALSE(said.Said);
+  EXPECT_EQ(said.ReaderConsole, "");
+  EXPECT_EQ(said.Console, "\r\nConfiguration file \"" + std::string(dir / "orvanex.CFG") +
+                              "\"\r\nnot found in Current Directory\r\n");
+  EXPECT_NE(said.Errors.find("orvanex: cannot read " + std::string(dir / "orvanex.CFG")),
+            std::string::npos)
+      << said.Errors;
+  EXPECT_EQ(said.Errors.find("not found"), std::string::npos) << said.Errors;
 }
 
 #ifndef _WIN32  // POSIX host paths, and the system's own file
@@ -233,6 +284,14 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 }
 #endif
 
+// PCBOARD.DAT read and said as the door reads and says it.
+HostConfiguration ReadAndSayHostConfiguration(const host::Context& cx) {
+  io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
+  const HostConfiguration config = HostConfigurationFrom(reader);
+  SayHostConfiguration(cx, reader.Source, reader.Error, config);
+  return config;
+}
+
 TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
@@ -241,7 +300,7 @@ TEST(HostConfiguration, TakesFiveSettingsByLineNumber) {
                                                        {47, "C:\\PCB\\GOODBYE"},
                                                        {108, " 12 conferences"},
                                                        {251, "MYBBS "}}));
-  const HostConfiguration config = ReadHostConfiguration(cx);
+  const HostConfiguration config = ReadAndSayHostConfiguration(cx);
   const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.DAT ... ");
   EXPECT_EQ(config.ConferenceNamesFile, "C:\\PCB\\CNAMES");
@@ -260,7 +319,7 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
       {"+5", 5},  {"70000", 4464}, {"99999999999999999999999", -1}};
   for (const auto& [text, value] : cases) {
     memory.Put("/work/PCBOARD.DAT", testing::PcboardDat({{108, text}}));
-    const HostConfiguration config = ReadHostConfiguration(cx);
+    const HostConfiguration config = ReadAndSayHostConfiguration(cx);
     EXPECT_EQ(config.HighestConference, value) << text;
   }
 }
@@ -268,7 +327,7 @@ TEST(HostConfiguration, ConvertsLine108ToSigned16Bits) {
 TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
-  HostConfiguration config = ReadHostConfiguration(cx);
+  HostConfiguration config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.ConferenceNamesFile, "");
   EXPECT_EQ(config.HighestConference, 0);
 
@@ -276,12 +335,12 @@ TEST(HostConfiguration, ShortOrMissingFilesGiveEmptyValues) {
   std::string lines = testing::PcboardDat({{251, "MYBBS"}, {250, "LAST"}});
   lines.resize(lines.rfind("MYBBS"));
   memory.Put("/work/PCBOARD.DAT", lines);
-  config = ReadHostConfiguration(cx);
+  config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 
   // Millions of lines without a line end are one long line 1.
   memory.Put("/work/PCBOARD.DAT", std::string(3'000'000, 'x'));
-  config = ReadHostConfiguration(cx);
+  config = ReadAndSayHostConfiguration(cx);
   EXPECT_EQ(config.PacketName, "");
 }
 
@@ -319,6 +378,15 @@ TEST(HostConfiguration, LfLineEndsWithoutCrAreToldFromEveryOtherFile) {
   }
 }
 
+// PCBOARD.SYS read and said as the door reads and says it; none when the
+// run would end there.
+std::optional<DoorRecord> ReadAndSayDoorRecord(const host::Context& cx) {
+  const host::File file = host::OpenForReading(cx, kDoorRecordFile);
+  const DoorRecord record = file.IsOpen() ? DoorRecordFrom(file) : DoorRecord{};
+  if (!SayDoorRecord(cx, file, file.IsOpen(), record)) return std::nullopt;
+  return record;
+}
+
 TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
@@ -328,7 +396,7 @@ TEST(DoorRecord, ReadsTheFieldsAtTheirOffsets) {
                                            .MinutesAllowed = 60,
                                            .DownloadKLimit = 100});
   memory.Put("/work/PCBOARD.SYS", bytes + std::string(1 << 20, 'z'));
-  std::optional<DoorRecord> record = ReadDoorRecord(cx);
+  std::optional<DoorRecord> record = ReadAndSayDoorRecord(cx);
   const std::string printed = memory.Output();
   EXPECT_EQ(printed, "PCBOARD.SYS ... ");
   ASSERT_TRUE(record);
@@ -343,12 +411,12 @@ TEST(DoorRecord, AShortFileLeavesTheRestZero) {
   testing::MemoryHost memory;
   const testing::TestContext cx(memory);
   memory.Put("/work/PCBOARD.SYS", std::string(60, 'A'));
-  std::optional<DoorRecord> record = ReadDoorRecord(cx);
+  std::optional<DoorRecord> record = ReadAndSayDoorRecord(cx);
   ASSERT_TRUE(record);
   EXPECT_EQ(MinutesAllowed(*record), 0);
   EXPECT_EQ(FullName(*record), std::string(25, '\0'));
   memory.Put("/work/PCBOARD.SYS", "");
-  record = ReadDoorRecord(cx);
+  record = ReadAndSayDoorRecord(cx);
   EXPECT_TRUE(record);
 }
 

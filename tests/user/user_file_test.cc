@@ -7,6 +7,7 @@
 
 #include "support/board_files.h"
 #include "support/board_runner.h"
+#include "support/faulty_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
 
@@ -17,12 +18,22 @@ using testing::CaptureConsole;
 using testing::TempDir;
 using testing::UserFields;
 
+// The user door file read and said as the door reads and says it; none when
+// the run would end there.
+std::optional<UserDoorFile> ReadAndSayUserDoorFile(const host::Context& cx, std::string_view name) {
+  const host::File file = OpenUserDoorFile(cx, name);
+  UserDoorFile user;
+  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
+  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
+  return user;
+}
+
 std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
                                    const std::string& bytes, std::string* printed = nullptr) {
   testing::WriteFile(dir / "USERS.SYS", bytes);
   std::optional<UserDoorFile> user;
   const std::string console =
-      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadAndSayUserDoorFile(cx, "USERS.SYS"); });
   if (printed) *printed = console;
   return user;
 }
@@ -162,8 +173,8 @@ TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
   auto user = ReadIn(cx, dir, before);
   ASSERT_TRUE(user);
   SetBit(user->SelectedBits, 9, true);
-  std::string why;
-  ASSERT_TRUE(WriteUserDoorFile(cx, dir / "USERS.SYS", *user, why)) << why;
+  const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+  ASSERT_TRUE(written) << written.Result;
 
   std::string expected = before;
   expected[39] = 1;                                 // the updated flag
@@ -178,10 +189,51 @@ TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
   auto user = ReadIn(cx, dir, testing::UsersSys({}));
   ASSERT_TRUE(user);
   std::filesystem::remove(dir / "USERS.SYS");
-  std::string why;
-  EXPECT_FALSE(WriteUserDoorFile(cx, dir / "USERS.SYS", *user, why));
-  EXPECT_NE(why, "");
+  const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.Result, UserFileWrite::NotOpened);
+  EXPECT_NE(written.Error, 0);
   EXPECT_FALSE(testing::FileExists(dir / "USERS.SYS"));
+}
+
+// Each way the write-back fails comes back as where it failed, with what the
+// system said; the caller words it.
+TEST(UserDoorFile, AFailedWriteBackSaysWhereItFailed) {
+  const struct {
+    const char* Faults;  // for the faulty host
+    bool ReadOnly;       // the file made read-only first
+    UserFileWrite::Outcome Result;
+    std::int64_t Written;
+    std::size_t Asked;
+  } cases[] = {
+      {"", false, UserFileWrite::Stored, 0, 0},
+      {"", true, UserFileWrite::ReadOnly, 0, 0},
+      {"shortwrite:USERS.SYS:1", false, UserFileWrite::ShortWrite, 129, 258},  // the record
+      {"shortwrite:USERS.SYS:2", false, UserFileWrite::ShortWrite, 2, 5},      // the selection
+      {"failsync:USERS.SYS", false, UserFileWrite::NotWrittenOut, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.Faults) + (c.ReadOnly ? " read-only" : "");
+    TempDir dir;
+    std::string why;
+    testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Faults, why), "", [] {});
+    host::Diagnostics diagnostics(faulty);
+    const host::Context cx{faulty, diagnostics};
+    auto user = ReadIn(cx, dir, testing::UsersSys({}));
+    ASSERT_TRUE(user) << what;
+    if (c.ReadOnly) {
+      std::filesystem::permissions(dir / "USERS.SYS", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    }
+    const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+    EXPECT_EQ(written.Result, c.Result) << what;
+    EXPECT_EQ(written.Ok(), c.Result == UserFileWrite::Stored) << what;
+    EXPECT_EQ(written.Written, c.Written) << what;
+    EXPECT_EQ(written.Asked, c.Asked) << what;
+    // Only a failure the system reports carries its error.
+    EXPECT_EQ(written.Error != 0, c.Result == UserFileWrite::NotWrittenOut) << what;
+  }
 }
 
 TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
@@ -189,7 +241,7 @@ TEST(UserDoorFile, MissingFileEndsTheOpenLine) {
   TempDir dir;
   std::optional<UserDoorFile> user;
   const std::string printed =
-      CaptureConsole(cx, dir.Path(), [&] { user = ReadUserDoorFile(cx, "USERS.SYS"); });
+      CaptureConsole(cx, dir.Path(), [&] { user = ReadAndSayUserDoorFile(cx, "USERS.SYS"); });
   EXPECT_FALSE(user);
   EXPECT_EQ(printed, "\r\n\"USERS.SYS\" not found in Current Directory\r\n");
 }
