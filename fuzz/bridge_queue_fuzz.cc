@@ -85,7 +85,7 @@ const Place& ThePlace() {
     fuzz::WriteBytes(made.Door, "#!/bin/sh\necho ran >> RUNS\necho door ran\n");
     if (::chmod(made.Door.c_str(), 0755) != 0) std::abort();
     if (::setenv("ORVANEX_DRIVE_C", made.Board.c_str(), 1) != 0) std::abort();
-    made.LockStem = bridge::StemOfFolder(host::FolderKey(made.Node));
+    made.LockStem = bridge::StemOfFolder(host::FolderKey(host::HostPath(made.Node)));
     return made;
   }();
   return place;
@@ -462,8 +462,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<int> fifos = OpenFifos(queue, before);
   {
     bridge::Bridge bridge(host::SystemBridgeHost());
-    if (!host::HoldFolder(queue, bridge.Queue)) std::abort();
-    bridge.Door = place.Door;
+    if (!host::HoldFolder(host::HostPath(queue), bridge.Queue)) std::abort();
+    bridge.Door = host::HostPath(place.Door);
     // Three times: a second request of a node waits for its first one's door.
     for (int round = 0; round < 3; ++round) {
       for (HeldLock& lock : locks) {
