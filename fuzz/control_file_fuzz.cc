@@ -8,6 +8,7 @@
 
 #include "fuzz_support.h"
 #include "packet/control_file.h"
+#include "support/conference_tables.h"
 
 using namespace orvanex;
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table.Entries.resize(6);
   for (std::size_t k = 0; k < table.Entries.size(); ++k) {
     SetName(table.Entries[k], "CONFERENCE " + std::to_string(k) + "  ");
-    table.Entries[k].Access.MayUse = k % 2 == 0;
+    table.Entries[k].Access = testing::DecidedAccess(k % 2 == 0);
   }
   table.AccessibleCount = 2;  // conferences 2 and 4
   // Any bytes of a file that reads are lines to carry over.

@@ -14,6 +14,7 @@
 
 #include "fuzz_support.h"
 #include "reply/reply_scan.h"
+#include "support/conference_tables.h"
 
 using namespace orvanex;
 
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConferenceTable table;
   table.Entries.resize(1 + data[0] % 24);
   for (std::size_t k = 0; k < table.Entries.size(); ++k)
-    table.Entries[k].Access.MayUse = (data[1] >> (k % 8)) & 1;
+    table.Entries[k].Access = testing::DecidedAccess((data[1] >> (k % 8)) & 1);
   BitField bits(data[2] % 4, static_cast<unsigned char>(data[2]));
   const BitField before = bits;
   const std::string reply(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bits.size() != before.size()) fuzz::Broken("the selection changed size");
   for (std::size_t k = 0; k < bits.size() * 8; ++k) {
     const bool changed = ((bits[k / 8] ^ before[k / 8]) >> (k % 8)) & 1;
-    if (changed && (k >= table.Entries.size() || !table.Entries[k].Access.MayUse)) {
+    if (changed && (k >= table.Entries.size() || !table.Entries[k].Access.MayUse())) {
       fuzz::Broken("a conference the caller may not use changed");
     }
   }

@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
   if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(user)))
     fuzz::Broken("table size");
-  if (!table.Entries[0].Access.MayUse) fuzz::Broken("conference 0 not accessible");
+  if (!table.Entries[0].Access.MayUse()) fuzz::Broken("conference 0 not accessible");
   if (user.SelectedBits.size() != BitFieldSize(user)) fuzz::Broken("bit field size");
   int accessible = 0;
   for (std::size_t k = 1; k < table.Entries.size(); ++k) {
-    if (table.Entries[k].Access.MayUse) {
+    if (table.Entries[k].Access.MayUse()) {
       ++accessible;
       if (static_cast<std::int64_t>(k) > config.HighestConference)
         fuzz::Broken("beyond the highest");

@@ -176,7 +176,7 @@ RequestOutcome DecideRequest(const MessageHeader& header, const ConferenceTable&
   if (k < 0 || k >= static_cast<std::int64_t>(table.Entries.size())) {
     return RequestOutcome::UnknownConference;
   }
-  if (!table.Entries[static_cast<std::size_t>(k)].Access.MayUse) {
+  if (!table.Entries[static_cast<std::size_t>(k)].Access.MayUse()) {
     return RequestOutcome::NotAccessible;
   }
   if (k >= static_cast<std::int64_t>(selectionBytes) * 8) return RequestOutcome::OutsideSelection;

@@ -190,9 +190,55 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
   return access;
 }
 
+namespace {
+
+constexpr std::uint8_t kRowBits = 0x0F;
+constexpr std::uint8_t kRegisteredBit = 0x10;
+constexpr std::uint8_t kExpiredBit = 0x20;
+constexpr std::uint8_t kPublicBit = 0x40;
+
+}  // namespace
+
+KeptAccess::KeptAccess(const ConferenceAccess& access)
+    : kind_(static_cast<std::uint8_t>(access.Kind)),
+      row_and_bits_(static_cast<std::uint8_t>(
+          static_cast<std::uint8_t>(access.Row) | (access.Facts.Registered ? kRegisteredBit : 0) |
+          (access.Facts.Expired ? kExpiredBit : 0) | (access.Facts.Public ? kPublicBit : 0))),
+      required_level_(access.Facts.RequiredLevel) {}
+
+bool KeptAccess::MayUse() const {
+  switch (static_cast<ConferenceAccessKind>(kind_)) {
+    case ConferenceAccessKind::Main:
+      return true;
+    case ConferenceAccessKind::ByRule:
+      return RowAdmits(static_cast<AccessRow>(row_and_bits_ & kRowBits));
+    default:
+      return false;
+  }
+}
+
+ConferenceAccess KeptAccess::Whole(bool registrationExpired, std::int16_t effectiveLevel) const {
+  ConferenceAccess access;
+  access.Kind = static_cast<ConferenceAccessKind>(kind_);
+  access.Row = static_cast<AccessRow>(row_and_bits_ & kRowBits);
+  access.MayUse = MayUse();
+  if (access.Kind == ConferenceAccessKind::ByRule) {
+    access.Facts.Registered = (row_and_bits_ & kRegisteredBit) != 0;
+    access.Facts.Expired = (row_and_bits_ & kExpiredBit) != 0;
+    access.Facts.RegistrationExpired = registrationExpired;
+    access.Facts.Public = (row_and_bits_ & kPublicBit) != 0;
+    access.Facts.RequiredLevel = required_level_;
+    access.Facts.EffectiveLevel = effectiveLevel;
+  }
+  return access;
+}
+
 ConferenceAccess AccessOf(const ConferenceTable& table, std::int64_t k) {
   const auto conferences = static_cast<std::int64_t>(table.Entries.size());
-  if (k >= 0 && k < conferences) return table.Entries[static_cast<std::size_t>(k)].Access;
+  if (k >= 0 && k < conferences) {
+    return table.Entries[static_cast<std::size_t>(k)].Access.Whole(table.RegistrationExpired,
+                                                                   table.EffectiveLevel);
+  }
   return DecideWithoutRecord(k, conferences, table.HighestConference).value_or(ConferenceAccess{});
 }
 
@@ -237,9 +283,10 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     }
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
     if (record) SetName(entry, record->NameBytes());
-    entry.Access =
+    const ConferenceAccess access =
         DecideConferenceAccess(k, conferences, highestConference, record, user, standing);
-    if (k > 0 && entry.Access.MayUse) ++table.AccessibleCount;
+    entry.Access = KeptAccess(access);
+    if (k > 0 && access.MayUse) ++table.AccessibleCount;
   }
   if (error == 0) error = window.Error;
   if (error != 0) {
@@ -259,7 +306,7 @@ std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
                              static_cast<std::int64_t>(table.Entries.size()) - 1);
   std::vector<std::int64_t> listed;
   for (std::int64_t k = 0; k <= last; ++k) {
-    if (table.Entries[static_cast<std::size_t>(k)].Access.MayUse) listed.push_back(k);
+    if (table.Entries[static_cast<std::size_t>(k)].Access.MayUse()) listed.push_back(k);
   }
   return listed;
 }

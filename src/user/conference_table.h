@@ -74,7 +74,7 @@ enum class ConferenceAccessKind : std::uint8_t {
   ByRule
 };
 
-// Kept on every entry of a table of up to 32767 conferences: small.
+/// The door's decision on a conference, and what it went by.
 struct ConferenceAccess {
   ConferenceAccessKind Kind = ConferenceAccessKind::NoRecord;
   AccessRow Row = AccessRow::Barred;  // for ByRule
@@ -82,10 +82,30 @@ struct ConferenceAccess {
   AccessFacts Facts;  // for ByRule
 };
 
+/// A ConferenceAccess as every entry of a table of up to 32767 conferences
+/// keeps it, in four bytes: the caller's standing, which is the same for
+/// every conference, is the table's, and whether the caller may use it
+/// follows from the kind and the row. AccessOf gives it whole.
+class KeptAccess {
+ public:
+  KeptAccess() = default;
+  explicit KeptAccess(const ConferenceAccess& access);
+
+  bool MayUse() const;
+  /// The decision whole, with the caller's standing the table was built for.
+  ConferenceAccess Whole(bool registrationExpired, std::int16_t effectiveLevel) const;
+
+ private:
+  std::uint8_t kind_ = static_cast<std::uint8_t>(ConferenceAccessKind::NoRecord);
+  std::uint8_t row_and_bits_ = 0;  // the row in the low 4 bits, the conference's bits above
+  std::int16_t required_level_ = 0;
+};
+
 struct ConferenceEntry {
   std::array<char, conference_names::kConfNameWidth> Name{};  // all 14 bytes, as stored
-  ConferenceAccess Access;  // the door's decision on the conference, and what it went by
+  KeptAccess Access;  // the door's decision on the conference, and what it went by
 };
+static_assert(sizeof(ConferenceEntry) <= 18, "a table of 32767 entries stays small");
 
 /// The conference's name, all 14 bytes.
 std::string NameOf(const ConferenceEntry& entry);

@@ -10,6 +10,7 @@
 #include "support/temp_files.h"
 #include "support/test_context.h"
 #include "util/text.h"
+#include "support/conference_tables.h"
 
 namespace orvanex {
 namespace {
@@ -40,9 +41,9 @@ ConferenceTable Table(const std::vector<int>& accessible) {
   for (std::size_t k = 0; k < 10; ++k) {
     SetName(table.Entries[k], "C" + std::to_string(k) + std::string(12, ' '));
   }
-  table.Entries[0].Access.MayUse = true;
+  table.Entries[0].Access = testing::DecidedAccess(true);
   for (int k : accessible) {
-    table.Entries[static_cast<std::size_t>(k)].Access.MayUse = true;
+    table.Entries[static_cast<std::size_t>(k)].Access = testing::DecidedAccess(true);
     if (k != 0) ++table.AccessibleCount;
   }
   return table;

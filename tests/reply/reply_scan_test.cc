@@ -10,6 +10,7 @@
 #include "support/temp_files.h"
 #include "support/test_context.h"
 #include "util/text.h"
+#include "support/conference_tables.h"
 
 namespace orvanex {
 namespace {
@@ -32,8 +33,8 @@ std::string Kept(const Message& message, std::uint16_t number) {
 ConferenceTable TwentyConferences() {
   ConferenceTable table;
   table.Entries.resize(20);
-  for (auto& entry : table.Entries) entry.Access.MayUse = true;
-  table.Entries[5].Access.MayUse = false;
+  for (auto& entry : table.Entries) entry.Access = testing::DecidedAccess(true);
+  table.Entries[5].Access = testing::DecidedAccess(false);
   return table;
 }
 

@@ -107,6 +107,44 @@ const std::vector<Conference> kFive = {{"MAIN", true, 0},
                                        {"PRIVATE", false, 0},
                                        {"HIGH", true, 90}};
 
+// An entry keeps its decision in four bytes and gives it back whole, the
+// caller's standing taken from the table.
+TEST(ConferenceTable, AnEntryGivesBackTheDecisionItKeeps) {
+  const auto ruled = [](AccessRow row, bool registered, bool expired, bool open,
+                        std::int16_t level) {
+    const AccessFacts facts{registered, expired, true, open, level, -7};
+    return ConferenceAccess{ConferenceAccessKind::ByRule, row, RowAdmits(row), facts};
+  };
+  const ConferenceAccess cases[] = {
+      {ConferenceAccessKind::Main, AccessRow::Barred, true, {}},
+      {ConferenceAccessKind::AboveHighest, AccessRow::Barred, false, {}},
+      {ConferenceAccessKind::NotInUserFile, AccessRow::Barred, false, {}},
+      {ConferenceAccessKind::NoRecord, AccessRow::Barred, false, {}},
+      ruled(AccessRow::Barred, false, true, true, 0),
+      ruled(AccessRow::KeptAfterExpiry, true, true, false, 1),
+      ruled(AccessRow::Registered, true, false, false, -32768),
+      ruled(AccessRow::Open, false, false, true, 32767),
+      ruled(AccessRow::NotPublic, false, false, false, 5),
+      ruled(AccessRow::LevelTooLow, false, false, true, 300),
+  };
+  for (const ConferenceAccess& access : cases) {
+    const KeptAccess kept(access);
+    EXPECT_EQ(kept.MayUse(), access.MayUse) << static_cast<int>(access.Kind);
+    const ConferenceAccess whole = kept.Whole(true, -7);
+    EXPECT_EQ(whole.Kind, access.Kind);
+    EXPECT_EQ(whole.MayUse, access.MayUse);
+    if (access.Kind != ConferenceAccessKind::ByRule) continue;
+    const auto row = static_cast<int>(access.Row);
+    EXPECT_EQ(whole.Row, access.Row) << row;
+    EXPECT_EQ(whole.Facts.Registered, access.Facts.Registered) << row;
+    EXPECT_EQ(whole.Facts.Expired, access.Facts.Expired) << row;
+    EXPECT_EQ(whole.Facts.Public, access.Facts.Public) << row;
+    EXPECT_EQ(whole.Facts.RequiredLevel, access.Facts.RequiredLevel) << row;
+    EXPECT_TRUE(whole.Facts.RegistrationExpired);
+    EXPECT_EQ(whole.Facts.EffectiveLevel, -7);
+  }
+}
+
 TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   testing::MemoryHost memory;
   const ConferenceTable table =
@@ -116,7 +154,7 @@ TEST(ConferenceTable, DecidesEachConferenceUpToTheHighest) {
   EXPECT_FALSE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 20);
   const bool expected[] = {true, true, true, true, false};
-  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Access.MayUse, expected[k]) << k;
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(table.Entries[k].Access.MayUse(), expected[k]) << k;
   EXPECT_EQ(table.AccessibleCount, 3);
   EXPECT_EQ(NameOf(table.Entries[3]), "PRIVATE       ");
   EXPECT_EQ(NameOf(table.Entries[5]), std::string(14, '\0'));
@@ -132,11 +170,11 @@ TEST(ConferenceTable, AfterExpiryTheExpiredLevelAndBitsApply) {
   const ConferenceTable table = Build(memory, testing::NamesFile(kFive), fields, 4);
   EXPECT_TRUE(table.RegistrationExpired);
   EXPECT_EQ(table.EffectiveLevel, 19);
-  EXPECT_FALSE(table.Entries[2].Access.MayUse);  // level 20 needed
-  EXPECT_FALSE(table.Entries[3].Access.MayUse);  // registration gone
+  EXPECT_FALSE(table.Entries[2].Access.MayUse());  // level 20 needed
+  EXPECT_FALSE(table.Entries[3].Access.MayUse());  // registration gone
   UserFields kept = fields;
   kept.Expired = {3};
-  EXPECT_TRUE(Build(memory, testing::NamesFile(kFive), kept, 4).Entries[3].Access.MayUse);
+  EXPECT_TRUE(Build(memory, testing::NamesFile(kFive), kept, 4).Entries[3].Access.MayUse());
 }
 
 TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHisConferences) {
@@ -160,7 +198,7 @@ TEST(ConferenceTable, ACallerWithoutExpiryOrOnABoardWithoutSubscriptionsKeepsHis
                             .Registered = {3}};
     const ConferenceTable table =
         Build(memory, testing::NamesFile(kFive), fields, 4, c.Subscription);
-    EXPECT_EQ(table.Entries[3].Access.MayUse, c.KeepsPrivate) << c.What;
+    EXPECT_EQ(table.Entries[3].Access.MayUse(), c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.RegistrationExpired, !c.KeepsPrivate) << c.What;
     EXPECT_EQ(table.EffectiveLevel, c.KeepsPrivate ? 20 : 10) << c.What;
   }
@@ -179,14 +217,14 @@ TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
   testing::MemoryHost memory;
   // Barred by its bits, and no conference beyond it.
   const ConferenceTable table = Build(memory, testing::NamesFile(kFive), {.Expired = {0}}, 0);
-  EXPECT_TRUE(table.Entries[0].Access.MayUse);
+  EXPECT_TRUE(table.Entries[0].Access.MayUse());
   EXPECT_EQ(NameOf(table.Entries[0]), "MAIN          ");
   EXPECT_EQ(table.AccessibleCount, 0);
-  EXPECT_FALSE(table.Entries[1].Access.MayUse);
+  EXPECT_FALSE(table.Entries[1].Access.MayUse());
   // A user file that counts no conference still has entry 0.
   const ConferenceTable none = Build(memory, testing::NamesFile(kFive), {.ConferenceCount = 0}, 4);
   ASSERT_EQ(none.Entries.size(), 1u);
-  EXPECT_TRUE(none.Entries[0].Access.MayUse);
+  EXPECT_TRUE(none.Entries[0].Access.MayUse());
   EXPECT_EQ(none.AccessibleCount, 0);
 }
 
@@ -231,10 +269,10 @@ TEST(ConferenceTable, ConferencesTheBoardDoesNotHaveAreNotAccessible) {
     }
     const ConferenceTable table =
         Build(memory, names, {.ConferenceCount = c.ConferenceCount}, c.Highest);
-    EXPECT_TRUE(table.Entries[0].Access.MayUse) << c.What;
+    EXPECT_TRUE(table.Entries[0].Access.MayUse()) << c.What;
     ASSERT_EQ(table.Entries.size(), c.ConferenceCount) << c.What;
     for (std::size_t k = 5; k < table.Entries.size(); ++k) {
-      EXPECT_FALSE(table.Entries[k].Access.MayUse) << c.What << " " << k;
+      EXPECT_FALSE(table.Entries[k].Access.MayUse()) << c.What << " " << k;
     }
     if (!c.HasNamesFile || c.StoredRecordSize <= 0 || c.Highest < 1) {
       EXPECT_EQ(table.AccessibleCount, 0) << c.What;

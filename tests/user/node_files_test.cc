@@ -93,7 +93,7 @@ TEST(NodeFiles, TheTableIsDecidedFromTheFilesRead) {
   EXPECT_EQ(node.Table.HighestConference, 3);
   const bool mayUse[] = {true, true, false, true, false, false};
   for (std::size_t k = 0; k < 6; ++k)
-    EXPECT_EQ(node.Table.Entries[k].Access.MayUse, mayUse[k]) << k;
+    EXPECT_EQ(node.Table.Entries[k].Access.MayUse(), mayUse[k]) << k;
   EXPECT_EQ(node.Table.EffectiveLevel, 20);
 }
 
