@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/temp_files.h"
+#include "support/conference_tables.h"
+#include "support/memory_host.h"
 #include "support/test_context.h"
 #include "util/text.h"
-#include "support/conference_tables.h"
 
 namespace orvanex {
 namespace {
 
 using testing::CrLf;
 using testing::DoorFields;
-using testing::TempDir;
 using testing::UserFields;
 
 UserDoorFile MakeUser(const UserFields& fields) {
@@ -248,7 +245,8 @@ TEST(ControlFile, TheCallersCountsAreUnsigned) {
 }
 
 TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
-  const orvanex::testing::TestContext cx;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   // Line 11 is 1: two conference pairs are skipped before the screens.
   const std::vector<std::string> file = {
       "MY BBS", "2", "3",   "SYSOP",   "1,MYBBS", "12-22-2026,16:49:07",
@@ -260,18 +258,16 @@ TEST(ControlFile, TheOldFileMayEndItsLinesWithCrLfCrOrLf) {
   const std::pair<std::string, std::string> ends[] = {
       {"\r\n", "CR LF"}, {"\r", "CR"}, {"\n", "LF"}};
   for (const auto& [end, what] : ends) {
-    TempDir dir;
     std::string text;
     for (const std::string& line : file) text += line + end;
-    testing::WriteFile(dir / "CONTROL.DAT", text);
-    EXPECT_EQ(ReadControlLines(cx, dir / "CONTROL.DAT"), expected) << what;
+    memory.Put("CONTROL.DAT", text);
+    EXPECT_EQ(ReadControlLines(cx, "CONTROL.DAT"), expected) << what;
   }
   // Mixed in one file, and a CR LF pair is one line end, not two.
-  TempDir dir;
-  testing::WriteFile(dir / "CONTROL.DAT",
-                     "MY BBS\r\n2\n3\rSYSOP\r\n1,MYBBS\n12-22-2026,16:49:07\r7\n8\n9\r\n10\n1\r\n"
-                     "0\nMAIN\r1\r\nONE\nWELCOME\rNEWS\r\nGOODBYE\n");
-  EXPECT_EQ(ReadControlLines(cx, dir / "CONTROL.DAT"), expected);
+  memory.Put("CONTROL.DAT",
+             "MY BBS\r\n2\n3\rSYSOP\r\n1,MYBBS\n12-22-2026,16:49:07\r7\n8\n9\r\n10\n1\r\n"
+             "0\nMAIN\r1\r\nONE\nWELCOME\rNEWS\r\nGOODBYE\n");
+  EXPECT_EQ(ReadControlLines(cx, "CONTROL.DAT"), expected);
 }
 
 TEST(ControlFile, TrimsTextFieldsButNotTheFullName) {
@@ -342,7 +338,8 @@ TEST(ControlFile, TheListStopsAtTheTableAndAlwaysHoldsConferenceZero) {
 }
 
 TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
-  const orvanex::testing::TestContext cx;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   struct Case {
     std::string Line11;
     std::vector<std::string> Screens;
@@ -362,51 +359,45 @@ TEST(ControlFile, LineElevenTellsHowManyPairsToSkip) {
       {"-99999999999999999999999", {"L12", "L13", "L14"}},
   };
   for (const auto& c : cases) {
-    TempDir dir;
     std::vector<std::string> file = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", c.Line11};
     for (int n = 12; n <= 22; ++n) file.push_back("L" + std::to_string(n));
-    testing::WriteFile(dir / "CONTROL.DAT", CrLf(file));
-    const auto carried =
-        ReadControlLines(cx, dir / "CONTROL.DAT").value_or(std::vector<std::string>{});
+    memory.Put("CONTROL.DAT", CrLf(file));
+    const auto carried = ReadControlLines(cx, "CONTROL.DAT").value_or(std::vector<std::string>{});
     ASSERT_EQ(carried.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(carried.begin() + 11, carried.end()), c.Screens) << c.Line11;
   }
 }
 
 TEST(ControlFile, RewritesTheFileInPlace) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
-  testing::WriteFile(dir / "WORK/CONTROL.DAT",
-                     CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8",
-                           "9", "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
-                         "\x1a");
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
+  memory.MakeFolder("WORK");
+  memory.Put("WORK/CONTROL.DAT",
+             CrLf({"MY BBS", "x", "x", "SYSOP", "1,MYBBS", "12-22-2026,16:49:07", "x", "8", "9",
+                   "10", "0", "0", "MAIN", "WELCOME", "NEWS", "GOODBYE", "DROPPED"}) +
+                 "\x1a");
+  const ControlFileOutcome outcome =
+      WriteControlFile(cx, "WORK\\CONTROL.DAT", ReadControlLines(cx, "WORK\\CONTROL.DAT"),
+                       kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   // The run prints the console: the read and the write print nothing.
-  const std::string printed = testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome = WriteControlFile(cx, "WORK\\CONTROL.DAT", ReadControlLines(cx, "WORK\\CONTROL.DAT"),
-                               kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
-  });
-  EXPECT_EQ(printed, "");
+  EXPECT_EQ(memory.Output(), "");
   EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
-  const std::string written = testing::ReadFile(dir / "WORK/CONTROL.DAT");
+  const std::string written = memory.Get("WORK/CONTROL.DAT").value_or("");
   EXPECT_EQ(written.substr(0, 20), "MY BBS\r\n Springfield");
   EXPECT_EQ(written.substr(written.size() - 5), "\r\n0\r\n");  // ends with T+29, T+30
   EXPECT_EQ(written.find("DROPPED"), std::string::npos);
-  EXPECT_EQ(testing::ListFolder(dir / "WORK"), std::vector<std::string>{"CONTROL.DAT"});
+  EXPECT_EQ(memory.Names("WORK"), std::vector<std::string>{"CONTROL.DAT"});
 }
 
 TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
-  testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome = WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
-                               MakeDoor({}), MakeUser({}), Table({}), 0);
-  });
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
+  const ControlFileOutcome outcome =
+      WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
+                       MakeDoor({}), MakeUser({}), Table({}), 0);
   EXPECT_EQ(outcome, ControlFileOutcome::Rewritten);
-  const std::string written = testing::ReadFile(dir / "CONTROL.DAT");
   std::vector<std::string> lines;
-  io::TextReader reader = io::OpenTextFile(cx, dir / "CONTROL.DAT");
+  io::TextReader reader = io::OpenTextFile(cx, "CONTROL.DAT");
   while (!io::AtEndOfText(reader)) lines.push_back(io::ReadLine(reader));
   ASSERT_EQ(lines.size(), 13u + 30u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
@@ -416,47 +407,42 @@ TEST(ControlFile, AMissingFileStillGivesAWholeNewOne) {
 }
 
 TEST(ControlFile, AFileThatCannotBeWrittenLeavesTheOldOneAlone) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   const std::string old = CrLf({"OLD", "CONTROL"});
-  testing::WriteFile(dir / "CONTROL.DAT", old);
+  memory.Put("CONTROL.DAT", old);
   // The new file cannot be created: a folder stands where it would go.
-  std::filesystem::create_directories(dir / "CONTROL.$$$");
-  testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome = WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
-                               MakeDoor({}), MakeUser({}), Table({}), 0);
-  });
+  memory.MakeFolder("CONTROL.$$$");
+  const ControlFileOutcome outcome =
+      WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig,
+                       MakeDoor({}), MakeUser({}), Table({}), 0);
   EXPECT_EQ(outcome, ControlFileOutcome::NotWritten);
-  EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
+  EXPECT_EQ(memory.Get("CONTROL.DAT"), old);
+  EXPECT_EQ(memory.ErrorLines().size(), 1u);  // the cannot-write line
 }
 
 TEST(ControlFile, WithoutTheOldOnesLinesTheOldOneStays) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   const std::string old = CrLf({"OLD", "CONTROL"});
-  testing::WriteFile(dir / "CONTROL.DAT", old);
-  ControlFileOutcome outcome = ControlFileOutcome::LeftAsTheBoardWroteIt;
-  testing::CaptureConsole(cx, dir.Path(), [&] {
-    outcome = WriteControlFile(cx, "CONTROL.DAT", std::nullopt, kConfig, MakeDoor({}), MakeUser({}),
-                               Table({}), 0);
-  });
+  memory.Put("CONTROL.DAT", old);
+  const ControlFileOutcome outcome = WriteControlFile(
+      cx, "CONTROL.DAT", std::nullopt, kConfig, MakeDoor({}), MakeUser({}), Table({}), 0);
   EXPECT_EQ(outcome, ControlFileOutcome::NotRead);
-  EXPECT_EQ(testing::ReadFile(dir / "CONTROL.DAT"), old);
-  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
+  EXPECT_EQ(memory.Get("CONTROL.DAT"), old);
+  EXPECT_EQ(memory.Names("."), std::vector<std::string>{"CONTROL.DAT"});
 }
 
 TEST(ControlFile, ANewFileThatCannotTakeTheOldOnesPlaceIsDeleted) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   // A folder of that name: the new file is written, but cannot be renamed.
-  std::filesystem::create_directories(dir / "CONTROL.DAT");
-  testing::CaptureConsole(cx, dir.Path(), [&] {
-    WriteControlFile(cx, "CONTROL.DAT", ReadControlLines(cx, "CONTROL.DAT"), kConfig, MakeDoor({}),
-                     MakeUser({}), Table({}), 0);
-  });
-  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"CONTROL.DAT"});
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "CONTROL.DAT"));
+  memory.MakeFolder("CONTROL.DAT");
+  EXPECT_EQ(WriteControlFile(cx, "CONTROL.DAT", Carried(), kConfig, MakeDoor({}), MakeUser({}),
+                             Table({}), 0),
+            ControlFileOutcome::NotWritten);
+  EXPECT_EQ(memory.Names("."), std::vector<std::string>{"CONTROL.DAT"});
+  EXPECT_TRUE(memory.IsFolderAt("CONTROL.DAT"));
 }
 
 }  // namespace

@@ -122,6 +122,17 @@ bool MemoryHost::Exists(std::string_view hostPath) const {
   return entries_.count(NormalPath(hostPath)) > 0;
 }
 
+std::vector<std::string> MemoryHost::Names(std::string_view hostPath) const {
+  const std::string below = Below(NormalPath(hostPath));
+  std::vector<std::string> names;
+  for (auto entry = entries_.lower_bound(below);
+       entry != entries_.end() && StartsWith(entry->first, below); ++entry) {
+    const std::string rest = entry->first.substr(below.size());
+    if (!rest.empty() && rest.find('/') == std::string::npos) names.push_back(rest);
+  }
+  return names;
+}
+
 bool MemoryHost::IsFolderAt(std::string_view hostPath) const {
   const Place place = Find(hostPath);
   return place.Error == 0 && place.Entry && place.Entry->Folder;

@@ -68,6 +68,8 @@ class MemoryHost final : public host::Host {
   bool Exists(std::string_view hostPath) const;
   /// True when the host path `hostPath` is a folder.
   bool IsFolderAt(std::string_view hostPath) const;
+  /// The names in the folder `hostPath`, files and folders, in byte order.
+  std::vector<std::string> Names(std::string_view hostPath) const;
   /// Makes the folder `hostPath` and those above it. Throws when a file is in
   /// the way.
   void MakeFolder(std::string_view hostPath);
