@@ -125,7 +125,7 @@ std::string RunPacketMode(const host::Context& cx, const CommandLine& line,
   CloseFileList(cx, list);
   host::PrintLine(cx);
   return PacketSummary(CallerForLog(&user), control,
-                       ListedConferences(table, hostConfig.HighestConference).size(), list.Added,
+                       ListedConferenceCount(table, hostConfig.HighestConference), list.Added,
                        UncopiedWithoutNames(config, names.Known));
 }
 

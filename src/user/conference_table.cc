@@ -299,16 +299,32 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   return table;
 }
 
-std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
-                                            std::int16_t highestConference) {
+namespace {
+
+// Calls `visit` with each conference ListedConferences gives, in order.
+template <class Visit>
+void VisitListed(const ConferenceTable& table, std::int16_t highestConference, Visit visit) {
   const std::int64_t last =
       std::min<std::int64_t>(std::max<std::int64_t>(0, highestConference),
                              static_cast<std::int64_t>(table.Entries.size()) - 1);
-  std::vector<std::int64_t> listed;
   for (std::int64_t k = 0; k <= last; ++k) {
-    if (table.Entries[static_cast<std::size_t>(k)].Access.MayUse()) listed.push_back(k);
+    if (table.Entries[static_cast<std::size_t>(k)].Access.MayUse()) visit(k);
   }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
+                                            std::int16_t highestConference) {
+  std::vector<std::int64_t> listed;
+  VisitListed(table, highestConference, [&](std::int64_t k) { listed.push_back(k); });
   return listed;
+}
+
+std::size_t ListedConferenceCount(const ConferenceTable& table, std::int16_t highestConference) {
+  std::size_t count = 0;
+  VisitListed(table, highestConference, [&](std::int64_t) { ++count; });
+  return count;
 }
 
 }  // namespace orvanex

@@ -183,7 +183,7 @@ std::string ConferenceNamesProblem(const host::Context& cx, const HostConfigurat
 
 /// The names file is read through a window of this size: its records lie one
 /// after another, and many of them are read.
-constexpr std::size_t kNamesReadWindow = 256 * 1024;
+constexpr std::size_t kNamesReadWindow = 64 * 1024;
 
 /// The first 22 bytes of one conference record.
 struct ConferenceRecord {
@@ -243,5 +243,8 @@ ConferenceAccess AccessOf(const ConferenceTable& table, std::int64_t k);
 /// Conference 0 always heads the list.
 std::vector<std::int64_t> ListedConferences(const ConferenceTable& table,
                                             std::int16_t highestConference);
+
+/// How many conferences ListedConferences gives, counted without the list.
+std::size_t ListedConferenceCount(const ConferenceTable& table, std::int16_t highestConference);
 
 }  // namespace orvanex

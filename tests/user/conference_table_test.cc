@@ -211,6 +211,10 @@ TEST(ConferenceTable, ListsTheAccessibleConferencesUpToTheHighestWithinTheTable)
   EXPECT_EQ(ListedConferences(table, 2), (std::vector<std::int64_t>{0, 1, 2}));
   EXPECT_EQ(ListedConferences(table, -1), (std::vector<std::int64_t>{0}));
   EXPECT_EQ(ListedConferences(table, 32767), (std::vector<std::int64_t>{0, 1, 2, 3}));
+  for (const std::int16_t highest : {4, 2, -1, 32767, 0}) {
+    EXPECT_EQ(ListedConferenceCount(table, highest), ListedConferences(table, highest).size())
+        << highest;
+  }
 }
 
 TEST(ConferenceTable, ConferenceZeroIsAlwaysThere) {
