@@ -130,14 +130,14 @@ class BridgeTest : public ::testing::Test {
   // Starts the bridge of the build, or `program` (a copy beside another door).
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
-    std::string why;
-    bridge_ = host::StartProgram(host::HostPath(program), host::CommandLine{{Queue()}, {}},
-                                 host::HostPath(dir_.Path()), nullptr, why);
-    ASSERT_TRUE(bridge_.IsRunning()) << why;
+    host::Started started = host::StartProgram(host::HostPath(program), host::CommandLine{{Queue()}, {}},
+                                               host::HostPath(dir_.Path()), nullptr);
+    ASSERT_TRUE(started.Io) << "step " << static_cast<int>(started.FailedAt) << ", error " << started.Io.Error;
+    bridge_ = std::move(started.Process);
   }
 
   // The bridge's standard error so far.
-  std::string Errors() const { return host::ReadCaptured(bridge_.Errors, 1 << 20).Bytes; }
+  std::string Errors() const { return host::ReadCaptured(bridge_.Errors, 1 << 20).ValueOr({}).Bytes; }
 
   // Waits for the bridge's end; its exit code, none when it did not end.
   std::optional<int> Ended() {
@@ -1024,11 +1024,11 @@ TEST_F(BridgeTest, ServesAQueueFolderWhoseHostNameHoldsABackslash) {
   fs::create_directory(queue);
   fs::remove(Queue());
   fs::create_directory_symlink(queue, Queue());  // the fixture's names reach it too
-  std::string why;
-  bridge_ = host::StartProgram(
+  host::Started started = host::StartProgram(
       host::HostPath((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string()),
-      host::CommandLine{{queue}, {}}, host::HostPath(dir_.Path()), nullptr, why);
-  ASSERT_TRUE(bridge_.IsRunning()) << why;
+      host::CommandLine{{queue}, {}}, host::HostPath(dir_.Path()), nullptr);
+  ASSERT_TRUE(started.Io) << "step " << static_cast<int>(started.FailedAt) << ", error " << started.Io.Error;
+  bridge_ = std::move(started.Process);
   const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
   EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos) << Errors();
 }
