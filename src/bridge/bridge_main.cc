@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
     return CannotServe(
         cx,
         "cannot lock the queue folder " + queue + " (" + std::string(bridge::kBridgeLock) + ": " +
-            (locked.Refusal.empty() ? host::ErrorText(cx, locked.Error) : locked.Refusal) + ")");
+            (locked.Refusal.empty() ? host::ErrorText(cx, locked.Io.Error) : locked.Refusal) + ")");
   }
   // From here a start that cannot serve leaves no lock file behind.
   const auto cannot = [&](const std::string& why) {

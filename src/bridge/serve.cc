@@ -39,6 +39,17 @@ std::string Named(std::string_view stem, std::string_view extension) {
   return std::string(stem) + std::string(extension);
 }
 
+// Why a file of the queue was not read: why it was refused, or the
+// system's failure in words.
+std::string WhyUnread(const host::Context& cx, const host::SmallFile& file) {
+  return file.Refusal.empty() ? host::ErrorText(cx, file.Io.Error) : file.Refusal;
+}
+
+// The version of `name` as it is now; 0 when it cannot be looked at.
+std::uint64_t VersionNow(const Bridge& bridge, const std::string& name) {
+  return bridge.System.LookAt(bridge.Queue, name).ValueOr(host::Entry{}).Version;
+}
+
 // Says `text` on standard error and in the log unless it was said of the
 // same `kind` and `name` while the file had the same `version`.
 void SayOnce(const host::Context& cx, Bridge& bridge, std::string_view kind, std::string_view name,
@@ -127,8 +138,7 @@ std::string GoneRefusal(const host::Context& cx, const Bridge& bridge, const std
   const std::string name = Named(stem, kWaiting);
   const host::SmallFile waiting = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxWaitingBytes);
   if (!waiting.Read()) {
-    return "its caller no longer waits (" + name + ": " +
-           (waiting.Refusal.empty() ? host::ErrorText(cx, waiting.Error) : waiting.Refusal) + ")";
+    return "its caller no longer waits (" + name + ": " + WhyUnread(cx, waiting) + ")";
   }
   if (waiting.Bytes != WaitingText(id))
     return "its caller no longer waits (" + name + " is another request's)";
@@ -184,7 +194,7 @@ bool PutBack(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   if (!bridge.System.RenameHeld(bridge.Queue, Named(stem, kTaken), request, false)) return false;
   Sync(cx, bridge);
   // Not looked at again until it changes: its asker takes it back.
-  bridge.Said["take:" + request] = bridge.System.LookAt(bridge.Queue, request).Version;
+  bridge.Said["take:" + request] = VersionNow(bridge, request);
   return true;
 }
 
@@ -229,6 +239,27 @@ NodePlace PlaceOf(const host::Context& cx, const Bridge& bridge, const Request& 
   return place;
 }
 
+// Why the door `program` could not be started in `folder`, in words.
+std::string StartFailureText(const host::Context& cx, const host::Started& started,
+                             const host::HostPath& program, const host::HostPath& folder) {
+  const std::string error = host::ErrorText(cx, started.Io.Error);
+  switch (started.FailedAt) {
+    case host::StartStep::OutputFiles:
+      return "cannot create a file for the door's output: " + error;
+    case host::StartStep::Process:
+      return "cannot start a process: " + error;
+    case host::StartStep::EnterFolder:
+      return "cannot enter " + folder.Text() + ": " + error;
+    case host::StartStep::Redirect:
+      return "cannot redirect for " + program.Text() + ": " + error;
+    case host::StartStep::RunInFolder:
+      return "cannot run " + program.Text() + " in " + folder.Text() + ": " + error;
+    case host::StartStep::Run:
+      break;
+  }
+  return "cannot run " + program.Text() + ": " + error;
+}
+
 // Starts the door for a request taken, or refuses it.
 // The bytes taken are the request's: what was looked at before it was taken
 // only told whether its node was free, and that is asked again here.
@@ -237,7 +268,7 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const host::SmallFile read = bridge.System.ReadSmallFile(bridge.Queue, taken, kMaxRequestBytes);
   if (!read.Read()) {
     // With no id to pair an answer with, the request goes back to its asker.
-    const std::string why = read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal;
+    const std::string why = WhyUnread(cx, read);
     host::Say(cx, "cannot read the request taken " + InQueue(bridge, taken) + ": " + why);
     if (!PutBack(cx, bridge, stem)) RefuseTaken(cx, bridge, stem, "", "cannot read it: " + why);
     return;
@@ -262,42 +293,42 @@ void Run(const host::Context& cx, Bridge& bridge, const std::string& stem) {
   const host::LockResult locked = LockNode(bridge, place.Folder, place.Key, lock);
   if (!locked.Taken()) {
     const std::string why = locked.HeldByOther       ? "held by a door still running"
-                            : locked.Refusal.empty() ? host::ErrorText(cx, locked.Error)
+                            : locked.Refusal.empty() ? host::ErrorText(cx, locked.Io.Error)
                                                      : locked.Refusal;
     return RefuseTaken(cx, bridge, stem, request.Id,
                        "the node's lock file " + LockNameOf(place.Key) + ": " + why);
   }
-  std::string why;
-  host::Child child = bridge.System.StartProgram(
-      bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail}, place.Folder, &lock,
-      why);
-  if (!child.IsRunning()) {
+  host::Started started = bridge.System.StartProgram(
+      bridge.Door, host::CommandLine{TailWords(request.Tail), request.Tail}, place.Folder, &lock);
+  if (!started.Io) {
     bridge.System.DeleteLockFile(bridge.Queue, LockNameOf(place.Key), lock);
-    host::Say(cx, "cannot run the door for " + InQueue(bridge, Named(stem, kRequest)) + ": " + why);
+    host::Say(cx, "cannot run the door for " + InQueue(bridge, Named(stem, kRequest)) + ": " +
+                      StartFailureText(cx, started, bridge.Door, place.Folder));
     return RefuseTaken(cx, bridge, stem, request.Id, "the door could not be started");
   }
   lock.Release();  // the door holds it now, until it ends
   host::Log(cx, Program(cx) + ": " + Named(stem, kRequest) + " from " + request.Folder +
                     ": orvanex" + request.Tail);
   bridge.Running.push_back(Job{stem, request.Id, request.Folder, place.Folder, place.Key,
-                               std::move(child), bridge.System.MonotonicMilliseconds(),
+                               std::move(started.Process), bridge.System.MonotonicMilliseconds(),
                                request.WaitSeconds + kTakenWaitSeconds, false});
 }
 
 // Looks at one request; takes it and starts its door, refuses it, or leaves
 // it for later.
 void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
-              const host::Entry& entry) {
+              const host::Result<host::Entry>& looked) {
   const std::string stem = name.substr(0, 8);
   if (StemTaken(bridge, stem)) return;  // its node's request before is not done with
-  if (entry.Failed()) {
-    if (!host::IsAbsence(cx, entry.Error)) {
+  if (!looked) {
+    if (!host::IsAbsence(cx, looked.Error)) {
       SayOnce(cx, bridge, "look", name, 0,
               "cannot look at the request " + InQueue(bridge, name) + ": " +
-                  host::ErrorText(cx, entry.Error));
+                  host::ErrorText(cx, looked.Error));
     }
     return;
   }
+  const host::Entry& entry = *looked;
   if (!entry.Regular || entry.Links != 1) {
     SayOnce(cx, bridge, "odd", name, entry.Version,
             "left " + InQueue(bridge, name) + " as it is: " +
@@ -317,10 +348,9 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
   // A look first, to leave in the queue a request whose node is busy.
   const host::SmallFile peek = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!peek.Read()) {
-    if (!host::IsAbsence(cx, peek.Error)) {
+    if (!host::IsAbsence(cx, peek.Io.Error)) {
       SayOnce(cx, bridge, "read", name, entry.Version,
-              "cannot read the request " + InQueue(bridge, name) + ": " +
-                  (peek.Refusal.empty() ? host::ErrorText(cx, peek.Error) : peek.Refusal));
+              "cannot read the request " + InQueue(bridge, name) + ": " + WhyUnread(cx, peek));
     }
     return;
   }
@@ -359,11 +389,11 @@ void Consider(const host::Context& cx, Bridge& bridge, const std::string& name,
 // side left half written, the waiting marks of DOS sides that ended, and an
 // answer a bridge ended abruptly left half written.
 void RemoveLeftover(const host::Context& cx, Bridge& bridge, const std::string& name) {
-  const host::Entry entry = bridge.System.LookAt(bridge.Queue, name);
-  if (entry.Failed() || !IsOldLeftover(name, entry.AgeSeconds)) return;
+  const host::Result<host::Entry> entry = bridge.System.LookAt(bridge.Queue, name);
+  if (!entry || !IsOldLeftover(name, entry->AgeSeconds)) return;
   if (bridge.System.DeleteHeld(bridge.Queue, name)) {
     host::Log(cx, Program(cx) + ": removed " + InQueue(bridge, name) + ", left " +
-                      std::to_string(entry.AgeSeconds) + " seconds ago");
+                      std::to_string(entry->AgeSeconds) + " seconds ago");
   }
 }
 
@@ -393,10 +423,9 @@ void AdoptTaken(const host::Context& cx, Bridge& bridge, const std::string& name
   const std::string stem = name.substr(0, 8);
   const host::SmallFile read = bridge.System.ReadSmallFile(bridge.Queue, name, kMaxRequestBytes);
   if (!read.Read()) {
-    if (!host::IsAbsence(cx, read.Error)) {
-      SayOnce(cx, bridge, "read", name, bridge.System.LookAt(bridge.Queue, name).Version,
-              "cannot read " + InQueue(bridge, name) + ": " +
-                  (read.Refusal.empty() ? host::ErrorText(cx, read.Error) : read.Refusal));
+    if (!host::IsAbsence(cx, read.Io.Error)) {
+      SayOnce(cx, bridge, "read", name, VersionNow(bridge, name),
+              "cannot read " + InQueue(bridge, name) + ": " + WhyUnread(cx, read));
     }
     return;
   }
@@ -501,7 +530,9 @@ void CheckStanding(const host::Context& cx, Bridge& bridge) {
 
 // Passes on the door's standard error, a line at a time, with its node named.
 void PassOnErrors(const host::Context& cx, const Bridge& bridge, const Job& job) {
-  const host::Captured errors = bridge.System.ReadCaptured(job.Child.Errors, kMaxErrorBytes);
+  // What cannot be read is not passed on.
+  const host::Captured errors =
+      bridge.System.ReadCaptured(job.Child.Errors, kMaxErrorBytes).ValueOr(host::Captured{});
   std::string_view rest = errors.Bytes;
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -523,28 +554,28 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
   if (bridge.Ending) return;
   // The requests and the requests taken are listed alone, so that no number
   // of other names can keep one out of the list.
-  const host::HeldNames listed = bridge.System.ListHeld(
+  const host::Result<std::vector<std::string>> listed = bridge.System.ListHeld(
       bridge.Queue,
       [](std::string_view name) { return IsRequestName(name) || IsQueueName(name, kTaken); },
       kMaxListed);
   // A queue folder that cannot be listed (a share gone) is said once, and
   // once more when it can be listed again.
-  if (listed.Failed() != bridge.QueueLost) {
-    bridge.QueueLost = listed.Failed();
-    host::Say(cx, listed.Failed()
+  if (!listed.Ok() != bridge.QueueLost) {
+    bridge.QueueLost = !listed.Ok();
+    host::Say(cx, !listed
                       ? "cannot list the queue folder " + bridge.Queue.Path.Text() + ": " +
                             host::ErrorText(cx, listed.Error)
                       : "the queue folder " + bridge.Queue.Path.Text() + " can be listed again");
   }
-  if (listed.Failed()) return;
-  ForgetGone(bridge, listed.Names);
+  if (!listed) return;
+  ForgetGone(bridge, *listed);
   if (sweep) {
-    for (const std::string& name : listed.Names) {
+    for (const std::string& name : *listed) {
       if (IsQueueName(name, kTaken) && !StemTaken(bridge, name.substr(0, 8)))
         AdoptTaken(cx, bridge, name);
     }
-    for (const std::string& name :
-         bridge.System.ListHeld(bridge.Queue, IsLeftoverName, kMaxListed).Names) {
+    for (const std::string& name : bridge.System.ListHeld(bridge.Queue, IsLeftoverName, kMaxListed)
+                                       .ValueOr(std::vector<std::string>{})) {
       RemoveLeftover(cx, bridge, name);
     }
     CheckOrphans(cx, bridge);
@@ -552,13 +583,16 @@ void TakeRequests(const host::Context& cx, Bridge& bridge, bool sweep) {
     SayLateDoors(cx, bridge);
   }
   // The requests in the order they were written, the oldest first.
-  std::vector<std::pair<std::string, host::Entry>> requests;
-  for (const std::string& name : listed.Names) {
+  // A request that cannot be looked at counts as new.
+  std::vector<std::pair<std::string, host::Result<host::Entry>>> requests;
+  for (const std::string& name : *listed) {
     if (IsRequestName(name)) requests.emplace_back(name, bridge.System.LookAt(bridge.Queue, name));
   }
-  std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
-    return a.second.AgeSeconds > b.second.AgeSeconds;
-  });
+  const auto age = [](const host::Result<host::Entry>& entry) {
+    return entry.ValueOr(host::Entry{}).AgeSeconds;
+  };
+  std::stable_sort(requests.begin(), requests.end(),
+                   [&](const auto& a, const auto& b) { return age(a.second) > age(b.second); });
   for (const auto& [name, entry] : requests) Consider(cx, bridge, name, entry);
 }
 
@@ -572,16 +606,17 @@ bool FinishJobs(const host::Context& cx, Bridge& bridge) {
     }
     any = true;
     PassOnErrors(cx, bridge, *job);
-    const host::Captured console = bridge.System.ReadCaptured(job->Child.Output, kMaxConsoleBytes);
+    const host::Result<host::Captured> console =
+        bridge.System.ReadCaptured(job->Child.Output, kMaxConsoleBytes);
     std::string answer;
-    if (console.Error != 0) {
+    if (!console) {
       const std::string why = host::ErrorText(cx, console.Error);
       host::Say(cx, "cannot read the door's console for " + job->Folder + " (exit " +
                         std::to_string(end->Code) + "): " + why);
       answer = UnreadConsoleAnswer(job->Id, end->Code, why);
     } else {
-      answer = RanAnswer(job->Id, DoorEnd{end->Code, end->Signal, console.Cut}, console.Bytes);
-      if (console.Cut) {
+      answer = RanAnswer(job->Id, DoorEnd{end->Code, end->Signal, console->Cut}, console->Bytes);
+      if (console->Cut) {
         host::Say(cx, "the door's console for " + job->Folder + " was cut at " +
                           std::to_string(kMaxConsoleBytes) + " bytes");
       }

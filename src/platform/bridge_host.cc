@@ -13,11 +13,12 @@ class SystemBridge final : public BridgeHost {
     return host::HoldFolder(path, folder);
   }
   FolderStanding StandingOf(const HeldFolder& folder) override { return host::StandingOf(folder); }
-  Entry LookAt(const HeldFolder& folder, std::string_view name) override {
+  Result<Entry> LookAt(const HeldFolder& folder, std::string_view name) override {
     return host::LookAt(folder, name);
   }
-  HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name),
-                     std::size_t limit) override {
+  Result<std::vector<std::string>> ListHeld(const HeldFolder& folder,
+                                            bool (*keep)(std::string_view name),
+                                            std::size_t limit) override {
     return host::ListHeld(folder, keep, limit);
   }
   SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name,
@@ -53,12 +54,12 @@ class SystemBridge final : public BridgeHost {
   Status IsHostFolder(const HostPath& hostPath) override { return host::IsHostFolder(hostPath); }
   std::string FolderKey(const HostPath& hostPath) override { return host::FolderKey(hostPath); }
 
-  Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
-                     const FileLock* lock, std::string& why) override {
-    return host::StartProgram(program, line, folder, lock, why);
+  Started StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
+                       const FileLock* lock) override {
+    return host::StartProgram(program, line, folder, lock);
   }
   std::optional<ChildEnd> ChildEnded(Child& child) override { return host::ChildEnded(child); }
-  Captured ReadCaptured(std::intptr_t file, std::size_t limit) override {
+  Result<Captured> ReadCaptured(std::intptr_t file, std::size_t limit) override {
     return host::ReadCaptured(file, limit);
   }
   bool SetEnvironmentValue(const std::string& name, const std::string& value) override {

@@ -32,9 +32,10 @@ class BridgeHost {
   // The queue folder (see queue_folder.h).
   virtual Status HoldFolder(const HostPath& path, HeldFolder& folder) = 0;
   virtual FolderStanding StandingOf(const HeldFolder& folder) = 0;
-  virtual Entry LookAt(const HeldFolder& folder, std::string_view name) = 0;
-  virtual HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name),
-                             std::size_t limit) = 0;
+  virtual Result<Entry> LookAt(const HeldFolder& folder, std::string_view name) = 0;
+  virtual Result<std::vector<std::string>> ListHeld(const HeldFolder& folder,
+                                                    bool (*keep)(std::string_view name),
+                                                    std::size_t limit) = 0;
   virtual SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name,
                                   std::size_t limit) = 0;
   virtual Status RenameHeld(const HeldFolder& folder, std::string_view from, std::string_view to,
@@ -54,11 +55,11 @@ class BridgeHost {
   virtual std::string FolderKey(const HostPath& hostPath) = 0;
 
   // The doors (see process.h).
-  virtual Child StartProgram(const HostPath& program, const CommandLine& line,
-                             const HostPath& folder, const FileLock* lock, std::string& why) = 0;
+  virtual Started StartProgram(const HostPath& program, const CommandLine& line,
+                               const HostPath& folder, const FileLock* lock) = 0;
   virtual std::optional<ChildEnd> ChildEnded(Child& child) = 0;
   /// What the child wrote into `file`, its Child::Output or Child::Errors.
-  virtual Captured ReadCaptured(std::intptr_t file, std::size_t limit) = 0;
+  virtual Result<Captured> ReadCaptured(std::intptr_t file, std::size_t limit) = 0;
   virtual bool SetEnvironmentValue(const std::string& name, const std::string& value) = 0;
   virtual HostPath ProgramBesideThisOne(Host& host, const std::string& name) = 0;
   virtual bool IsRunnable(const HostPath& hostPath) = 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace orvanex::host {
 
 class Host;
@@ -56,15 +58,32 @@ struct CommandLine {
   std::optional<std::string> Tail;
 };
 
+/// The step at which a child could not be started.
+enum class StartStep {
+  OutputFiles,  // the files its output goes into could not be made
+  Process,      // no process could be made for it
+  EnterFolder,  // it could not enter its folder
+  Redirect,     // its standard input, output and error could not be given it
+  Run,          // the program could not be run
+  RunInFolder,  // the program could not be run in its folder (where the system does both in one)
+};
+
+/// How a start went: the child, running; or the system's failure (`Io`) and
+/// the step it failed at, the child not running.
+struct [[nodiscard]] Started {
+  Child Process;
+  Status Io;
+  StartStep FailedAt = StartStep::Run;
+};
+
 /// Starts the program at the host path `program` with `line`, in the host
 /// folder `folder`, with this process's environment and no standard input.
 /// It runs apart from this process: in a session and process group of its own
 /// (POSIX) or without a console (Windows), so that no stop, hang-up or broken
 /// pipe meant for this process reaches it. When `lock` is given, the child
-/// holds that lock too until it ends. A child that is not running, with the
-/// reason in `why`, when it could not be started.
-Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
-                   const FileLock* lock, std::string& why);
+/// holds that lock too until it ends.
+Started StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
+                     const FileLock* lock);
 
 /// How a child ended.
 struct ChildEnd {
@@ -77,13 +96,13 @@ struct ChildEnd {
 std::optional<ChildEnd> ChildEnded(Child& child);
 
 /// What a child wrote into one of its files (`Child::Output` or
-/// `Child::Errors`): at most `limit` bytes, and whether there were more.
+/// `Child::Errors`): at most `limit` bytes, and whether there were more; or
+/// the system's error when it could not be read.
 struct Captured {
   std::string Bytes;
   bool Cut = false;
-  int Error = 0;  // the system's error when it could not be read
 };
-Captured ReadCaptured(std::intptr_t file, std::size_t limit);
+Result<Captured> ReadCaptured(std::intptr_t file, std::size_t limit);
 
 /// A key for the host folder `hostPath` that is the same for every name of
 /// one folder: its device and inode (POSIX), its volume and file index

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/host.h"
 #include "platform/process.h"
@@ -43,6 +42,9 @@ int UnnamedFile() {
   return fd;
 }
 
+// A start that failed at `step` with the system's `error`.
+Started FailedStart(StartStep step, int error) { return Started{Child(), Status::Failed(error), step}; }
+
 }  // namespace
 
 void Child::CloseOnSystem() {
@@ -52,16 +54,16 @@ void Child::CloseOnSystem() {
   Output = Errors = Ended = -1;
 }
 
-Child StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
-                   const FileLock* lock, std::string& why) {
+Started StartProgram(const HostPath& program, const CommandLine& line, const HostPath& folder,
+                     const FileLock* lock) {
   const std::vector<std::string>& arguments = line.Words;
   Child child;
   const int output = UnnamedFile();
   const int errors = output < 0 ? -1 : UnnamedFile();
   if (output < 0 || errors < 0) {
-    why = std::string("cannot create a file for the door's output: ") + std::strerror(errno);
+    const int error = errno;
     if (output >= 0) ::close(output);
-    return child;
+    return FailedStart(StartStep::OutputFiles, error);
   }
   child.Output = output;
   child.Errors = errors;
@@ -71,16 +73,16 @@ Child StartProgram(const HostPath& program, const CommandLine& line, const HostP
   int report[2];
   int ended[2];
   if (input < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
-    why = std::string("cannot start a process: ") + std::strerror(errno);
+    const int error = errno;
     if (input >= 0) ::close(input);
-    return child;
+    return FailedStart(StartStep::Process, error);
   }
   if (::pipe2(ended, O_CLOEXEC) != 0) {
-    why = std::string("cannot start a process: ") + std::strerror(errno);
+    const int error = errno;
     ::close(input);
     ::close(report[0]);
     ::close(report[1]);
-    return child;
+    return FailedStart(StartStep::Process, error);
   }
   const int lockFd = lock != nullptr && lock->Held() ? static_cast<int>(lock->Handle) : -1;
   std::vector<char*> argv;
@@ -98,19 +100,18 @@ Child StartProgram(const HostPath& program, const CommandLine& line, const HostP
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    int step = 0;
+    StartStep step = StartStep::Run;
     if (::chdir(folder.Text().c_str()) != 0) {
-      step = 1;
+      step = StartStep::EnterFolder;
     } else if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(errors, 2) < 0) {
-      step = 2;
+      step = StartStep::Redirect;
     } else if (::fcntl(ended[1], F_SETFD, 0) != 0 ||
                (lockFd >= 0 && ::fcntl(lockFd, F_SETFD, 0) != 0)) {
-      step = 2;
+      step = StartStep::Redirect;
     } else {
       ::execv(program.Text().c_str(), argv.data());
-      step = 3;
     }
-    const int error[2] = {step, errno};
+    const int error[2] = {static_cast<int>(step), errno};
     WriteAll(report[1], error, sizeof error);
     ::_exit(127);
   }
@@ -121,8 +122,7 @@ Child StartProgram(const HostPath& program, const CommandLine& line, const HostP
   if (pid < 0) {
     ::close(report[0]);
     ::close(ended[0]);
-    why = std::string("cannot start a process: ") + std::strerror(forkError);
-    return child;
+    return FailedStart(StartStep::Process, forkError);
   }
   int error[2] = {0, 0};
   ssize_t got;
@@ -135,15 +135,11 @@ Child StartProgram(const HostPath& program, const CommandLine& line, const HostP
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const char* what = error[0] == 1   ? "cannot enter "
-                       : error[0] == 2 ? "cannot redirect for "
-                                       : "cannot run ";
-    why = what + (error[0] == 1 ? folder : program).Text() + ": " + std::strerror(error[1]);
-    return child;
+    return FailedStart(static_cast<StartStep>(error[0]), error[1]);
   }
   child.Handle = static_cast<std::intptr_t>(pid);
   child.Ended = ended[0];
-  return child;
+  return Started{std::move(child), Status::Done(), StartStep::Run};
 }
 
 std::optional<ChildEnd> ChildEnded(Child& child) {
@@ -159,7 +155,7 @@ std::optional<ChildEnd> ChildEnded(Child& child) {
   return ChildEnd{127, 0};
 }
 
-Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
+Result<Captured> ReadCaptured(std::intptr_t file, std::size_t limit) {
   Captured captured;
   const int fd = static_cast<int>(file);
   captured.Bytes.resize(std::min<std::size_t>(limit + 1, 64 * 1024));
@@ -172,17 +168,13 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
     const ssize_t got = ::pread(fd, captured.Bytes.data() + have, captured.Bytes.size() - have,
                                 static_cast<off_t>(have));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      captured.Error = errno != 0 ? errno : -1;
-      captured.Bytes.clear();
-      return captured;
-    }
+    if (got < 0) return Result<Captured>::Failed(errno);
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
   }
   captured.Cut = have > limit;
   captured.Bytes.resize(std::min(have, limit));
-  return captured;
+  return Result<Captured>::Done(std::move(captured));
 }
 
 std::string FolderKey(const HostPath& hostPath) {

@@ -36,8 +36,6 @@ std::string Quoted(const std::string& argument) {
   return quoted;
 }
 
-std::string SystemMessage(DWORD error) { return SystemHost().ErrorText(static_cast<int>(error)); }
-
 // An inheritable copy of a handle of this process; none for none.
 HANDLE Inheritable(HANDLE handle) {
   HANDLE copy = nullptr;
@@ -63,6 +61,11 @@ HANDLE UnnamedFile() {
       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
+// A start that failed at `step` with the system's `error`.
+Started FailedStart(StartStep step, DWORD error) {
+  return Started{Child(), Status::Failed(static_cast<int>(error)), step};
+}
+
 }  // namespace
 
 void Child::CloseOnSystem() {
@@ -73,15 +76,15 @@ void Child::CloseOnSystem() {
   Handle = Output = Errors = Ended = -1;
 }
 
-Child StartProgram(const HostPath& program, const CommandLine& commandLine,
-                   const HostPath& folder, const FileLock* lock, std::string& why) {
+Started StartProgram(const HostPath& program, const CommandLine& commandLine,
+                     const HostPath& folder, const FileLock* lock) {
   Child child;
   HANDLE output = UnnamedFile();
   HANDLE errors = output == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : UnnamedFile();
   if (output == INVALID_HANDLE_VALUE || errors == INVALID_HANDLE_VALUE) {
-    why = "cannot create a file for the door's output: " + SystemMessage(::GetLastError());
+    const DWORD error = ::GetLastError();
     if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
-    return child;
+    return FailedStart(StartStep::OutputFiles, error);
   }
   child.Output = reinterpret_cast<std::intptr_t>(output);
   child.Errors = reinterpret_cast<std::intptr_t>(errors);
@@ -124,14 +127,12 @@ Child StartProgram(const HostPath& program, const CommandLine& commandLine,
     if (copy != nullptr) ::CloseHandle(copy);
   }
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-  if (!started) {
-    why = "cannot run " + program.Text() + " in " + folder.Text() + ": " + SystemMessage(startError);
-    return child;
-  }
+  // CreateProcess enters the folder and runs the program in one step.
+  if (!started) return FailedStart(StartStep::RunInFolder, startError);
   ::CloseHandle(process.hThread);
   child.Handle = reinterpret_cast<std::intptr_t>(process.hProcess);
   child.Ended = child.Handle;
-  return child;
+  return Started{std::move(child), Status::Done(), StartStep::Run};
 }
 
 std::optional<ChildEnd> ChildEnded(Child& child) {
@@ -145,7 +146,7 @@ std::optional<ChildEnd> ChildEnded(Child& child) {
   return ChildEnd{static_cast<int>(code), 0};
 }
 
-Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
+Result<Captured> ReadCaptured(std::intptr_t file, std::size_t limit) {
   Captured captured;
   HANDLE handle = reinterpret_cast<HANDLE>(file);
   std::size_t have = 0;
@@ -161,17 +162,16 @@ Captured ReadCaptured(std::intptr_t file, std::size_t limit) {
     DWORD got = 0;
     if (!::ReadFile(handle, captured.Bytes.data() + have,
                     static_cast<DWORD>(captured.Bytes.size() - have), &got, &at)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) break;
-      captured.Error = static_cast<int>(::GetLastError());
-      captured.Bytes.clear();
-      return captured;
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return Result<Captured>::Failed(static_cast<int>(error));
     }
     if (got == 0) break;
     have += got;
   }
   captured.Cut = have > limit;
   captured.Bytes.resize(std::min(have, limit));
-  return captured;
+  return Result<Captured>::Done(std::move(captured));
 }
 
 std::string FolderKey(const HostPath& hostPath) {

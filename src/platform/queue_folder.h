@@ -59,39 +59,35 @@ FolderStanding StandingOf(const HeldFolder& folder);
 
 /// What a name of the folder is, looked at without following a link.
 struct Entry {
-  int Error = 0;  // the system's error when it could not be looked at
   bool Regular = false;
   std::uint64_t Links = 0;
   std::int64_t Size = 0;
   std::int64_t AgeSeconds = 0;  // since its last change, by this machine's clock
   /// Changes whenever the name is given another file or the file is written.
   std::uint64_t Version = 0;
-  bool Failed() const { return Error != 0; }
 };
-Entry LookAt(const HeldFolder& folder, std::string_view name);
+/// What the name is, or the system's error when it could not be looked at.
+Result<Entry> LookAt(const HeldFolder& folder, std::string_view name);
 
 /// The names of the folder that `keep` accepts, at most `limit` of them
-/// (sorted in byte order); the system's error, and no names, when it cannot be listed.
+/// (sorted in byte order), or the system's error when it cannot be listed.
 /// Names it does not accept take no memory, however many the folder holds.
-struct HeldNames {
-  std::vector<std::string> Names;
-  int Error = 0;
-  bool Failed() const { return Error != 0; }
-};
 /// The first `limit` names found are kept: a caller that must not miss some
 /// names lists those alone.
-HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name), std::size_t limit);
+Result<std::vector<std::string>> ListHeld(const HeldFolder& folder,
+                                          bool (*keep)(std::string_view name), std::size_t limit);
 
 /// A file's bytes, read through the held folder: opened without following a
 /// link and without blocking (a FIFO or a device never holds the bridge), and
-/// read only when it is a regular file of one name.
+/// read only when it is a regular file of one name. Three outcomes: read; a
+/// failure of the system (`Io`); or opened and refused (`Refusal`).
 struct SmallFile {
-  std::string Bytes;  // at most limit + 1 bytes: more says it holds more than the limit
-  int Error = 0;      // the system's error of the open or a read
+  Status Io;  // done, or the system's failure of the open or a read
   /// Why it is not read though it opened: not a regular file, or more names than one.
   std::string Refusal;
+  std::string Bytes;  // at most limit + 1 bytes: more says it holds more than the limit
   std::int64_t AgeSeconds = 0;
-  bool Read() const { return Error == 0 && Refusal.empty(); }
+  bool Read() const { return Io.Ok() && Refusal.empty(); }
 };
 SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::size_t limit);
 
@@ -135,12 +131,13 @@ class FileLock {
   BridgeHost* Owner = nullptr;
 };
 
-/// How taking a lock went.
+/// How taking a lock went: taken; held by another process; opened and
+/// refused (`Refusal`); or a failure of the system (`Io`).
 struct LockResult {
-  int Error = 0;          // the system's error when the file could not be used
+  Status Io;                 // done, or the system's failure when the file could not be used
   bool HeldByOther = false;  // another process holds it
-  std::string Refusal;    // not a regular file of one name
-  bool Taken() const { return Error == 0 && !HeldByOther && Refusal.empty(); }
+  std::string Refusal;       // not a regular file of one name
+  bool Taken() const { return Io.Ok() && !HeldByOther && Refusal.empty(); }
 };
 
 /// Takes the lock of the file `name`, created when missing, without waiting.

@@ -85,48 +85,44 @@ FolderStanding StandingOf(const HeldFolder& folder) {
   return FolderStanding::Same;
 }
 
-Entry LookAt(const HeldFolder& folder, std::string_view name) {
+Result<Entry> LookAt(const HeldFolder& folder, std::string_view name) {
   struct stat info;
-  Entry entry;
   if (::fstatat(Fd(folder), NameText(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    entry.Error = ErrorOr(errno);
-    return entry;
+    return Result<Entry>::Failed(errno);
   }
+  Entry entry;
   entry.Regular = S_ISREG(info.st_mode);
   entry.Links = static_cast<std::uint64_t>(info.st_nlink);
   entry.Size = static_cast<std::int64_t>(info.st_size);
   entry.AgeSeconds = AgeOf(info);
   entry.Version = VersionOf(info);
-  return entry;
+  return Result<Entry>::Done(entry);
 }
 
-HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name), std::size_t limit) {
-  HeldNames listed;
+Result<std::vector<std::string>> ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name),
+                                          std::size_t limit) {
+  using Listed = Result<std::vector<std::string>>;
   // A descriptor of its own for the listing, which the stream closes.
   const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    listed.Error = ErrorOr(errno);
-    return listed;
-  }
+  if (fd < 0) return Listed::Failed(errno);
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
-    listed.Error = ErrorOr(errno);
+    const int error = errno;
     ::close(fd);
-    return listed;
+    return Listed::Failed(error);
   }
+  std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && keep(name) && listed.Names.size() < limit) {
-      listed.Names.emplace_back(name);
-    }
+    if (name != "." && name != ".." && keep(name) && names.size() < limit) names.emplace_back(name);
     errno = 0;
   }
   const int error = errno;  // readdir's, when it ended the list with a failure
   ::closedir(dir);
-  if (error != 0) return HeldNames{{}, error};
-  std::sort(listed.Names.begin(), listed.Names.end());
-  return listed;
+  if (error != 0) return Listed::Failed(error);
+  std::sort(names.begin(), names.end());
+  return Listed::Done(std::move(names));
 }
 
 SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::size_t limit) {
@@ -135,13 +131,16 @@ SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::si
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     // A link at the name is refused by the open itself.
-    file.Error = errno == ELOOP ? 0 : ErrorOr(errno);
-    if (errno == ELOOP) file.Refusal = "a link";
+    if (errno == ELOOP) {
+      file.Refusal = "a link";
+    } else {
+      file.Io = Status::Failed(errno);
+    }
     return file;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    file.Error = ErrorOr(errno);
+    file.Io = Status::Failed(errno);
   } else if (std::string why = RefusalOf(info); !why.empty()) {
     file.Refusal = std::move(why);
   } else {
@@ -152,13 +151,13 @@ SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::si
       const ssize_t got = ::read(fd, file.Bytes.data() + have, file.Bytes.size() - have);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        file.Error = ErrorOr(errno);
+        file.Io = Status::Failed(errno);
         break;
       }
       if (got == 0) break;
       have += static_cast<std::size_t>(got);
     }
-    file.Bytes.resize(file.Error != 0 ? 0 : have);
+    file.Bytes.resize(file.Io ? have : 0);
   }
   ::close(fd);
   return file;
@@ -236,21 +235,21 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
       if (errno == ELOOP) {
         result.Refusal = "a link";
       } else {
-        result.Error = ErrorOr(errno);
+        result.Io = Status::Failed(errno);
       }
       return result;
     }
     struct stat info;
     struct stat named;
     if (::fstat(fd, &info) != 0) {
-      result.Error = ErrorOr(errno);
+      result.Io = Status::Failed(errno);
     } else if (std::string why = RefusalOf(info); !why.empty()) {
       result.Refusal = std::move(why);
     } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) {
         result.HeldByOther = true;
       } else {
-        result.Error = ErrorOr(errno);
+        result.Io = Status::Failed(errno);
       }
     } else if (::fstatat(Fd(folder), file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
                named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
@@ -265,7 +264,7 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
     ::close(fd);
     return result;
   }
-  result.Error = EAGAIN;
+  result.Io = Status::Failed(EAGAIN);
   return result;
 }
 
@@ -274,7 +273,7 @@ LockResult TakeNodeLock(const HeldFolder& folder, const HostPath& nodeFolder, st
   LockResult result;
   const int fd = ::open(nodeFolder.Text().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    result.Error = ErrorOr(errno);
+    result.Io = Status::Failed(errno);
     return result;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -102,55 +102,52 @@ FolderStanding StandingOf(const HeldFolder& folder) {
                                                                             : FolderStanding::Replaced;
 }
 
-Entry LookAt(const HeldFolder& folder, std::string_view name) {
-  Entry entry;
+Result<Entry> LookAt(const HeldFolder& folder, std::string_view name) {
   HANDLE file = OpenName(InFolder(folder, name), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) {
-    entry.Error = LastError();
-    return entry;
-  }
+  if (file == INVALID_HANDLE_VALUE) return Result<Entry>::Failed(LastError());
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info)) {
-    entry.Error = LastError();
-  } else {
-    entry.Regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                    ::GetFileType(file) == FILE_TYPE_DISK;
-    entry.Links = info.nNumberOfLinks;
-    entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    entry.AgeSeconds = AgeOf(info.ftLastWriteTime);
-    std::uint64_t version = FileIndex(info);
-    version = version * 1000003u ^ static_cast<std::uint64_t>(Ticks(info.ftLastWriteTime));
-    version = version * 1000003u ^ static_cast<std::uint64_t>(entry.Size);
-    entry.Version = version;
+    const int error = LastError();
+    ::CloseHandle(file);
+    return Result<Entry>::Failed(error);
   }
+  Entry entry;
+  entry.Regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                  ::GetFileType(file) == FILE_TYPE_DISK;
+  entry.Links = info.nNumberOfLinks;
+  entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  entry.AgeSeconds = AgeOf(info.ftLastWriteTime);
+  std::uint64_t version = FileIndex(info);
+  version = version * 1000003u ^ static_cast<std::uint64_t>(Ticks(info.ftLastWriteTime));
+  version = version * 1000003u ^ static_cast<std::uint64_t>(entry.Size);
+  entry.Version = version;
   ::CloseHandle(file);
-  return entry;
+  return Result<Entry>::Done(entry);
 }
 
-HeldNames ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name), std::size_t limit) {
-  HeldNames listed;
+Result<std::vector<std::string>> ListHeld(const HeldFolder& folder, bool (*keep)(std::string_view name),
+                                          std::size_t limit) {
+  using Listed = Result<std::vector<std::string>>;
   WIN32_FIND_DATAA entry;
   HANDLE find = ::FindFirstFileA(InFolder(folder, "*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) {
-    listed.Error = LastError();
-    return listed;
-  }
+  if (find == INVALID_HANDLE_VALUE) return Listed::Failed(LastError());
+  std::vector<std::string> names;
   do {
     const std::string_view name = entry.cFileName;
-    if (name != "." && name != ".." && keep(name) && listed.Names.size() < limit) listed.Names.emplace_back(name);
+    if (name != "." && name != ".." && keep(name) && names.size() < limit) names.emplace_back(name);
   } while (::FindNextFileA(find, &entry));
   const DWORD error = ::GetLastError();
   ::FindClose(find);
-  if (error != ERROR_NO_MORE_FILES) return HeldNames{{}, static_cast<int>(error != 0 ? error : 1)};
-  std::sort(listed.Names.begin(), listed.Names.end());
-  return listed;
+  if (error != ERROR_NO_MORE_FILES) return Listed::Failed(static_cast<int>(error != 0 ? error : 1));
+  std::sort(names.begin(), names.end());
+  return Listed::Done(std::move(names));
 }
 
 SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::size_t limit) {
   SmallFile small;
   HANDLE file = OpenName(InFolder(folder, name), GENERIC_READ, kShareAll, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) {
-    small.Error = LastError();
+    small.Io = Status::Failed(LastError());
     return small;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -163,13 +160,13 @@ SmallFile ReadSmallFile(const HeldFolder& folder, std::string_view name, std::si
     while (have < small.Bytes.size()) {
       DWORD got = 0;
       if (!::ReadFile(file, small.Bytes.data() + have, static_cast<DWORD>(small.Bytes.size() - have), &got, nullptr)) {
-        small.Error = LastError();
+        small.Io = Status::Failed(LastError());
         break;
       }
       if (got == 0) break;
       have += got;
     }
-    small.Bytes.resize(small.Error != 0 ? 0 : have);
+    small.Bytes.resize(small.Io ? have : 0);
   }
   ::CloseHandle(file);
   return small;
@@ -235,7 +232,7 @@ LockResult TakeLock(const HeldFolder& folder, std::string_view name, FileLock& l
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
       result.HeldByOther = true;
     } else {
-      result.Error = error != 0 ? static_cast<int>(error) : -1;
+      result.Io = Status::Failed(static_cast<int>(error));
     }
     return result;
   }

@@ -130,14 +130,14 @@ class BridgeTest : public ::testing::Test {
   // Starts the bridge of the build, or `program` (a copy beside another door).
   void Start(std::string program = {}) {
     if (program.empty()) program = (fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string();
-    std::string why;
-    bridge_ = host::StartProgram(host::HostPath(program), host::CommandLine{{Queue()}, {}},
-                                 host::HostPath(dir_.Path()), nullptr, why);
-    ASSERT_TRUE(bridge_.IsRunning()) << why;
+    host::Started started = host::StartProgram(host::HostPath(program), host::CommandLine{{Queue()}, {}},
+                                               host::HostPath(dir_.Path()), nullptr);
+    ASSERT_TRUE(started.Io) << "step " << static_cast<int>(started.FailedAt) << ", error " << started.Io.Error;
+    bridge_ = std::move(started.Process);
   }
 
   // The bridge's standard error so far.
-  std::string Errors() const { return host::ReadCaptured(bridge_.Errors, 1 << 20).Bytes; }
+  std::string Errors() const { return host::ReadCaptured(bridge_.Errors, 1 << 20).ValueOr({}).Bytes; }
 
   // Waits for the bridge's end; its exit code, none when it did not end.
   std::optional<int> Ended() {
@@ -237,6 +237,19 @@ class BridgeTest : public ::testing::Test {
     testing::WriteFile((bin / "orvanex").string(), kFakeDoor);
     fs::permissions(bin / "orvanex", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     Start((bin / kBridgeFile).string());
+  }
+
+  // Writes a request the bridge refuses (it is none), owned by `owner` when
+  // given, and waits for its answer. Its name sorts after every other request
+  // of the tests and it is the newest, so that the bridge looks at it last:
+  // once it is answered, the bridge has looked at every request written
+  // before it. True when the answer came.
+  bool ProbeAnswered(std::optional<uid_t> owner = std::nullopt) {
+    const std::string probe = "FFFFFFFF";
+    testing::WriteFile(InQueue(probe + ".TMP"), "not a request\r\n");
+    if (owner && ::chown(InQueue(probe + ".TMP").c_str(), *owner, *owner) != 0) return false;
+    fs::rename(InQueue(probe + ".TMP"), InQueue(probe + ".REQ"));
+    return Answer(probe).find("\r\nREFUSED ") != std::string::npos;
   }
 #endif
 
@@ -798,7 +811,7 @@ TEST_F(BridgeTest, ADoorLeftByAKilledBridgeStillHoldsItsNode) {
   ASSERT_TRUE(Logged(InQueue(name + ".RUN") + ": the door an earlier bridge started for C:\\NODE still runs"));
   const std::string other = Ask("D:\\NODE", " after");
   testing::WriteFile(InQueue(name + ".WAI"), bridge::WaitingText(name + "-" + kStamp));  // its caller waits on
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(ProbeAnswered());  // the bridge has looked at the request since, and left it
   EXPECT_TRUE(testing::FileExists(InQueue(other + ".REQ")));
   fs::remove(Board("C") + "/NODE/paused");
   const std::string answer = Answer(name);
@@ -933,10 +946,12 @@ TEST_F(BridgeTest, SaysOnceThatItCannotTakeARequestOfAnothersAndStopsAtOnce) {
   const std::string cannot = "cannot take the request " + InQueue(name + ".REQ") + ": ";
   const bool said = Logged(cannot);
   // Each change of the queue has the bridge look again; it says it no more.
+  // The probe is the bridge's user's, so that the bridge can take it.
+  bool probed = true;
   for (int i = 0; i < 3; ++i) {
     testing::WriteFile(InQueue("NOTES.TMP"), "x");
     fs::rename(InQueue("NOTES.TMP"), InQueue("NOTES.TXT"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probed = ProbeAnswered(kNobody) && probed;
   }
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -949,6 +964,7 @@ TEST_F(BridgeTest, SaysOnceThatItCannotTakeARequestOfAnothersAndStopsAtOnce) {
     ::waitpid(pid, &status, 0);
   }
   ASSERT_TRUE(said) << testing::ReadFile(Log());
+  EXPECT_TRUE(probed) << testing::ReadFile(Log());
   EXPECT_TRUE(ended) << "the bridge did not stop within three seconds";
   const std::vector<std::string> log = BridgeLog();
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(cannot) == 0; }), 1)
@@ -1024,11 +1040,11 @@ TEST_F(BridgeTest, ServesAQueueFolderWhoseHostNameHoldsABackslash) {
   fs::create_directory(queue);
   fs::remove(Queue());
   fs::create_directory_symlink(queue, Queue());  // the fixture's names reach it too
-  std::string why;
-  bridge_ = host::StartProgram(
+  host::Started started = host::StartProgram(
       host::HostPath((fs::path(ORVANEX_BINARY).parent_path() / kBridgeFile).string()),
-      host::CommandLine{{queue}, {}}, host::HostPath(dir_.Path()), nullptr, why);
-  ASSERT_TRUE(bridge_.IsRunning()) << why;
+      host::CommandLine{{queue}, {}}, host::HostPath(dir_.Path()), nullptr);
+  ASSERT_TRUE(started.Io) << "step " << static_cast<int>(started.FailedAt) << ", error " << started.Io.Error;
+  bridge_ = std::move(started.Process);
   const std::string name = Ask("C:\\NODE", " C:\\WORK\\ C:\\WORK\\FILES.LST");
   EXPECT_NE(Answer(name).find(testing::kFarewell), std::string::npos) << Errors();
 }
@@ -1038,9 +1054,9 @@ TEST_F(BridgeTest, SaysOnceThatARequestCannotBeRead) {
   Start();
   // Each change of the queue has the bridge look at every request again.
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     testing::WriteFile(InQueue("NOTES.TMP"), "x");
     fs::rename(InQueue("NOTES.TMP"), InQueue("NOTES.TXT"));
+    ASSERT_TRUE(ProbeAnswered()) << i;
   }
   EXPECT_EQ(Stop(), 0);
   const std::vector<std::string> log = BridgeLog();

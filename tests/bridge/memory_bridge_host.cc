@@ -102,32 +102,28 @@ host::Status MemoryBridgeHost::HoldFolder(const host::HostPath& path, host::Held
   return host::Status();
 }
 
-host::Entry MemoryBridgeHost::LookAt(const host::HeldFolder& folder, std::string_view name) {
-  host::Entry entry;
+host::Result<host::Entry> MemoryBridgeHost::LookAt(const host::HeldFolder& folder,
+                                                   std::string_view name) {
   const QueueFile* file = IsQueue(folder) ? Find(name) : nullptr;
-  if (file == nullptr) {
-    entry.Error = IsQueue(folder) ? ENOENT : EBADF;
-    return entry;
-  }
+  if (file == nullptr) return host::Result<host::Entry>::Failed(IsQueue(folder) ? ENOENT : EBADF);
+  host::Entry entry;
   entry.Regular = true;
   entry.Links = 1;
   entry.Size = static_cast<std::int64_t>(file->Bytes.size());
   entry.AgeSeconds = (now_ - file->Changed) / 1000;
   entry.Version = file->Version;
-  return entry;
+  return host::Result<host::Entry>::Done(entry);
 }
 
-host::HeldNames MemoryBridgeHost::ListHeld(const host::HeldFolder& folder,
-                                           bool (*keep)(std::string_view name), std::size_t limit) {
-  host::HeldNames listed;
-  if (!IsQueue(folder)) {
-    listed.Error = EBADF;
-    return listed;
-  }
+host::Result<std::vector<std::string>> MemoryBridgeHost::ListHeld(
+    const host::HeldFolder& folder, bool (*keep)(std::string_view name), std::size_t limit) {
+  using Listed = host::Result<std::vector<std::string>>;
+  if (!IsQueue(folder)) return Listed::Failed(EBADF);
+  std::vector<std::string> names;
   for (const auto& [name, file] : files_) {
-    if (listed.Names.size() < limit && keep(name)) listed.Names.push_back(name);
+    if (names.size() < limit && keep(name)) names.push_back(name);
   }
-  return listed;
+  return Listed::Done(std::move(names));
 }
 
 host::SmallFile MemoryBridgeHost::ReadSmallFile(const host::HeldFolder& folder,
@@ -135,7 +131,7 @@ host::SmallFile MemoryBridgeHost::ReadSmallFile(const host::HeldFolder& folder,
   host::SmallFile read;
   const QueueFile* file = IsQueue(folder) ? Find(name) : nullptr;
   if (file == nullptr) {
-    read.Error = IsQueue(folder) ? ENOENT : EBADF;
+    read.Io = host::Status::Failed(IsQueue(folder) ? ENOENT : EBADF);
     return read;
   }
   read.Bytes = file->Bytes.substr(0, limit + 1);
@@ -190,7 +186,7 @@ host::LockResult MemoryBridgeHost::TakeLock(const host::HeldFolder& folder, std:
                                             host::FileLock& lock) {
   host::LockResult result;
   if (!IsQueue(folder)) {
-    result.Error = EBADF;
+    result.Io = host::Status::Failed(EBADF);
     return result;
   }
   const std::string key = FileLockKey(name);
@@ -211,8 +207,8 @@ host::LockResult MemoryBridgeHost::TakeNodeLock(const host::HeldFolder& folder,
                                                 const host::HostPath& nodeFolder, std::string_view,
                                                 host::FileLock& lock) {
   host::LockResult result;
-  if (!IsQueue(folder) || IsHostFolder(nodeFolder).Error != 0) {
-    result.Error = IsQueue(folder) ? ENOENT : EBADF;
+  if (!IsQueue(folder) || !IsHostFolder(nodeFolder)) {
+    result.Io = host::Status::Failed(IsQueue(folder) ? ENOENT : EBADF);
     return result;
   }
   const std::string key = NodeLockKey(FolderKey(nodeFolder));
@@ -257,14 +253,16 @@ std::string MemoryBridgeHost::FolderKey(const host::HostPath& hostPath) {
 
 // --- The doors --------------------------------------------------------------------
 
-host::Child MemoryBridgeHost::StartProgram(const host::HostPath& program,
-                                           const host::CommandLine& line, const host::HostPath& folder,
-                                           const host::FileLock* lock, std::string& why) {
-  host::Child child;
+host::Started MemoryBridgeHost::StartProgram(const host::HostPath& program,
+                                             const host::CommandLine& line,
+                                             const host::HostPath& folder,
+                                             const host::FileLock* lock) {
   if (start_failure_) {
-    why = *std::exchange(start_failure_, std::nullopt);
-    return child;
+    host::Started failed = std::move(*start_failure_);
+    start_failure_.reset();
+    return failed;
   }
+  host::Child child;
   Door door;
   door.Program = program;
   door.Line = line;
@@ -281,7 +279,7 @@ host::Child MemoryBridgeHost::StartProgram(const host::HostPath& program,
   child.Errors = DoorHandle(index, kErrors);
   child.Ended = DoorHandle(index, kEnd);
   child.Owner = this;
-  return child;
+  return host::Started{std::move(child), host::Status::Done(), host::StartStep::Run};
 }
 
 std::optional<std::size_t> MemoryBridgeHost::DoorOf(std::intptr_t handle, int which) const {
@@ -302,19 +300,15 @@ std::optional<host::ChildEnd> MemoryBridgeHost::ChildEnded(host::Child& child) {
   return door.End;
 }
 
-host::Captured MemoryBridgeHost::ReadCaptured(std::intptr_t file, std::size_t limit) {
-  host::Captured captured;
+host::Result<host::Captured> MemoryBridgeHost::ReadCaptured(std::intptr_t file,
+                                                           std::size_t limit) {
   std::optional<std::size_t> index = DoorOf(file, kConsole);
   const bool console = index.has_value();
   if (!index) index = DoorOf(file, kErrors);
-  if (!index || doors_[*index].Closed) {
-    captured.Error = EBADF;
-    return captured;
-  }
+  if (!index || doors_[*index].Closed) return host::Result<host::Captured>::Failed(EBADF);
   const std::string& bytes = console ? doors_[*index].Console : doors_[*index].Errors;
-  captured.Bytes = bytes.substr(0, limit);
-  captured.Cut = bytes.size() > limit;
-  return captured;
+  return host::Result<host::Captured>::Done(
+      host::Captured{bytes.substr(0, limit), bytes.size() > limit});
 }
 
 bool MemoryBridgeHost::SetEnvironmentValue(const std::string& name, const std::string& value) {

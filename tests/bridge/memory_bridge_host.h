@@ -90,8 +90,10 @@ class MemoryBridgeHost final : public host::BridgeHost {
   /// Ends door `index` with `code`, having written `console` and `errors`.
   void EndDoor(std::size_t index, int code, std::string_view console = {},
                std::string_view errors = {});
-  /// The next start fails, with `why`.
-  void FailNextStart(std::string why) { start_failure_ = std::move(why); }
+  /// The next start fails at `step`, with the system's `error`.
+  void FailNextStart(host::StartStep step, int error) {
+    start_failure_ = host::Started{host::Child(), host::Status::Failed(error), step};
+  }
   /// Holds the lock of the node folder `hostPath` as a door of another
   /// bridge would, or lets it go.
   void HoldNodeElsewhere(const host::HostPath& hostPath, bool held = true);
@@ -100,9 +102,10 @@ class MemoryBridgeHost final : public host::BridgeHost {
 
   host::Status HoldFolder(const host::HostPath& path, host::HeldFolder& folder) override;
   host::FolderStanding StandingOf(const host::HeldFolder&) override { return standing_; }
-  host::Entry LookAt(const host::HeldFolder& folder, std::string_view name) override;
-  host::HeldNames ListHeld(const host::HeldFolder& folder, bool (*keep)(std::string_view name),
-                           std::size_t limit) override;
+  host::Result<host::Entry> LookAt(const host::HeldFolder& folder, std::string_view name) override;
+  host::Result<std::vector<std::string>> ListHeld(const host::HeldFolder& folder,
+                                                  bool (*keep)(std::string_view name),
+                                                  std::size_t limit) override;
   host::SmallFile ReadSmallFile(const host::HeldFolder& folder, std::string_view name,
                                 std::size_t limit) override;
   host::Status RenameHeld(const host::HeldFolder& folder, std::string_view from,
@@ -122,11 +125,10 @@ class MemoryBridgeHost final : public host::BridgeHost {
   host::Status IsHostFolder(const host::HostPath& hostPath) override;
   std::string FolderKey(const host::HostPath& hostPath) override;
 
-  host::Child StartProgram(const host::HostPath& program, const host::CommandLine& line,
-                           const host::HostPath& folder, const host::FileLock* lock,
-                           std::string& why) override;
+  host::Started StartProgram(const host::HostPath& program, const host::CommandLine& line,
+                             const host::HostPath& folder, const host::FileLock* lock) override;
   std::optional<host::ChildEnd> ChildEnded(host::Child& child) override;
-  host::Captured ReadCaptured(std::intptr_t file, std::size_t limit) override;
+  host::Result<host::Captured> ReadCaptured(std::intptr_t file, std::size_t limit) override;
   bool SetEnvironmentValue(const std::string& name, const std::string& value) override;
   host::HostPath ProgramBesideThisOne(host::Host& host, const std::string& name) override;
   bool IsRunnable(const host::HostPath& hostPath) override { return hostPath == door_; }
@@ -174,7 +176,7 @@ class MemoryBridgeHost final : public host::BridgeHost {
   std::size_t waits_ = 0;
   std::deque<std::function<void()>> script_;
   std::vector<Door> doors_;
-  std::optional<std::string> start_failure_;
+  std::optional<host::Started> start_failure_;
   std::map<std::intptr_t, std::string> locks_;  // lock handle -> what it locks
   std::set<std::string> held_elsewhere_;
   std::intptr_t next_handle_ = 100;

@@ -52,9 +52,10 @@ TEST_F(MemoryBridgeHostTest, AWaitRunsOneStepAndRunsOutUnlessTheStepWakesIt) {
 }
 
 TEST_F(MemoryBridgeHostTest, AWaitForADoorReturnsWhenItEndedAndThrowsWhenNothingCanEndIt) {
-  std::string why;
-  host::Child child = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr, why);
-  ASSERT_TRUE(child.IsRunning()) << why;
+  host::Started started = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr);
+  ASSERT_TRUE(started.Io) << started.Io.Error;
+  host::Child child = std::move(started.Process);
+  ASSERT_TRUE(child.IsRunning());
   system_.AtWait([&] { system_.EndDoor(0, 5, "OUT", "ERR"); });
   const std::int64_t start = system_.Now();
   system_.WaitForEnds({child.Ended}, 1000);
@@ -63,14 +64,14 @@ TEST_F(MemoryBridgeHostTest, AWaitForADoorReturnsWhenItEndedAndThrowsWhenNothing
   EXPECT_EQ(system_.Waits(), 2u);
   ASSERT_TRUE(system_.ChildEnded(child));
   EXPECT_FALSE(child.IsRunning());
-  EXPECT_EQ(system_.ReadCaptured(child.Output, 2).Bytes, "OU");
-  EXPECT_TRUE(system_.ReadCaptured(child.Output, 2).Cut);
-  EXPECT_EQ(system_.ReadCaptured(child.Errors, 3).Bytes, "ERR");
-  EXPECT_FALSE(system_.ReadCaptured(child.Errors, 3).Cut);
+  EXPECT_EQ(system_.ReadCaptured(child.Output, 2)->Bytes, "OU");
+  EXPECT_TRUE(system_.ReadCaptured(child.Output, 2)->Cut);
+  EXPECT_EQ(system_.ReadCaptured(child.Errors, 3)->Bytes, "ERR");
+  EXPECT_FALSE(system_.ReadCaptured(child.Errors, 3)->Cut);
   child.Close();
   EXPECT_EQ(system_.ReadCaptured(child.Errors, 3).Error, EBADF);
 
-  host::Child hung = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr, why);
+  host::Child hung = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), nullptr).Process;
   system_.WaitForEnds({hung.Ended}, 1000);  // the script done: the stop is asked for
   EXPECT_TRUE(system_.StopRequested());
   EXPECT_THROW(system_.WaitForEnds({hung.Ended}, 1000), std::logic_error);
@@ -81,13 +82,12 @@ TEST_F(MemoryBridgeHostTest, ADoorHoldsTheNodeLockItWasGivenUntilItEnds) {
   ASSERT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", lock).Taken());
   host::FileLock second;
   EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).HeldByOther);
-  std::string why;
-  host::Child child = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), &lock, why);
+  host::Child child = system_.StartProgram(host::HostPath("/usr/bin/orvanex"), {}, host::HostPath("/bbs/NODE1"), &lock).Process;
   lock.Release();
   EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).HeldByOther);
   system_.EndDoor(0, 0);
   EXPECT_TRUE(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NODE1"), "X.LCK", second).Taken());
-  EXPECT_EQ(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NONE"), "Y.LCK", lock).Error, ENOENT);
+  EXPECT_EQ(system_.TakeNodeLock(queue_, host::HostPath("/bbs/NONE"), "Y.LCK", lock).Io.Error, ENOENT);
   system_.ChildEnded(child);
 }
 
@@ -97,13 +97,13 @@ TEST_F(MemoryBridgeHostTest, TheQueueRenamesAndCreatesAsTheSystemDoes) {
   EXPECT_EQ(system_.RenameHeld(queue_, "A.TMP", "A.REQ", false).Error, EEXIST);
   EXPECT_EQ(system_.RenameHeld(queue_, "B.TMP", "B.REQ", true).Error, ENOENT);
   EXPECT_EQ(system_.WriteNewFile(queue_, "A.REQ", "three").Error, EEXIST);
-  const std::uint64_t version = system_.LookAt(queue_, "A.TMP").Version;
+  const std::uint64_t version = system_.LookAt(queue_, "A.TMP")->Version;
   ASSERT_TRUE(system_.RenameHeld(queue_, "A.TMP", "A.REQ", true));
   EXPECT_EQ(system_.Get("A.REQ"), "one");
-  EXPECT_EQ(system_.LookAt(queue_, "A.REQ").Version, version);  // the same file
+  EXPECT_EQ(system_.LookAt(queue_, "A.REQ")->Version, version);  // the same file
   EXPECT_EQ(system_.Names(), (std::vector<std::string>{"A.REQ"}));
   system_.Advance(2500);
-  EXPECT_EQ(system_.LookAt(queue_, "A.REQ").AgeSeconds, 2);
+  EXPECT_EQ(system_.LookAt(queue_, "A.REQ")->AgeSeconds, 2);
   EXPECT_EQ(system_.ReadSmallFile(queue_, "A.REQ", 1).Bytes, "on");  // the limit and one more
   EXPECT_EQ(system_.LookAt(queue_, "B.REQ").Error, ENOENT);
 }

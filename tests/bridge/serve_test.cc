@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -218,16 +219,39 @@ TEST_F(ServeTest, RunsOnlyWhileItsCallersWaitingMarkIsAtMostTenSecondsOld) {
   }
 }
 
-TEST_F(ServeTest, ADoorThatCannotStartIsRefusedAndLetsItsNodeGo) {
-  const std::string stem = Ask("C:\\NODE1");
-  system_.FailNextStart("no such program");
-  Pass();
-  EXPECT_EQ(Answer(stem).rfind("ORVANEX ANSWER " + IdOf("C:\\NODE1") +
-                                   "\r\nREFUSED the door could not be started\r\n",
-                               0),
-            0u);
-  EXPECT_FALSE(InQueue(stem + ".RUN"));
-  system_.Remove(stem + ".ANS");
+TEST_F(ServeTest, ADoorThatCannotStartIsRefusedSaysWhyAndLetsItsNodeGo) {
+  // Each step a start can fail at, in the words the bridge says it.
+  struct Case {
+    host::StartStep Step;
+    int Error;
+    std::string Why;
+  };
+  const Case cases[] = {
+      {host::StartStep::OutputFiles, ENOSPC,
+       "cannot create a file for the door's output: No space left on device"},
+      {host::StartStep::Process, EINVAL, "cannot start a process: Invalid argument"},
+      {host::StartStep::EnterFolder, EACCES, "cannot enter /bbs/NODE1: Permission denied"},
+      {host::StartStep::Redirect, EBADF, "cannot redirect for /usr/bin/orvanex: Bad file descriptor"},
+      {host::StartStep::Run, ENOENT, "cannot run /usr/bin/orvanex: No such file or directory"},
+      {host::StartStep::RunInFolder, EACCES,
+       "cannot run /usr/bin/orvanex in /bbs/NODE1: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    const std::string stem = Ask("C:\\NODE1");
+    system_.FailNextStart(c.Step, c.Error);
+    Pass();
+    EXPECT_EQ(Answer(stem).rfind("ORVANEX ANSWER " + IdOf("C:\\NODE1") +
+                                     "\r\nREFUSED the door could not be started\r\n",
+                                 0),
+              0u)
+        << c.Why;
+    EXPECT_EQ(memory_.ErrorLines().at(memory_.ErrorLines().size() - 2),
+              "orvanex-bridge: cannot run the door for " +
+                  host::JoinHostPath(host::HostPath("/queue"), stem + ".REQ").Text() + ": " + c.Why);
+    EXPECT_FALSE(InQueue(stem + ".RUN")) << c.Why;
+    system_.Remove(stem + ".ANS");
+  }
+  EXPECT_TRUE(system_.Doors().empty());
   Ask("C:\\NODE1");
   Pass();
   EXPECT_EQ(system_.Doors().size(), 1u);  // its lock was let go
