@@ -37,7 +37,7 @@ HostConfiguration HostConfigurationFrom(io::TextReader& reader) {
     }
   }
   // Settings read in part are no settings: the run goes as without the file.
-  if (reader.Error != 0) return HostConfiguration{};
+  if (!reader.Read) return HostConfiguration{};
   // Without a CR the first line took the whole file.
   config.LfWithoutCr = sawLf && !reader.SawCr;
   return config;

@@ -71,7 +71,7 @@ ConfigurationFile ReadConfigurationFrom(host::File file) {
   config.BulletinFlags = UpperCase(io::ReadLine(reader));
   ConfigurationFile read;
   read.Opened = opened;
-  read.ReadError = reader.Error;
+  read.ReadError = reader.Read.Error;
   read.File = std::move(reader.Source);
   (void)read.File.Close();  // only read: a failed close loses nothing
   // Options read in part are no options: the run ends as without the file.

@@ -34,7 +34,7 @@ NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
   // The reader closes the file at its end: whether it opened is known now.
   const bool hostOpened = reader.Source.IsOpen();
   node.Config = HostConfigurationFrom(reader);
-  node.HostFile = Read(std::move(reader.Source), reader.Error);
+  node.HostFile = Read(std::move(reader.Source), reader.Read.Error);
   node.HostFile.Opened = hostOpened;
   step(NodeStep::HostConfigurationRead, node);
 
