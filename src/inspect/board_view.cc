@@ -145,8 +145,8 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
     conferences.Rows.push_back(std::move(row));
   }
   // Records that could not be read are not shown as empty ones.
-  if (window.Error != 0) {
-    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Error);
+  if (!window.Read) {
+    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Read.Error);
     conferences.Rows.clear();
   }
   return conferences;

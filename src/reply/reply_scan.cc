@@ -369,8 +369,8 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   }
 
   result.KeptCount = keptCount;
-  if (reader.Error != 0) {
-    result.ReadError = reader.Error;
+  if (!reader.Read) {
+    result.ReadError = reader.Read.Error;
     host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
   }
   if (output) {

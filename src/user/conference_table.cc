@@ -278,7 +278,7 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   const auto conferences = static_cast<std::int64_t>(table.Entries.size());
   for (std::int64_t k = 0; k < conferences; ++k) {
     std::optional<ConferenceRecord> record;
-    if (k > 0 && k <= highestConference && recordSize > 0 && window.Error == 0) {
+    if (k > 0 && k <= highestConference && recordSize > 0 && window.Read) {
       record = ReadConferenceRecord(window, recordSize, k);
     }
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
@@ -288,7 +288,7 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     entry.Access = KeptAccess(access);
     if (k > 0 && access.MayUse) ++table.AccessibleCount;
   }
-  if (error == 0) error = window.Error;
+  if (error == 0) error = window.Read.Error;
   if (error != 0) {
     // What was read may be any part of the file: none of it counts.
     ConferenceTable without =
