@@ -40,7 +40,7 @@ NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
 
   host::File door = host::OpenForReading(cx, kDoorRecordFile);
   if (door.IsOpen()) node.Door = DoorRecordFrom(door);
-  node.DoorFile = Read(std::move(door), node.Door.ReadError);
+  node.DoorFile = Read(std::move(door), node.Door.Read.Error);
   step(NodeStep::DoorRecordRead, node);
   if (!WasRead(node.DoorFile)) return node;
 
