@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     // Closed before the write-back opens it again.
     const host::File file = OpenUserDoorFile(cx, "USERS.SYS");
-    if (!file.IsOpen() || ReadUserDoorFileFrom(file, user) != 0)
-      fuzz::Broken("an existing user file was not read");
+    const host::Result<UserDoorFile> read =
+        file.IsOpen() ? ReadUserDoorFileFrom(file) : host::Result<UserDoorFile>::Failed(-1);
+    if (!read) fuzz::Broken("an existing user file was not read");
+    user = *read;
   }
   const host::File names = host::OpenForReading(cx, "NAMES.@@@");
   const ConferenceTable table = BuildConferenceTable(names, config, user, 46377);

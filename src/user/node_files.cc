@@ -45,7 +45,12 @@ NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
   if (!WasRead(node.DoorFile)) return node;
 
   host::File user = OpenUserDoorFile(cx, userFileName);
-  const int userError = user.IsOpen() ? ReadUserDoorFileFrom(user, node.User) : 0;
+  int userError = 0;
+  if (user.IsOpen()) {
+    const host::Result<UserDoorFile> read = ReadUserDoorFileFrom(user);
+    if (read) node.User = *read;
+    userError = read.Error;
+  }
   node.UserFile = Read(std::move(user), userError);
   step(NodeStep::UserFileRead, node);
   if (!WasRead(node.UserFile)) return node;

@@ -133,11 +133,10 @@ bool SetBit(BitField& bits, std::int64_t k, bool value);
 /// write is still read).
 host::File OpenUserDoorFile(const host::Context& cx, std::string_view name);
 
-/// Reads the open user door file into `user`, and judges its fit (Misfit).
-/// Gives the system's error when a read or the size fails (the caller's
-/// record is then not known), else 0. Bytes beyond a short file's end stay
-/// zero. Prints nothing.
-int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user);
+/// Reads the open user door file, and judges its fit (Misfit). Fails with the
+/// system's error when a read or the size fails: the caller's record is then
+/// not known. Bytes beyond a short file's end are zero. Prints nothing.
+host::Result<UserDoorFile> ReadUserDoorFileFrom(const host::File& file);
 
 /// What the door says of the user door file `name` as it was read into
 /// `user` (`file` as it opened, open or closed since; `opened` whether it
