@@ -43,12 +43,12 @@ HostConfiguration HostConfigurationFrom(io::TextReader& reader) {
   return config;
 }
 
-void SayHostConfiguration(const host::Context& cx, const host::File& file, int readError,
+void SayHostConfiguration(const host::Context& cx, const host::File& file, host::Status read,
                           const HostConfiguration& config) {
   host::Print(cx, kHostConfigurationFile);
   host::Print(cx, " ... ");
   host::ReportCannotOpen(cx, kHostConfigurationFile, file);
-  if (readError != 0) host::ReportCannotRead(cx, kHostConfigurationFile, file, readError);
+  if (!read) host::ReportCannotRead(cx, kHostConfigurationFile, file, read.Error);
   if (config.LfWithoutCr) {
     host::Say(cx, std::string(kHostConfigurationFile) + " (" +
                       host::AbsoluteHostPath(cx, file.Path).Text() +

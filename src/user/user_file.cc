@@ -166,7 +166,7 @@ std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::strin
 }
 
 bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
-                     bool opened, int readError, const UserDoorFile& user) {
+                     bool opened, host::Status read, const UserDoorFile& user) {
   if (!opened) {
     PrintNotFound(cx, name);
     host::ReportCannotOpen(cx, name, file);
@@ -174,8 +174,8 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
   }
   // One that cannot be read gets the console of one that is not there, and
   // nothing is written from it.
-  if (readError != 0) {
-    host::ReportCannotRead(cx, name, file, readError);
+  if (!read) {
+    host::ReportCannotRead(cx, name, file, read.Error);
     PrintNotFound(cx, name);
     return false;
   }

@@ -288,7 +288,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 HostConfiguration ReadAndSayHostConfiguration(const host::Context& cx) {
   io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
   const HostConfiguration config = HostConfigurationFrom(reader);
-  SayHostConfiguration(cx, reader.Source, reader.Read.Error, config);
+  SayHostConfiguration(cx, reader.Source, reader.Read, config);
   return config;
 }
 

@@ -24,9 +24,8 @@ std::optional<UserDoorFile> ReadAndSayUserDoorFile(const host::Context& cx, std:
   const host::File file = OpenUserDoorFile(cx, name);
   const host::Result<UserDoorFile> user =
       file.IsOpen() ? ReadUserDoorFileFrom(file) : host::Result<UserDoorFile>::Done({});
-  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), user.Error, user.ValueOr({}))) {
-    return std::nullopt;
-  }
+  const host::Status read = user ? host::Status::Done() : host::Status::Failed(user.Error);
+  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), read, user.ValueOr({}))) return std::nullopt;
   return *user;
 }
 
