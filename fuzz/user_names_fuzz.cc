@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const host::File names = host::OpenForReading(cx, "NAMES.@@@");
   const ConferenceTable table = BuildConferenceTable(names, config, user, 46377);
   // A short or damaged names file is data, never a failed read.
-  if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
+  if (!table.NamesRead) fuzz::Broken("a readable names file taken for a failed read");
   if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(user)))
     fuzz::Broken("table size");
   if (!table.Entries[0].Access.MayUse()) fuzz::Broken("conference 0 not accessible");

@@ -131,7 +131,7 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
   const std::int64_t recordSize = ConferenceRecordSize(node.Names);
   RowList conferences{"conferences", {}};
   const std::int64_t rows =
-      node.Table.NamesReadError != 0
+      !node.Table.NamesRead
           ? 0
           : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
                                    config.HighestConference + 1);

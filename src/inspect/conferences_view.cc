@@ -52,8 +52,8 @@ int InspectConferences(const host::Context& cx, const std::string& namesName,
   const ConferenceTable table =
       BuildConferenceTable(names, config, user.value_or(UserDoorFile{}), TodayNumber(cx),
                            std::numeric_limits<std::int64_t>::max());
-  if (table.NamesReadError != 0) {
-    host::ReportCannotRead(cx, namesName, names, table.NamesReadError);
+  if (!table.NamesRead) {
+    host::ReportCannotRead(cx, namesName, names, table.NamesRead.Error);
     return kFileError;
   }
 

@@ -75,9 +75,9 @@ LoadedNode LoadNode(const host::Context& cx, const std::optional<std::string>& n
   node.User = std::move(files.User);
   node.Names = std::move(files.Names);
   node.Table = std::move(files.Table);
-  if (node.Table.NamesReadError != 0) {
+  if (!node.Table.NamesRead) {
     host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
-                           node.Table.NamesReadError);
+                           node.Table.NamesRead.Error);
   }
   return loaded;
 }

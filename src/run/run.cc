@@ -271,8 +271,8 @@ int Run(const host::Context& cx, std::string_view commandTail, const host::HostP
   const host::File& namesFile = node.Names;
   host::ReportCannotOpen(cx, names.Path, namesFile);
   const ConferenceTable& table = node.Table;
-  if (table.NamesReadError != 0) {
-    host::ReportCannotRead(cx, names.Path, namesFile, table.NamesReadError);
+  if (!table.NamesRead) {
+    host::ReportCannotRead(cx, names.Path, namesFile, table.NamesRead.Error);
   }
   names.Known = ConferenceNamesProblem(cx, hostConfig, namesFile, table).empty();
 
