@@ -188,8 +188,8 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.Found);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
   const ConfigurationFile read = ReadConfigurationFrom(std::move(file));
-  if (read.ReadError != 0) {
-    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.ReadError);
+  if (!read.Read) {
+    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.Read.Error);
   }
   found.Config = read.Config.value_or(ProgramConfiguration{});
   return found;

@@ -176,7 +176,7 @@ TEST(ProgramConfiguration, AFileThatCannotBeReadIsSaidAsUnreadable) {
   const ConfigLocation location = Locate(dir / "orvanex", std::nullopt);
   const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), location);
   EXPECT_TRUE(said.Read.Opened);
-  EXPECT_NE(said.Read.ReadError, 0);
+  EXPECT_FALSE(said.Read.Read.Ok());
   EXPECT_FALSE(said.Read.Config);
   EXPECT_FALSE(said.Read.File.IsOpen());
   EXPECT_TRUE(said.Read.Tried.empty());
