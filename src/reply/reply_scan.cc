@@ -251,10 +251,10 @@ bool FinishOutput(const host::Context& cx, ScanOutput& output, io::ReadWindow& r
       Fail(writer, host::ErrorText(cx, closed.Error));
     }
   }
-  if (!writer.Failed && result.ReadError == 0) return true;
+  if (!writer.Failed && result.Read) return true;
   // A copy cut short by a failed read is no failure to write it: the read
   // is what is said.
-  if (result.ReadError == 0) host::ReportCannotWrite(cx, result.TempReplyPath, writer.Why);
+  if (result.Read) host::ReportCannotWrite(cx, result.TempReplyPath, writer.Why);
   (void)host::DeleteFile(cx, result.TempReplyPath);  // a scratch copy: best effort
   return false;
 }
@@ -315,8 +315,8 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   // A reply that could not be opened or made at all is sized -1.
   const std::int64_t size = fileSize.ValueOr(-1);
   if (!fileSize && reply.IsOpen()) {
-    result.ReadError = fileSize.Error;
-    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
+    result.Read = host::Status::Failed(fileSize.Error);
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.Read.Error);
     return result;
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
@@ -370,8 +370,8 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
 
   result.KeptCount = keptCount;
   if (!reader.Read) {
-    result.ReadError = reader.Read.Error;
-    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
+    result.Read = reader.Read;
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.Read.Error);
   }
   if (output) {
     result.CopyComplete = FinishOutput(cx, *output, reader, result, size);
