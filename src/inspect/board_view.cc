@@ -131,10 +131,9 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
   const std::int64_t recordSize = ConferenceRecordSize(node.Names);
   RowList conferences{"conferences", {}};
   const std::int64_t rows =
-      !node.Table.NamesRead
-          ? 0
-          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
-                                   config.HighestConference + 1);
+      !node.Table.NamesRead ? 0
+                            : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                                     config.HighestConference + 1);
   io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
   for (std::int64_t k = 0; k < rows; ++k) {
     const ConferenceRecord record =
