@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cx.Put("WORK/F.MSG", reply);
   const ReplyScanResult result = ScanReplyFile(cx, "WORK\\", "F", table, bits);
   // Whatever its bytes, a file that reads is no read fault.
-  if (result.ReadError != 0) fuzz::Broken("a readable reply file taken for a failed read");
+  if (!result.Read) fuzz::Broken("a readable reply file taken for a failed read");
   const std::string temp = cx.Get("WORK/F.!!!");
   const bool tempExists = cx.Exists("WORK/F.!!!");
 

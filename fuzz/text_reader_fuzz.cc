@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!io::AtEndOfText(reader)) fuzz::Broken("more lines than the data holds");
   if (!io::ReadLine(reader).empty()) fuzz::Broken("a line after the end is not empty");
-  if (reader.Error != 0) fuzz::Broken("the end of a readable file taken for a failed read");
+  if (!reader.Read) fuzz::Broken("the end of a readable file taken for a failed read");
   return 0;
 }

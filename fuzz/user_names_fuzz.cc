@@ -33,13 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     // Closed before the write-back opens it again.
     const host::File file = OpenUserDoorFile(cx, "USERS.SYS");
-    if (!file.IsOpen() || ReadUserDoorFileFrom(file, user) != 0)
-      fuzz::Broken("an existing user file was not read");
+    const host::Result<UserDoorFile> read =
+        file.IsOpen() ? ReadUserDoorFileFrom(file) : host::Result<UserDoorFile>::Failed(-1);
+    if (!read) fuzz::Broken("an existing user file was not read");
+    user = *read;
   }
   const host::File names = host::OpenForReading(cx, "NAMES.@@@");
   const ConferenceTable table = BuildConferenceTable(names, config, user, 46377);
   // A short or damaged names file is data, never a failed read.
-  if (table.NamesReadError != 0) fuzz::Broken("a readable names file taken for a failed read");
+  if (!table.NamesRead) fuzz::Broken("a readable names file taken for a failed read");
   if (table.Entries.size() != std::max<std::size_t>(1, ConferenceCount(user)))
     fuzz::Broken("table size");
   if (!table.Entries[0].Access.MayUse()) fuzz::Broken("conference 0 not accessible");

@@ -131,10 +131,9 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
   const std::int64_t recordSize = ConferenceRecordSize(node.Names);
   RowList conferences{"conferences", {}};
   const std::int64_t rows =
-      node.Table.NamesReadError != 0
-          ? 0
-          : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
-                                   config.HighestConference + 1);
+      !node.Table.NamesRead ? 0
+                            : std::max<std::int64_t>(ConferenceRecordCount(node.Names, recordSize),
+                                                     config.HighestConference + 1);
   io::ReadWindow window = io::MakeReadWindow(node.Names, kNamesReadWindow);
   for (std::int64_t k = 0; k < rows; ++k) {
     const ConferenceRecord record =
@@ -145,8 +144,8 @@ RowList ConferenceRows(const host::Context& cx, const Node& node,
     conferences.Rows.push_back(std::move(row));
   }
   // Records that could not be read are not shown as empty ones.
-  if (window.Error != 0) {
-    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Error);
+  if (!window.Read) {
+    host::ReportCannotRead(cx, ConferenceNamesPath(config), node.Names, window.Read.Error);
     conferences.Rows.clear();
   }
   return conferences;
@@ -188,8 +187,8 @@ FoundConfiguration FindConfiguration(const host::Context& cx) {
   const auto at = std::find(found.Tried.begin(), found.Tried.end(), found.Found);
   if (at != found.Tried.end()) found.Tried.erase(at + 1, found.Tried.end());
   const ConfigurationFile read = ReadConfigurationFrom(std::move(file));
-  if (read.ReadError != 0) {
-    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.ReadError);
+  if (!read.Read) {
+    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.Read.Error);
   }
   found.Config = read.Config.value_or(ProgramConfiguration{});
   return found;

@@ -52,8 +52,8 @@ int InspectConferences(const host::Context& cx, const std::string& namesName,
   const ConferenceTable table =
       BuildConferenceTable(names, config, user.value_or(UserDoorFile{}), TodayNumber(cx),
                            std::numeric_limits<std::int64_t>::max());
-  if (table.NamesReadError != 0) {
-    host::ReportCannotRead(cx, namesName, names, table.NamesReadError);
+  if (!table.NamesRead) {
+    host::ReportCannotRead(cx, namesName, names, table.NamesRead.Error);
     return kFileError;
   }
 
@@ -69,8 +69,8 @@ int InspectConferences(const host::Context& cx, const std::string& namesName,
     list.Rows.push_back(ConferenceRow(k, ReadConferenceRecord(window, recordSize, k), user, table));
   }
   // Records that could not be read are not shown as empty ones.
-  if (window.Error != 0) {
-    host::ReportCannotRead(cx, namesName, names, window.Error);
+  if (!window.Read) {
+    host::ReportCannotRead(cx, namesName, names, window.Read.Error);
     return kFileError;
   }
   report.Lists.push_back(std::move(list));

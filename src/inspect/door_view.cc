@@ -14,8 +14,8 @@ int InspectDoor(const host::Context& cx, const std::string& name, Report& report
   const host::File file = host::OpenForReading(cx, name);
   if (!file.IsOpen()) return FileError(cx, "door record", name, file);
   const DoorRecord door = DoorRecordFrom(file);
-  if (door.ReadError != 0) {
-    host::ReportCannotRead(cx, name, file, door.ReadError);
+  if (!door.Read) {
+    host::ReportCannotRead(cx, name, file, door.Read.Error);
     return kFileError;
   }
   const std::int64_t got = std::min<std::int64_t>(door.FileSize, pcboard_sys::kDoorRecordSize);

@@ -25,7 +25,7 @@ namespace {
 int NotRead(const host::Context& cx, const std::string& what, const std::string& name,
             const NodeFile& file) {
   if (!file.Opened) return FileError(cx, what, name, file.File);
-  host::ReportCannotRead(cx, name, file.File, file.ReadError);
+  host::ReportCannotRead(cx, name, file.File, file.Read.Error);
   return kFileError;
 }
 
@@ -43,9 +43,9 @@ LoadedNode LoadNode(const host::Context& cx, const std::optional<std::string>& n
   NodeFiles files = ReadNodeFiles(cx, "USERS.SYS", [&](NodeStep step, const NodeFiles& read) {
     switch (step) {
       case NodeStep::HostConfigurationRead:
-        if (read.HostFile.ReadError != 0) {
+        if (!read.HostFile.Read) {
           host::ReportCannotRead(cx, kHostConfigurationFile, read.HostFile.File,
-                                 read.HostFile.ReadError);
+                                 read.HostFile.Read.Error);
         }
         break;
       case NodeStep::DoorRecordRead:
@@ -69,15 +69,15 @@ LoadedNode LoadNode(const host::Context& cx, const std::optional<std::string>& n
   if (loaded.ExitCode != kDone) return loaded;
   Node& node = loaded.Found.emplace();
   node.HostOpened = files.HostFile.Opened;
-  node.HostUnreadable = files.HostFile.ReadError != 0;
+  node.HostUnreadable = !files.HostFile.Read;
   node.Config = std::move(files.Config);
   node.Door = files.Door;
   node.User = std::move(files.User);
   node.Names = std::move(files.Names);
   node.Table = std::move(files.Table);
-  if (node.Table.NamesReadError != 0) {
+  if (!node.Table.NamesRead) {
     host::ReportCannotRead(cx, ConferenceNamesPath(node.Config), node.Names,
-                           node.Table.NamesReadError);
+                           node.Table.NamesRead.Error);
   }
   return loaded;
 }

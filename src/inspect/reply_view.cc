@@ -27,7 +27,7 @@ struct WalkedMessage {
   bool Control = false;
   std::string Header;  // the header block's bytes
   MessageHeader Fields;
-  int ReadError = 0;  // the header could not be read: the system's error
+  host::Status HeaderRead;  // the read of the header: done, or the system's error
 };
 
 // The next message of the walk, its header read as the door reads it.
@@ -36,7 +36,7 @@ WalkedMessage NextMessage(io::ReadWindow& window, ReplyWalk& walk) {
   const HeaderGlance glance = GlanceAtHeader(window, walk.Current);
   message.Header.assign(kBlockSize, ' ');
   if (glance.Block == nullptr) {
-    message.ReadError = window.Error;
+    message.HeaderRead = window.Read;
     message.Unreadable = true;
     message.Step.First = walk.Current;
     message.Step.Last = walk.BlockCount;
@@ -175,8 +175,8 @@ bool AddMessages(const host::Context& cx, const std::string& name, const host::F
   io::ReadWindow window = io::MakeReadWindow(reply, kReplyViewWindow);
   for (ReplyWalk walk = StartWalk(size); HasNextMessage(walk);) {
     const WalkedMessage message = NextMessage(window, walk);
-    if (message.ReadError != 0) {
-      host::ReportCannotRead(cx, name, reply, message.ReadError);
+    if (!message.HeaderRead) {
+      host::ReportCannotRead(cx, name, reply, message.HeaderRead.Error);
       return false;
     }
     list.Rows.push_back(MessageRow(message, rule, kept));

@@ -26,7 +26,7 @@ unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,
         host::ReadAt(*window.Source, offset, window.Bytes.data(), window.Bytes.size());
     window.Start = offset;
     window.Filled = got ? static_cast<std::size_t>(*got) : 0;
-    if (!got && window.Error == 0) window.Error = got.Error;
+    if (!got && window.Read) window.Read = host::Status::Failed(got.Error);
   }
   const auto at = static_cast<std::size_t>(offset - window.Start);
   if (at >= window.Filled) return nullptr;
@@ -51,7 +51,7 @@ std::int64_t ReadThrough(ReadWindow& window, std::int64_t offset, void* buffer, 
         View(window, offset + static_cast<std::int64_t>(done), size - done, available);
     if (bytes == nullptr || available == 0) {
       // A read that failed here is no end of the file.
-      if (window.Filled == 0 && window.Error != 0) return -1;
+      if (window.Filled == 0 && !window.Read) return -1;
       break;
     }
     std::memcpy(out + done, bytes, available);

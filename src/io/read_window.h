@@ -15,7 +15,7 @@ struct ReadWindow {
   std::vector<unsigned char> Bytes;  // the window's bytes
   std::int64_t Start = 0;            // file offset of Bytes[0]
   std::size_t Filled = 0;            // bytes of the window that hold data
-  int Error = 0;  // the system's error of the first read that failed, else 0
+  host::Status Read;  // the reads: done, or the system's error of the first that failed
 };
 
 /// A window of `size` bytes over `file`.
@@ -27,7 +27,7 @@ bool Holds(const ReadWindow& window, std::int64_t offset);
 
 /// The bytes at `offset`, as many of `size` as the file and the window hold
 /// in one piece (fewer at the end of the file, none past it or on an error,
-/// which the window keeps in Error).
+/// which the window keeps in Read).
 /// They are the caller's copy, to change if it likes, until the window reads
 /// again: a View of an offset it does not hold.
 unsigned char* View(ReadWindow& window, std::int64_t offset, std::size_t size,

@@ -13,7 +13,7 @@ bool Fill(TextReader& reader) {
   const host::IoResult got =
       host::ReadAt(reader.Source, reader.FileOffset, reader.Buffer.data(), reader.Buffer.size());
   if (!got || *got == 0) {
-    if (!got) reader.Error = got.Error;
+    if (!got) reader.Read = host::Status::Failed(got.Error);
     reader.AtEnd = true;
     (void)reader.Source.Close();  // only read: a failed close loses nothing
     return false;

@@ -3,7 +3,7 @@
 // Reading: a line ends at CR, and a LF right after the CR belongs to that line
 // end; a LF anywhere else is text. A byte 26 (Ctrl-Z) ends the data. A line
 // asked for after the end is the empty text, so a missing or short file reads
-// as empty lines. A read that fails ends the data too, and is kept in Error:
+// as empty lines. A read that fails ends the data too, and is kept in Read:
 // such a file is not short, and what was read of it is not to be used.
 //
 // Writing: CR LF after every line, the last one included, and no end-of-file
@@ -42,7 +42,7 @@ struct TextReader {
   std::int64_t FileOffset = 0;
   bool AtEnd = false;  // the data has ended (end of file, byte 26 or an error)
   bool SawCr = false;  // a line has ended at a CR
-  int Error = 0;       // the system's error of a read that failed, else 0
+  host::Status Read;   // the reads: done, or the system's error of the one that failed
 };
 
 /// Opens a text file for reading; a file that cannot be opened reads as empty

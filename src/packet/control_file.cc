@@ -91,8 +91,8 @@ std::optional<std::vector<std::string>> ReadControlLines(const host::Context& cx
     io::ReadLine(reader);
   }
   for (std::size_t i = 0; i < kScreenLines; ++i) lines.push_back(io::ReadLine(reader));
-  if (reader.Error != 0) {
-    host::ReportCannotRead(cx, controlFilePath, reader.Source, reader.Error);
+  if (!reader.Read) {
+    host::ReportCannotRead(cx, controlFilePath, reader.Source, reader.Read.Error);
     return std::nullopt;
   }
   return lines;

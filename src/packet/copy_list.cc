@@ -134,9 +134,9 @@ void TestCopySource(const host::Context& cx, const CopyContext& context, CopyAtt
     const host::StampResult stamp = host::GetFileStamp(source);
     attempt.Stamp = stamp ? std::optional<host::FileStamp>(*stamp) : std::nullopt;
     if (!attempt.Stamp) {
-      attempt.SourceReadError = stamp.Error;
+      attempt.StampRead = host::Status::Failed(stamp.Error);
       return Refuse(attempt, "the source's date and time cannot be read: " +
-                                 host::ErrorText(cx, attempt.SourceReadError));
+                                 host::ErrorText(cx, attempt.StampRead.Error));
     }
   }
   if (attempt.OnlyWhenNewer) {

@@ -53,7 +53,7 @@ struct CopyAttempt {
   bool SourceOpens = false;
   int SourceError = 0;                   // the system's reason when it does not open
   std::optional<host::FileStamp> Stamp;  // the source's last change
-  int SourceReadError = 0;               // its date and time cannot be read: why
+  host::Status StampRead;                // the read of its date and time: done, or why not
   bool Newer = false;                    // changed after the caller's previous call
   bool DestinationIsSource = false;      // the source is already the copy
   bool DestinationReadOnly = false;

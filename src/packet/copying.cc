@@ -59,8 +59,7 @@ bool CarryOutCopy(const host::Context& cx, const CopyContext& context, CopyAttem
   host::File in;
   TestCopySource(cx, context, attempt, in);
   host::ReportCannotOpen(cx, attempt.Source, in);
-  if (attempt.SourceReadError != 0)
-    host::ReportCannotRead(cx, attempt.Source, in, attempt.SourceReadError);
+  if (!attempt.StampRead) host::ReportCannotRead(cx, attempt.Source, in, attempt.StampRead.Error);
   if (attempt.Copied.has_value()) {
     // Not newer, or no source, is no failure of the copy; a name too long is.
     if (attempt.NameTooLong) host::ReportCannotWrite(cx, attempt.Destination, kNameTooLong);

@@ -86,7 +86,7 @@ void StoreReport(const host::Context& cx, ReplyScanResult& scan) {
 
 ReplyOutcome ApplyConferenceChanges(const host::Context& cx, ReplyScanResult& scan,
                                     std::string_view userFileName, UserDoorFile& user) {
-  if (scan.ReadError != 0) {
+  if (!scan.Read) {
     // What the scan found of a reply it could not read whole is not stored:
     // the upload keeps every request, and no report claims a change.
     (void)host::DeleteFile(cx, scan.TempReplyPath);  // a scratch copy: best effort

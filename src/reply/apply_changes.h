@@ -16,7 +16,7 @@ namespace orvanex {
 /// upload. When USERS.SYS cannot take the changes (it does not fit its header,
 /// cannot be opened for writing, or a write or its sync fails), the temporary
 /// reply file and the reports are deleted and the upload stays as uploaded.
-/// A reply file that could not be read whole (the scan's ReadError) is
+/// A reply file that could not be read whole (the scan's Read) is
 /// treated so too, without a write of USERS.SYS. Every failure is said on
 /// standard error. Without changes, deletes the temporary reply file and the
 /// report file and touches nothing else. Prints nothing.

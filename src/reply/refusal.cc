@@ -44,7 +44,7 @@ std::string ConferenceAccessReason(const ConferenceTable& table, std::int64_t k)
   // record would decide.
   const bool needsRecord =
       access.Kind == ConferenceAccessKind::NoRecord || access.Kind == ConferenceAccessKind::ByRule;
-  if (needsRecord && table.NamesReadError != 0) return "the conference names file cannot be read";
+  if (needsRecord && !table.NamesRead) return "the conference names file cannot be read";
   return ConferenceAccessWords(access);
 }
 

@@ -41,50 +41,81 @@ std::int64_t BlockOffset(std::int64_t number) { return (number - 1) * std::int64
 // Writes the temporary reply file straight from the reply file's read window:
 // blocks are handed over as bytes of the window, and while they lie one after
 // another there they make one span, written in one go before the window moves
-// on (see ViewBlocks).
-struct BlockWriter {
-  const host::File* File = nullptr;
-  const unsigned char* Span = nullptr;  // bytes of the window not yet written
-  std::size_t SpanSize = 0;
-  std::int64_t Offset = 0;  // where the span goes in the temporary reply file
-  bool Failed = false;
-  std::string Why;  // what went wrong first, in the words of the cannot-write line
+// on (see ViewBlocks). The first failure (of the file's create, a write, the
+// sync or the close, or a copy found not whole) is kept; once there is one,
+// nothing more is written.
+class BlockWriter {
+ public:
+  BlockWriter() = default;
+  explicit BlockWriter(const host::File& file) : file_(&file) {}
+
+  /// Done while nothing has failed; else the first failure: the system's
+  /// error, -1 when it gave none.
+  host::Status Written() const { return failure_; }
+
+  /// The first failure in the words of the cannot-write line; empty while
+  /// there is none.
+  const std::string& FailureReason() const { return reason_; }
+
+  /// Keeps `failure` and its words, when it is the first.
+  void Fail(host::Status failure, std::string reason);
+
+ private:
+  friend void Flush(const host::Context& cx, BlockWriter& writer);
+  friend void Write(const host::Context& cx, BlockWriter& writer, const unsigned char* bytes,
+                    std::size_t size);
+
+  const host::File* file_ = nullptr;
+  const unsigned char* span_ = nullptr;  // bytes of the window not yet written
+  std::size_t span_size_ = 0;
+  std::int64_t offset_ = 0;  // where the span goes in the temporary reply file
+  host::Status failure_;     // the first failure: the system's error, -1 when it gave none
+  std::string reason_;       // its words
 };
 
-void Fail(BlockWriter& writer, std::string why) {
-  if (writer.Failed) return;
-  writer.Failed = true;
-  writer.Why = std::move(why);
+void BlockWriter::Fail(host::Status failure, std::string reason) {
+  if (!failure_.Ok()) return;
+  failure_ = host::Status::Failed(failure.Error);  // a failure, whatever it was given as
+  reason_ = std::move(reason);
 }
 
 constexpr std::string_view kChangedWhileRead = "the reply file changed while it was read";
 
+// A copy found not whole: no failure of the system.
+void FailChangedWhileRead(BlockWriter& writer) {
+  writer.Fail(host::Status::Failed(-1), std::string(kChangedWhileRead));
+}
+
+// Writes out the span.
 void Flush(const host::Context& cx, BlockWriter& writer) {
-  if (writer.SpanSize == 0) return;
-  if (!writer.Failed) {
+  if (writer.span_size_ == 0) return;
+  if (writer.Written()) {
     const host::IoResult put =
-        host::WriteAt(*writer.File, writer.Offset, writer.Span, writer.SpanSize);
-    if (!put || *put != static_cast<std::int64_t>(writer.SpanSize)) {
-      Fail(writer, host::ShortWriteText(cx, put.ValueOr(0), writer.SpanSize, put.Error));
+        host::WriteAt(*writer.file_, writer.offset_, writer.span_, writer.span_size_);
+    if (!put || *put != static_cast<std::int64_t>(writer.span_size_)) {
+      writer.Fail(host::Status::Failed(put.Error),
+                  host::ShortWriteText(cx, put.ValueOr(0), writer.span_size_, put.Error));
     }
   }
   // The copy is renamed over the upload at the end, and a file system may
   // write it out then: its pieces start on their way to the disk as they go.
-  if (!writer.Failed) host::StartWriteBack(*writer.File, writer.Offset, writer.SpanSize);
-  writer.Offset += static_cast<std::int64_t>(writer.SpanSize);
-  writer.Span = nullptr;
-  writer.SpanSize = 0;
+  if (writer.Written()) host::StartWriteBack(*writer.file_, writer.offset_, writer.span_size_);
+  writer.offset_ += static_cast<std::int64_t>(writer.span_size_);
+  writer.span_ = nullptr;
+  writer.span_size_ = 0;
 }
 
+// Hands `size` bytes of the window to the writer: they join the span when
+// they follow it there, else the span is written out and they start a new one.
 void Write(const host::Context& cx, BlockWriter& writer, const unsigned char* bytes,
            std::size_t size) {
-  if (writer.SpanSize > 0 && writer.Span + writer.SpanSize == bytes) {
-    writer.SpanSize += size;
+  if (writer.span_size_ > 0 && writer.span_ + writer.span_size_ == bytes) {
+    writer.span_size_ += size;
     return;
   }
   Flush(cx, writer);
-  writer.Span = bytes;
-  writer.SpanSize = size;
+  writer.span_ = bytes;
+  writer.span_size_ = size;
 }
 
 // The bytes at `offset` through the window. When the window must read to
@@ -106,7 +137,7 @@ void CopyBlocks(const host::Context& cx, io::ReadWindow& reader, BlockWriter& wr
         ViewBlocks(cx, reader, &writer, offset, static_cast<std::size_t>(end - offset), available);
     available -= available % kBlockSize;
     if (bytes == nullptr || available == 0) {
-      Fail(writer, std::string(kChangedWhileRead));  // it shrank: the copy is not whole
+      FailChangedWhileRead(writer);  // it shrank: the copy is not whole
       return;
     }
     Write(cx, writer, bytes, available);
@@ -198,10 +229,12 @@ struct ScanOutput {
 // 1 and the ordinary messages before it (read again), renumbered from 1.
 void StartOutput(const host::Context& cx, std::optional<ScanOutput>& output, io::ReadWindow& reader,
                  const ReplyScanResult& result, std::int64_t current) {
-  output.emplace(ScanOutput{host::CreateFile(cx, result.TempReplyPath), BlockWriter{}, {}});
-  output->Writer.File = &output->Temp;
+  output.emplace();
+  output->Temp = host::CreateFile(cx, result.TempReplyPath);
+  output->Writer = BlockWriter(output->Temp);
   if (!output->Temp.IsOpen()) {
-    Fail(output->Writer, host::CreateFailureText(cx, result.TempReplyPath, output->Temp));
+    output->Writer.Fail(host::Status::Failed(output->Temp.Error),
+                        host::CreateFailureText(cx, result.TempReplyPath, output->Temp));
   }
   output->Report = io::CreateTextFile(cx, kReportTempFile);
 
@@ -209,13 +242,14 @@ void StartOutput(const host::Context& cx, std::optional<ScanOutput>& output, io:
   CopyBlocks(cx, reader, writer, 1, 1);
   // The same walk again, over the blocks before the control message.
   std::uint16_t kept = 0;
-  for (ReplyWalk walk = StartWalk(BlockOffset(current)); HasNextMessage(walk) && !writer.Failed;) {
+  for (ReplyWalk walk = StartWalk(BlockOffset(current));
+       HasNextMessage(walk) && writer.Written();) {
     const HeaderGlance header = ReadHeaderAt(cx, reader, &writer, walk.Current);
     const WalkStep step = TakeMessage(walk, header.BlockCount);
     // Every message here was whole when it was first read: anything else
     // means the file changed under us, and the copy is not to be trusted.
     if (step.Damaged || step.ReachesPast) {
-      Fail(writer, std::string(kChangedWhileRead));
+      FailChangedWhileRead(writer);
       break;
     }
     WriteKeptHeader(cx, writer, header.Block, ++kept);
@@ -230,31 +264,31 @@ bool FinishOutput(const host::Context& cx, ScanOutput& output, io::ReadWindow& r
                   const ReplyScanResult& result, std::int64_t size) {
   BlockWriter& writer = output.Writer;
   const std::int64_t whole = size - size % std::int64_t{kBlockSize};
-  if (!writer.Failed && size > whole) {
+  if (writer.Written() && size > whole) {
     std::size_t available = 0;
     const unsigned char* bytes =
         ViewBlocks(cx, reader, &writer, whole, static_cast<std::size_t>(size - whole), available);
     if (bytes == nullptr || static_cast<std::int64_t>(available) != size - whole) {
-      Fail(writer, std::string(kChangedWhileRead));
+      FailChangedWhileRead(writer);
     } else {
       Write(cx, writer, bytes, available);
     }
   }
   Flush(cx, writer);
-  if (!writer.Failed) {
+  if (writer.Written()) {
     if (const host::Status synced = host::SyncFile(output.Temp); !synced) {
-      Fail(writer, host::ErrorText(cx, synced.Error));
+      writer.Fail(synced, host::ErrorText(cx, synced.Error));
     }
   }
   if (output.Temp.IsOpen()) {
     if (const host::Status closed = output.Temp.Close(); !closed) {
-      Fail(writer, host::ErrorText(cx, closed.Error));
+      writer.Fail(closed, host::ErrorText(cx, closed.Error));
     }
   }
-  if (!writer.Failed && result.ReadError == 0) return true;
+  if (writer.Written() && result.Read) return true;
   // A copy cut short by a failed read is no failure to write it: the read
   // is what is said.
-  if (result.ReadError == 0) host::ReportCannotWrite(cx, result.TempReplyPath, writer.Why);
+  if (result.Read) host::ReportCannotWrite(cx, result.TempReplyPath, writer.FailureReason());
   (void)host::DeleteFile(cx, result.TempReplyPath);  // a scratch copy: best effort
   return false;
 }
@@ -315,8 +349,8 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   // A reply that could not be opened or made at all is sized -1.
   const std::int64_t size = fileSize.ValueOr(-1);
   if (!fileSize && reply.IsOpen()) {
-    result.ReadError = fileSize.Error;
-    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
+    result.Read = host::Status::Failed(fileSize.Error);
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.Read.Error);
     return result;
   }
   if (const std::string misfit = ReplyFileMisfit(size); !misfit.empty()) {
@@ -334,7 +368,7 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
     const HeaderGlance header =
         ReadHeaderAt(cx, reader, output ? &output->Writer : nullptr, walk.Current);
     if (header.BlockCount == kUnreadableHeader) {
-      if (output) Fail(output->Writer, std::string(kChangedWhileRead));
+      if (output) FailChangedWhileRead(output->Writer);
       break;
     }
     const WalkStep step = TakeMessage(walk, header.BlockCount);
@@ -369,9 +403,9 @@ ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDire
   }
 
   result.KeptCount = keptCount;
-  if (reader.Error != 0) {
-    result.ReadError = reader.Error;
-    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.ReadError);
+  if (!reader.Read) {
+    result.Read = reader.Read;
+    host::ReportCannotRead(cx, result.ReplyFilePath, reply, result.Read.Error);
   }
   if (output) {
     result.CopyComplete = FinishOutput(cx, *output, reader, result, size);

@@ -139,9 +139,10 @@ struct ReplyScanResult {
   // kRecordedRequests of them, and how many there were.
   std::vector<ScannedRequest> Requests;
   std::int64_t RequestCount = 0;
-  // A read of the reply file (or its size) failed: the system's error, else
-  // 0. Nothing the scan found may then be stored: the reply stays as uploaded.
-  int ReadError = 0;
+  // The reads of the reply file and its size: done, or the system's error of
+  // the one that failed. Nothing the scan found may then be stored: the reply
+  // stays as uploaded.
+  host::Status Read;
 };
 
 /// How many control messages a scan keeps for the log; a reply may hold far
@@ -160,7 +161,7 @@ std::string ReplyFilePathOf(std::string_view workDirectory, std::string_view pac
 /// changes goes to ORVANEX.$$$ in the current folder. `selectedBits` changes
 /// in memory only. The temporary reply file is synced before the scan
 /// returns; the report is left open in the result. A read of the reply file
-/// that fails is said on standard error, kept in ReadError, and leaves no
+/// that fails is said on standard error, kept in Read, and leaves no
 /// temporary reply file. Prints nothing.
 ReplyScanResult ScanReplyFile(const host::Context& cx, std::string_view workDirectory,
                               std::string_view packetName, const ConferenceTable& table,

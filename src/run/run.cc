@@ -240,14 +240,14 @@ int Run(const host::Context& cx, std::string_view commandTail, const host::HostP
   NodeFiles node = ReadNodeFiles(cx, line.UserFileName, [&](NodeStep step, const NodeFiles& read) {
     switch (step) {
       case NodeStep::HostConfigurationRead:
-        SayHostConfiguration(cx, read.HostFile.File, read.HostFile.ReadError, read.Config);
+        SayHostConfiguration(cx, read.HostFile.File, read.HostFile.Read, read.Config);
         break;
       case NodeStep::DoorRecordRead:
         doorRead = SayDoorRecord(cx, read.DoorFile.File, read.DoorFile.Opened, read.Door);
         break;
       case NodeStep::UserFileRead:
         userRead = SayUserDoorFile(cx, line.UserFileName, read.UserFile.File, read.UserFile.Opened,
-                                   read.UserFile.ReadError, read.User);
+                                   read.UserFile.Read, read.User);
         break;
       case NodeStep::NamesFileNext:
         host::Print(cx, "Reading " + ConferenceNamesPath(read.Config) + " ... ");
@@ -271,8 +271,8 @@ int Run(const host::Context& cx, std::string_view commandTail, const host::HostP
   const host::File& namesFile = node.Names;
   host::ReportCannotOpen(cx, names.Path, namesFile);
   const ConferenceTable& table = node.Table;
-  if (table.NamesReadError != 0) {
-    host::ReportCannotRead(cx, names.Path, namesFile, table.NamesReadError);
+  if (!table.NamesRead) {
+    host::ReportCannotRead(cx, names.Path, namesFile, table.NamesRead.Error);
   }
   names.Known = ConferenceNamesProblem(cx, hostConfig, namesFile, table).empty();
 

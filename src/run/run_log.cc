@@ -90,7 +90,7 @@ std::string ReplySummary(std::string_view caller, const ReplyFacts& facts) {
   std::string line = "reply " + std::string(caller) + ": " + scan.ReplyFilePath + ": ";
   if (!facts.NamesKnown)
     return line + "control messages left in the reply (no conference names file)";
-  if (scan.ReadError != 0) {
+  if (!scan.Read) {
     return line +
            "the reply file cannot be read; USERS.SYS not written, the reply left as uploaded";
   }

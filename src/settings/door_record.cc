@@ -43,12 +43,12 @@ DoorRecord DoorRecordFrom(const host::File& file) {
   DoorRecord record;
   const host::IoResult got = host::ReadAt(file, 0, record.Bytes.data(), record.Bytes.size());
   if (!got) {
-    record.ReadError = got.Error;
+    record.Read = host::Status::Failed(got.Error);
     return record;
   }
   const host::IoResult size = host::FileSize(file);
   record.FileSize = size.ValueOr(-1);
-  if (!size) record.ReadError = size.Error;
+  if (!size) record.Read = host::Status::Failed(size.Error);
   return record;
 }
 
@@ -78,8 +78,8 @@ bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
     return false;
   }
   // One that cannot be read gets the console of one that is not there.
-  if (record.ReadError != 0) {
-    host::ReportCannotRead(cx, kDoorRecordFile, file, record.ReadError);
+  if (!record.Read) {
+    host::ReportCannotRead(cx, kDoorRecordFile, file, record.Read.Error);
     PrintNotFound(cx);
     return false;
   }

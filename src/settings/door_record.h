@@ -39,7 +39,7 @@ struct DoorRecord {
   std::array<unsigned char, pcboard_sys::kDoorRecordSize>
       Bytes{};                 // zero beyond a short file's end
   std::int64_t FileSize = -1;  // the file's size as it was read; -1 when unknown
-  int ReadError = 0;           // a read or the size failed: the system's error, else 0
+  host::Status Read;           // the read and the size: done, or the system's error
 };
 
 /// What is wrong with a door record of `fileSize` bytes for the door: the
@@ -65,7 +65,7 @@ std::int32_t MinutesLeft(const DoorRecord& record);
 constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 
 /// The first 144 bytes of the open door record (zero beyond a short file's end),
-/// with ReadError set when a read or the size failed.
+/// with Read failed when a read or the size failed.
 DoorRecord DoorRecordFrom(const host::File& file);
 
 /// What the door says of PCBOARD.SYS as it was read into `record` (`file`
@@ -73,7 +73,7 @@ DoorRecord DoorRecordFrom(const host::File& file);
 /// "PCBOARD.SYS ... " and warns on standard error when the file ends before
 /// the last field the door reads. A file that did not open prints its message
 /// (and on standard error the host path looked up and why it did not open);
-/// one that cannot be read (its ReadError) is said on standard error, with the
+/// one that cannot be read (its Read) is said on standard error, with the
 /// same console. False for those two: the run ends.
 bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
                    const DoorRecord& record);

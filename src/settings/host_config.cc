@@ -37,18 +37,18 @@ HostConfiguration HostConfigurationFrom(io::TextReader& reader) {
     }
   }
   // Settings read in part are no settings: the run goes as without the file.
-  if (reader.Error != 0) return HostConfiguration{};
+  if (!reader.Read) return HostConfiguration{};
   // Without a CR the first line took the whole file.
   config.LfWithoutCr = sawLf && !reader.SawCr;
   return config;
 }
 
-void SayHostConfiguration(const host::Context& cx, const host::File& file, int readError,
+void SayHostConfiguration(const host::Context& cx, const host::File& file, host::Status read,
                           const HostConfiguration& config) {
   host::Print(cx, kHostConfigurationFile);
   host::Print(cx, " ... ");
   host::ReportCannotOpen(cx, kHostConfigurationFile, file);
-  if (readError != 0) host::ReportCannotRead(cx, kHostConfigurationFile, file, readError);
+  if (!read) host::ReportCannotRead(cx, kHostConfigurationFile, file, read.Error);
   if (config.LfWithoutCr) {
     host::Say(cx, std::string(kHostConfigurationFile) + " (" +
                       host::AbsoluteHostPath(cx, file.Path).Text() +

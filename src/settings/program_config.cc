@@ -71,11 +71,11 @@ ConfigurationFile ReadConfigurationFrom(host::File file) {
   config.BulletinFlags = UpperCase(io::ReadLine(reader));
   ConfigurationFile read;
   read.Opened = opened;
-  read.ReadError = reader.Error;
+  read.Read = reader.Read;
   read.File = std::move(reader.Source);
   (void)read.File.Close();  // only read: a failed close loses nothing
   // Options read in part are no options: the run ends as without the file.
-  if (read.Opened && read.ReadError == 0) read.Config = std::move(config);
+  if (read.Opened && read.Read) read.Config = std::move(config);
   return read;
 }
 
@@ -108,7 +108,7 @@ bool SayProgramConfiguration(const host::Context& cx, const ConfigLocation& loca
   if (read.Config) return true;
   // One that cannot be read gets the console of one that is not there.
   if (read.Opened) {
-    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.ReadError);
+    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.Read.Error);
     PrintConfigurationNotFound(cx, location);
     return false;
   }

@@ -53,7 +53,7 @@ host::File OpenProgramConfiguration(const host::Context& cx, const ConfigLocatio
 struct ConfigurationFile {
   host::File File;  // not open at all when no place had one
   bool Opened = false;
-  int ReadError = 0;  // the system's error of a read that failed, else 0
+  host::Status Read;  // its reads: done, or the system's error of the one that failed
   // The four lines; none unless the file opened and was read.
   std::optional<ProgramConfiguration> Config;
   // When none opened: the paths looked at, in order.
@@ -63,7 +63,7 @@ struct ConfigurationFile {
 /// Reads the four lines of an open configuration file, the last two
 /// upper-cased. Lines may end with CR LF, CR or LF, as an editor writes them.
 /// Lines read in part are no lines: a read that fails gives none, and its
-/// error. Prints nothing.
+/// failure in Read. Prints nothing.
 ConfigurationFile ReadConfigurationFrom(host::File file);
 
 /// True when the option letter is among the packet options.

@@ -15,11 +15,12 @@ using namespace conference_names;
 namespace {
 
 // Reads `width` bytes at `offset` (zero beyond the end of the file); a read
-// that fails sets `error`, when it holds none yet.
-std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width, int& error) {
+// that fails is kept in `read`, when it holds none yet.
+std::string ReadText(const host::File& file, std::int64_t offset, std::size_t width,
+                     host::Status& read) {
   std::string text(width, '\0');
   const host::IoResult got = host::ReadAt(file, offset, text.data(), width);
-  if (!got && file.IsOpen() && error == 0) error = got.Error;
+  if (!got && file.IsOpen() && read) read = host::Status::Failed(got.Error);
   return text;
 }
 
@@ -91,8 +92,8 @@ std::string ConferenceNamesProblem(const host::Context& cx, const HostConfigurat
     if (names.Path.Empty()) return name + " refers to no file: drive not mapped";
     return name + " does not open: " + host::ErrorText(cx, names.Error);
   }
-  if (table.NamesReadError != 0) {
-    return name + " cannot be read: " + host::ErrorText(cx, table.NamesReadError);
+  if (!table.NamesRead) {
+    return name + " cannot be read: " + host::ErrorText(cx, table.NamesRead.Error);
   }
   const std::int64_t size = table.NamesFileSize;
   if (size < kSmallestNamesFile) {
@@ -258,27 +259,27 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
   table.Entries.resize(std::max<std::size_t>(1, ConferenceCount(user)));
   table.NamesPath = ConferenceNamesPath(config);
 
-  int error = 0;
+  host::Status read;
   if (names.IsOpen()) {
     const host::IoResult size = host::FileSize(names);
     table.NamesFileSize = size.ValueOr(-1);
-    if (!size) error = size.Error;
+    if (!size) read = host::Status::Failed(size.Error);
   }
   // The records lie one after another: read them in large pieces.
   io::ReadWindow window = io::MakeReadWindow(names, kNamesReadWindow);
   const std::int64_t recordSize =
-      GetI16(reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, error).data()));
+      GetI16(reinterpret_cast<const unsigned char*>(ReadText(names, 0, 2, read).data()));
 
-  SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth, error));
-  table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth, error);
-  table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, error);
+  SetName(table.Entries[0], ReadText(names, kRecordsOffset, kConfNameWidth, read));
+  table.MainNewsFile = ReadText(names, kMainNewsFileOffset, kMainNewsFileWidth, read);
+  table.MainBulletinList = ReadText(names, kMainBulletinListOffset, kMainBulletinListWidth, read);
 
   // Records are read for conferences 1 to the highest conference; a record
   // size of 0 or less holds none beyond the main one.
   const auto conferences = static_cast<std::int64_t>(table.Entries.size());
   for (std::int64_t k = 0; k < conferences; ++k) {
     std::optional<ConferenceRecord> record;
-    if (k > 0 && k <= highestConference && recordSize > 0 && window.Error == 0) {
+    if (k > 0 && k <= highestConference && recordSize > 0 && window.Read) {
       record = ReadConferenceRecord(window, recordSize, k);
     }
     ConferenceEntry& entry = table.Entries[static_cast<std::size_t>(k)];
@@ -288,12 +289,12 @@ ConferenceTable BuildConferenceTable(const host::File& names, const HostConfigur
     entry.Access = KeptAccess(access);
     if (k > 0 && access.MayUse) ++table.AccessibleCount;
   }
-  if (error == 0) error = window.Error;
-  if (error != 0) {
+  if (read) read = window.Read;
+  if (!read) {
     // What was read may be any part of the file: none of it counts.
     ConferenceTable without =
         BuildConferenceTable(host::File(), config, user, today, highestConference);
-    without.NamesReadError = error;
+    without.NamesRead = read;
     return without;
   }
   return table;

@@ -122,7 +122,7 @@ struct ConferenceTable {
   std::int64_t HighestConference = 0;  // the highest conference the entries were decided against
   std::string NamesPath;               // the names file's DOS name, as ConferenceNamesPath gives it
   std::int64_t NamesFileSize = -1;     // the names file's size as it was read; -1 when unknown
-  int NamesReadError = 0;              // a read of the names file failed: the system's error
+  host::Status NamesRead;              // the names file's reads: done, or the system's error
 };
 
 /// The access rule: a conference whose expired bit is set while its
@@ -222,7 +222,7 @@ ConferenceAccess DecideConferenceAccess(std::int64_t k, std::int64_t conferences
 /// conferences 1 to the highest conference (line 108) are read for it. A
 /// conference whose record the file does not hold whole is not accessible;
 /// conference 0 always is. When a read of the file (or its size) fails, the
-/// table is the one built without the file, with NamesReadError set (for the
+/// table is the one built without the file, with NamesRead failed (for the
 /// caller to say): nothing read of it is taken for data. Prints nothing.
 ConferenceTable BuildConferenceTable(const host::File& names, const HostConfiguration& config,
                                      const UserDoorFile& user, std::int32_t today);

@@ -9,10 +9,10 @@ namespace orvanex {
 namespace {
 
 // The file as it was read: closed now, its name and its open's error kept.
-NodeFile Read(host::File file, int readError) {
+NodeFile Read(host::File file, host::Status outcome) {
   NodeFile read;
   read.Opened = file.IsOpen();
-  read.ReadError = readError;
+  read.Read = outcome;
   read.File = std::move(file);
   (void)read.File.Close();  // only read: a failed close loses nothing
   return read;
@@ -25,7 +25,7 @@ std::int32_t TodayNumber(const host::Context& cx) {
   return DayNumberOfDate(today.Year, today.Month, today.Day);
 }
 
-bool WasRead(const NodeFile& file) { return file.Opened && file.ReadError == 0; }
+bool WasRead(const NodeFile& file) { return file.Opened && file.Read.Ok(); }
 
 NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
                         const NodeSteps& step) {
@@ -34,19 +34,27 @@ NodeFiles ReadNodeFiles(const host::Context& cx, std::string_view userFileName,
   // The reader closes the file at its end: whether it opened is known now.
   const bool hostOpened = reader.Source.IsOpen();
   node.Config = HostConfigurationFrom(reader);
-  node.HostFile = Read(std::move(reader.Source), reader.Error);
+  node.HostFile = Read(std::move(reader.Source), reader.Read);
   node.HostFile.Opened = hostOpened;
   step(NodeStep::HostConfigurationRead, node);
 
   host::File door = host::OpenForReading(cx, kDoorRecordFile);
   if (door.IsOpen()) node.Door = DoorRecordFrom(door);
-  node.DoorFile = Read(std::move(door), node.Door.ReadError);
+  node.DoorFile = Read(std::move(door), node.Door.Read);
   step(NodeStep::DoorRecordRead, node);
   if (!WasRead(node.DoorFile)) return node;
 
   host::File user = OpenUserDoorFile(cx, userFileName);
-  const int userError = user.IsOpen() ? ReadUserDoorFileFrom(user, node.User) : 0;
-  node.UserFile = Read(std::move(user), userError);
+  host::Status userRead;
+  if (user.IsOpen()) {
+    const host::Result<UserDoorFile> read = ReadUserDoorFileFrom(user);
+    if (read) {
+      node.User = *read;
+    } else {
+      userRead = host::Status::Failed(read.Error);
+    }
+  }
+  node.UserFile = Read(std::move(user), userRead);
   step(NodeStep::UserFileRead, node);
   if (!WasRead(node.UserFile)) return node;
 

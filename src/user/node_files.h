@@ -22,7 +22,7 @@ namespace orvanex {
 struct NodeFile {
   host::File File;
   bool Opened = false;
-  int ReadError = 0;  // the system's error of a read (or the size) that failed, else 0
+  host::Status Read;  // its reads and its size: done, or the system's error of the one that failed
 };
 
 /// True when the file opened and every read of it went through.

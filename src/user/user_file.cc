@@ -118,11 +118,13 @@ host::File OpenUserDoorFile(const host::Context& cx, std::string_view name) {
   return file;
 }
 
-int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
+host::Result<UserDoorFile> ReadUserDoorFileFrom(const host::File& file) {
+  using Read = host::Result<UserDoorFile>;
+  UserDoorFile user;
   const host::IoResult got = host::ReadAt(file, 0, user.UserBlock.data(), user.UserBlock.size());
-  if (!got) return got.Error;
+  if (!got) return Read::Failed(got.Error);
   const host::IoResult fileSize = host::FileSize(file);
-  if (!fileSize) return fileSize.Error;
+  if (!fileSize) return Read::Failed(fileSize.Error);
   user.FileSize = *fileSize;
   const std::size_t size = BitFieldSize(user);
   user.RegisteredBits.assign(size, 0);
@@ -135,12 +137,12 @@ int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user) {
     for (BitField* bits : {&user.RegisteredBits, &user.ExpiredBits, &user.SelectedBits}) {
       // A short read leaves the rest zero; a failed one leaves nothing known.
       const host::IoResult part = host::ReadAt(file, offset, bits->data(), size);
-      if (!part) return part.Error;
+      if (!part) return Read::Failed(part.Error);
       offset += static_cast<std::int64_t>(size);
     }
   }
   user.Misfit = UserFileMisfit(user);
-  return 0;
+  return Read::Done(std::move(user));
 }
 
 namespace {
@@ -155,16 +157,16 @@ void PrintNotFound(const host::Context& cx, std::string_view name) {
 std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name) {
   const host::File file = OpenUserDoorFile(cx, name);
   if (!file.IsOpen()) return std::nullopt;
-  UserDoorFile user;
-  if (const int error = ReadUserDoorFileFrom(file, user); error != 0) {
-    host::ReportCannotRead(cx, name, file, error);
+  const host::Result<UserDoorFile> user = ReadUserDoorFileFrom(file);
+  if (!user) {
+    host::ReportCannotRead(cx, name, file, user.Error);
     return std::nullopt;
   }
-  return user;
+  return *user;
 }
 
 bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
-                     bool opened, int readError, const UserDoorFile& user) {
+                     bool opened, host::Status read, const UserDoorFile& user) {
   if (!opened) {
     PrintNotFound(cx, name);
     host::ReportCannotOpen(cx, name, file);
@@ -172,8 +174,8 @@ bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host:
   }
   // One that cannot be read gets the console of one that is not there, and
   // nothing is written from it.
-  if (readError != 0) {
-    host::ReportCannotRead(cx, name, file, readError);
+  if (!read) {
+    host::ReportCannotRead(cx, name, file, read.Error);
     PrintNotFound(cx, name);
     return false;
   }

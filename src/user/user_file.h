@@ -133,22 +133,21 @@ bool SetBit(BitField& bits, std::int64_t k, bool value);
 /// write is still read).
 host::File OpenUserDoorFile(const host::Context& cx, std::string_view name);
 
-/// Reads the open user door file into `user`, and judges its fit (Misfit).
-/// Gives the system's error when a read or the size fails (the caller's
-/// record is then not known), else 0. Bytes beyond a short file's end stay
-/// zero. Prints nothing.
-int ReadUserDoorFileFrom(const host::File& file, UserDoorFile& user);
+/// Reads the open user door file, and judges its fit (Misfit). Fails with the
+/// system's error when a read or the size fails: the caller's record is then
+/// not known. Bytes beyond a short file's end are zero. Prints nothing.
+host::Result<UserDoorFile> ReadUserDoorFileFrom(const host::File& file);
 
 /// What the door says of the user door file `name` as it was read into
 /// `user` (`file` as it opened, open or closed since; `opened` whether it
-/// did; `readError` from ReadUserDoorFileFrom): prints its name and " ... "
+/// did; `read` the outcome of ReadUserDoorFileFrom): prints its name and " ... "
 /// and ends the console line, and warns on standard error when the file does
 /// not fit its header. A file that did not open ends the open line and
 /// prints its message (and on standard error the host path looked up and why
 /// it did not open); one that cannot be read is said on standard error, with
 /// the same console. False for those two: the run ends.
 bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
-                     bool opened, int readError, const UserDoorFile& user);
+                     bool opened, host::Status read, const UserDoorFile& user);
 
 /// Reads a user door file without a word on the console; none when it cannot
 /// be opened, or a read of it (or its size) fails, which is said on standard

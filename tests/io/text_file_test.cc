@@ -262,13 +262,13 @@ TEST(ReadWindow, AFailedReadIsAnErrorAndTheEndOfTheFileIsNot) {
   ASSERT_TRUE(bad.IsOpen());
   ReadWindow failing = MakeReadWindow(bad, 64);
   EXPECT_EQ(ReadThrough(failing, 0, buffer, sizeof buffer), -1);
-  EXPECT_NE(failing.Error, 0);
+  EXPECT_FALSE(failing.Read.Ok());
 
   const host::File file = host::OpenForReading(cx, dir / "F.BIN");
   ReadWindow window = MakeReadWindow(file, 64);
   EXPECT_EQ(ReadThrough(window, 3, buffer, sizeof buffer), 2);
   EXPECT_EQ(ReadThrough(window, 9, buffer, sizeof buffer), 0);
-  EXPECT_EQ(window.Error, 0);
+  EXPECT_TRUE(window.Read.Ok());
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(Refusal, ANamesFileThatCannotBeReadIsTheReasonOnlyWhereItsRecordCounts) {
   HostConfiguration config;
   config.HighestConference = 11;  // one past the user file's conferences
   const ConferenceTable table = BuildConferenceTable(names, config, caller.User, 0);
-  ASSERT_NE(table.NamesReadError, 0);
+  ASSERT_FALSE(table.NamesRead.Ok());
   ::testing::internal::CaptureStderr();
   const struct {
     std::int64_t Conference;

@@ -184,8 +184,14 @@ TEST(Faults, AFailedRenameLeavesTheUploadAsItWas) {
   EXPECT_EQ(SelectedByte(board), "\x06");              // the selection is still saved
 }
 
+// The one line said is the first failure's, in its words: nothing after it
+// is written.
 TEST(Faults, AShortWriteOfTheTemporaryReplyLeavesTheUploadAsItWas) {
-  for (const char* when : {"1", "2"}) {  // the first piece, or a later one
+  const std::pair<const char*, const char*> cases[] = {
+      {"1", "stored 2688 of 5376 bytes"},      // the first piece
+      {"2", "stored 128256 of 256512 bytes"},  // a later one
+  };
+  for (const auto& [when, words] : cases) {
     Board board(ORVANEX_FAULTY_BINARY);
     FillBoard(board);
     const std::string upload = board.Get("WORK/MYBBS.MSG");
@@ -193,6 +199,9 @@ TEST(Faults, AShortWriteOfTheTemporaryReplyLeavesTheUploadAsItWas) {
     ExpectFarewell(run);
     EXPECT_TRUE(board.Get("WORK/MYBBS.MSG") == upload) << when;  // survives: the upload, whole
     EXPECT_FALSE(testing::FileExists(board.Node("WORK/MYBBS.!!!"))) << when;
+    EXPECT_EQ(run.Stderr, "orvanex: cannot write WORK\\MYBBS.!!! (" + board.Node("WORK/MYBBS.!!!") +
+                              "): " + words + kEnd)
+        << when;
   }
 }
 

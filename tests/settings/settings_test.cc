@@ -176,7 +176,7 @@ TEST(ProgramConfiguration, AFileThatCannotBeReadIsSaidAsUnreadable) {
   const ConfigLocation location = Locate(dir / "orvanex", std::nullopt);
   const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), location);
   EXPECT_TRUE(said.Read.Opened);
-  EXPECT_NE(said.Read.ReadError, 0);
+  EXPECT_FALSE(said.Read.Read.Ok());
   EXPECT_FALSE(said.Read.Config);
   EXPECT_FALSE(said.Read.File.IsOpen());
   EXPECT_TRUE(said.Read.Tried.empty());
@@ -288,7 +288,7 @@ TEST(ProgramConfiguration, NamesEveryDistinctPathTriedInOrder) {
 HostConfiguration ReadAndSayHostConfiguration(const host::Context& cx) {
   io::TextReader reader = io::OpenTextFile(cx, kHostConfigurationFile);
   const HostConfiguration config = HostConfigurationFrom(reader);
-  SayHostConfiguration(cx, reader.Source, reader.Error, config);
+  SayHostConfiguration(cx, reader.Source, reader.Read, config);
   return config;
 }
 

@@ -70,7 +70,7 @@ TEST(NodeFiles, ReadsTheFilesInTheDoorsOrderAndStopsWhereTheDoorDoes) {
     EXPECT_EQ(WasRead(node.DoorFile), c.DoorRead) << c.What;
     EXPECT_EQ(node.UserFile.Opened, c.UserOpened) << c.What;
     EXPECT_EQ(WasRead(node.UserFile), c.UserRead) << c.What;
-    EXPECT_EQ(node.UserFile.ReadError != 0, c.UserOpened && !c.UserRead) << c.What;
+    EXPECT_EQ(!node.UserFile.Read, c.UserOpened && !c.UserRead) << c.What;
     EXPECT_EQ(node.NamesRead, c.NamesRead) << c.What;
     // Each file read is closed; only the names file stays open.
     EXPECT_FALSE(node.HostFile.File.IsOpen()) << c.What;

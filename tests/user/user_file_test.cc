@@ -22,10 +22,11 @@ using testing::UserFields;
 // the run would end there.
 std::optional<UserDoorFile> ReadAndSayUserDoorFile(const host::Context& cx, std::string_view name) {
   const host::File file = OpenUserDoorFile(cx, name);
-  UserDoorFile user;
-  const int error = file.IsOpen() ? ReadUserDoorFileFrom(file, user) : 0;
-  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), error, user)) return std::nullopt;
-  return user;
+  const host::Result<UserDoorFile> user =
+      file.IsOpen() ? ReadUserDoorFileFrom(file) : host::Result<UserDoorFile>::Done({});
+  const host::Status read = user ? host::Status::Done() : host::Status::Failed(user.Error);
+  if (!SayUserDoorFile(cx, name, file, file.IsOpen(), read, user.ValueOr({}))) return std::nullopt;
+  return *user;
 }
 
 std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
