@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "reply/apply_changes.h"
 #include "reply/reply_scan.h"
+#include "run/node_words.h"
 #include "run/run_log.h"
 #include "settings/command_line.h"
 #include "settings/door_record.h"
@@ -192,7 +193,8 @@ Request RequestOf(std::string_view tail) {
 
 }  // namespace
 
-int Run(const host::Context& cx, std::string_view commandTail, const host::HostPath& executablePath) {
+int Run(const host::Context& cx, std::string_view commandTail,
+        const host::HostPath& executablePath) {
   switch (RequestOf(commandTail)) {
     case Request::Version:
       host::PrintHostLine(cx, kVersion);

@@ -16,6 +16,7 @@ constexpr std::string_view kFarewell = "Thank-you for using Orvanex!";
 /// `executablePath`. A tail of nothing but "/?", "-h", "--help" or
 /// "--version" (in any case) prints the usage or the version and touches no
 /// file. The run always ends with exit code 0.
-int Run(const host::Context& cx, std::string_view commandTail, const host::HostPath& executablePath);
+int Run(const host::Context& cx, std::string_view commandTail,
+        const host::HostPath& executablePath);
 
 }  // namespace orvanex

@@ -52,45 +52,11 @@ DoorRecord DoorRecordFrom(const host::File& file) {
   return record;
 }
 
-namespace {
-
-void PrintNotFound(const host::Context& cx) {
-  host::PrintLine(cx);
-  host::PrintLine(cx, "\"" + std::string(kDoorRecordFile) + "\" not found in Current Directory");
-}
-
-}  // namespace
-
 std::string DoorRecordMisfit(std::int64_t fileSize) {
   constexpr std::int64_t kNeeded = kFullNameOffset + kFullNameWidth;  // 109
   if (fileSize < 0 || fileSize >= kNeeded) return {};
   return "holds " + std::to_string(fileSize) + " bytes, fewer than the " + std::to_string(kNeeded) +
          " up to the end of FullName, the last field the door reads";
-}
-
-bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
-                   const DoorRecord& record) {
-  if (!opened) {
-    PrintNotFound(cx);
-    // The console does not say which folder was looked in; a wrong node
-    // folder shows in the host path.
-    host::ReportCannotOpen(cx, kDoorRecordFile, file);
-    return false;
-  }
-  // One that cannot be read gets the console of one that is not there.
-  if (!record.Read) {
-    host::ReportCannotRead(cx, kDoorRecordFile, file, record.Read.Error);
-    PrintNotFound(cx);
-    return false;
-  }
-  host::Print(cx, kDoorRecordFile);
-  host::Print(cx, " ... ");
-  const std::string misfit = DoorRecordMisfit(record.FileSize);
-  if (!misfit.empty()) {
-    host::Say(cx, "warning: " + std::string(kDoorRecordFile) + " (" +
-                      host::AbsoluteHostPath(cx, file.Path).Text() + ") " + misfit);
-  }
-  return true;
 }
 
 }  // namespace orvanex

@@ -68,14 +68,4 @@ constexpr std::string_view kDoorRecordFile = "PCBOARD.SYS";
 /// with Read failed when a read or the size failed.
 DoorRecord DoorRecordFrom(const host::File& file);
 
-/// What the door says of PCBOARD.SYS as it was read into `record` (`file`
-/// as it opened, open or closed since; `opened` whether it did): prints
-/// "PCBOARD.SYS ... " and warns on standard error when the file ends before
-/// the last field the door reads. A file that did not open prints its message
-/// (and on standard error the host path looked up and why it did not open);
-/// one that cannot be read (its Read) is said on standard error, with the
-/// same console. False for those two: the run ends.
-bool SayDoorRecord(const host::Context& cx, const host::File& file, bool opened,
-                   const DoorRecord& record);
-
 }  // namespace orvanex

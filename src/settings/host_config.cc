@@ -43,17 +43,4 @@ HostConfiguration HostConfigurationFrom(io::TextReader& reader) {
   return config;
 }
 
-void SayHostConfiguration(const host::Context& cx, const host::File& file, host::Status read,
-                          const HostConfiguration& config) {
-  host::Print(cx, kHostConfigurationFile);
-  host::Print(cx, " ... ");
-  host::ReportCannotOpen(cx, kHostConfigurationFile, file);
-  if (!read) host::ReportCannotRead(cx, kHostConfigurationFile, file, read.Error);
-  if (config.LfWithoutCr) {
-    host::Say(cx, std::string(kHostConfigurationFile) + " (" +
-                      host::AbsoluteHostPath(cx, file.Path).Text() +
-                      ") has LF line ends without CR; every value reads empty");
-  }
-}
-
 }  // namespace orvanex

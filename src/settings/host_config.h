@@ -40,11 +40,4 @@ struct HostConfiguration {
 /// 0; so does a file a read of which fails (reader.Read). Prints nothing.
 HostConfiguration HostConfigurationFrom(io::TextReader& reader);
 
-/// What the door says of PCBOARD.DAT as it was read into `config` (`file` as
-/// it opened, open or closed since; `read` the outcome of its reads):
-/// prints "PCBOARD.DAT ... ", and says on standard error when it cannot be
-/// opened, cannot be read, or has LF line ends only.
-void SayHostConfiguration(const host::Context& cx, const host::File& file, host::Status read,
-                          const HostConfiguration& config);
-
 }  // namespace orvanex

@@ -93,31 +93,4 @@ ConfigurationFile ReadProgramConfiguration(const host::Context& cx,
   return read;
 }
 
-namespace {
-
-void PrintConfigurationNotFound(const host::Context& cx, const ConfigLocation& location) {
-  host::PrintLine(cx);
-  host::PrintLine(cx, "Configuration file \"" + location.ConfigFileName.Text() + "\"");
-  host::PrintLine(cx, "not found in Current Directory");
-}
-
-}  // namespace
-
-bool SayProgramConfiguration(const host::Context& cx, const ConfigLocation& location,
-                             const ConfigurationFile& read) {
-  if (read.Config) return true;
-  // One that cannot be read gets the console of one that is not there.
-  if (read.Opened) {
-    host::ReportCannotRead(cx, location.ConfigFileName.Text(), read.File, read.Read.Error);
-    PrintConfigurationNotFound(cx, location);
-    return false;
-  }
-  PrintConfigurationNotFound(cx, location);
-  // The console names one file; the sysop needs every place looked in.
-  std::string tried;
-  for (const host::HostPath& path : read.Tried) tried += (tried.empty() ? "" : ", ") + path.Text();
-  host::Say(cx, "configuration file not found; tried " + tried);
-  return false;
-}
-
 }  // namespace orvanex

@@ -20,7 +20,7 @@ struct ProgramConfiguration {
 
 struct ConfigLocation {
   host::HostPath ConfigFileName;  // the executable's path with the extension CFG
-  std::string ConfigDirectory;  // the "*.CFG" environment value ending in "\", or empty
+  std::string ConfigDirectory;    // the "*.CFG" environment value ending in "\", or empty
   // ConfigFileName is the host path ORVANEX_CFG gave: used as it stands, and
   // nothing else is tried.
   bool ExactHostPath = false;
@@ -73,13 +73,5 @@ bool HasOption(const ProgramConfiguration& config, char letter);
 /// when none opens, names every path looked at. Prints nothing (but what an
 /// open says of an unmapped drive).
 ConfigurationFile ReadProgramConfiguration(const host::Context& cx, const ConfigLocation& location);
-
-/// What the door says of the configuration file as it was read, after its
-/// "Reading Configuration File ... ": nothing when it was read. One that did
-/// not open prints the missing-file message and says on standard error which
-/// paths were tried; one that cannot be read is said on standard error, with
-/// the same console. False for those two: the run ends.
-bool SayProgramConfiguration(const host::Context& cx, const ConfigLocation& location,
-                             const ConfigurationFile& read);
 
 }  // namespace orvanex

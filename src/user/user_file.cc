@@ -145,15 +145,6 @@ host::Result<UserDoorFile> ReadUserDoorFileFrom(const host::File& file) {
   return Read::Done(std::move(user));
 }
 
-namespace {
-
-void PrintNotFound(const host::Context& cx, std::string_view name) {
-  host::PrintLine(cx);
-  host::PrintLine(cx, "\"" + std::string(name) + "\" not found in Current Directory");
-}
-
-}  // namespace
-
 std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::string_view name) {
   const host::File file = OpenUserDoorFile(cx, name);
   if (!file.IsOpen()) return std::nullopt;
@@ -163,30 +154,6 @@ std::optional<UserDoorFile> LoadUserDoorFile(const host::Context& cx, std::strin
     return std::nullopt;
   }
   return *user;
-}
-
-bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
-                     bool opened, host::Status read, const UserDoorFile& user) {
-  if (!opened) {
-    PrintNotFound(cx, name);
-    host::ReportCannotOpen(cx, name, file);
-    return false;
-  }
-  // One that cannot be read gets the console of one that is not there, and
-  // nothing is written from it.
-  if (!read) {
-    host::ReportCannotRead(cx, name, file, read.Error);
-    PrintNotFound(cx, name);
-    return false;
-  }
-  host::PrintLine(cx, std::string(name) + " ... ");
-  // Said as the file is read, in both modes: where such a header puts the
-  // caller's selection, it cannot be stored.
-  if (!user.Misfit.empty()) {
-    host::Say(cx, "warning: " + std::string(name) + " (" + host::HostPathOf(cx, name).Text() +
-                      ") does not fit its header: " + user.Misfit);
-  }
-  return true;
 }
 
 namespace {

@@ -138,17 +138,6 @@ host::File OpenUserDoorFile(const host::Context& cx, std::string_view name);
 /// not known. Bytes beyond a short file's end are zero. Prints nothing.
 host::Result<UserDoorFile> ReadUserDoorFileFrom(const host::File& file);
 
-/// What the door says of the user door file `name` as it was read into
-/// `user` (`file` as it opened, open or closed since; `opened` whether it
-/// did; `read` the outcome of ReadUserDoorFileFrom): prints its name and " ... "
-/// and ends the console line, and warns on standard error when the file does
-/// not fit its header. A file that did not open ends the open line and
-/// prints its message (and on standard error the host path looked up and why
-/// it did not open); one that cannot be read is said on standard error, with
-/// the same console. False for those two: the run ends.
-bool SayUserDoorFile(const host::Context& cx, std::string_view name, const host::File& file,
-                     bool opened, host::Status read, const UserDoorFile& user);
-
 /// Reads a user door file without a word on the console; none when it cannot
 /// be opened, or a read of it (or its size) fails, which is said on standard
 /// error. Bytes beyond a short file's end stay zero.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/text_file.h"
+#include "run/node_words.h"
 #include "settings/door_record.h"
 #include "settings/host_config.h"
 #include "settings/program_config.h"
@@ -60,12 +61,11 @@ TEST(ProgramConfiguration, IsLookedForBesideTheExecutableThenInTheCfgFolder) {
   const ConfigLocation beside = Locate("C:\\PCB\\ORVANEX.EXE", std::nullopt);
   EXPECT_EQ(beside.ConfigFileName.Text(), "C:\\PCB\\ORVANEX.CFG");
   EXPECT_EQ(beside.ConfigDirectory, "");
-  const ConfigLocation fallback =
-      Locate("C:\\PCB\\ORVANEX.EXE", std::string("D:\\CFG"));
-  EXPECT_EQ(fallback.ConfigDirectory + fallback.ConfigFileName.Text(), "D:\\CFG\\C:\\PCB\\ORVANEX.CFG");
+  const ConfigLocation fallback = Locate("C:\\PCB\\ORVANEX.EXE", std::string("D:\\CFG"));
+  EXPECT_EQ(fallback.ConfigDirectory + fallback.ConfigFileName.Text(),
+            "D:\\CFG\\C:\\PCB\\ORVANEX.CFG");
   EXPECT_EQ(Locate("", std::nullopt).ConfigFileName.Text(), ".CFG");
-  EXPECT_EQ(Locate("/opt/bbs/orvanex", std::nullopt).ConfigFileName.Text(),
-            "/opt/bbs/orvanex.CFG");
+  EXPECT_EQ(Locate("/opt/bbs/orvanex", std::nullopt).ConfigFileName.Text(), "/opt/bbs/orvanex.CFG");
 }
 
 TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast) {
@@ -97,10 +97,9 @@ TEST(ProgramConfiguration, OrvanexCfgNamesTheFileAloneAndTheSystemFileComesLast)
       {"the system file last", dir / "nowhere/x", std::nullopt, std::nullopt, "SYSTEM", ""},
   };
   for (const auto& c : cases) {
-    const ConfigurationSaid said =
-        ReadAndSay(cx, dir.Path(),
-                   Locate(c.Executable, c.CfgFolder, c.OrvanexCfg,
-                                              std::string(dir / "system.CFG")));
+    const ConfigurationSaid said = ReadAndSay(
+        cx, dir.Path(),
+        Locate(c.Executable, c.CfgFolder, c.OrvanexCfg, std::string(dir / "system.CFG")));
     const std::optional<ProgramConfiguration>& config = said.Read.Config;
     EXPECT_EQ(said.ReaderConsole, "") << c.What;
     EXPECT_EQ(said.Said, c.Location != "missing") << c.What;
@@ -123,8 +122,7 @@ TEST(ProgramConfiguration, ReadsFourLinesUntrimmedAndUpperCasesTheLetters) {
   TempDir dir;
   WriteFile(dir / "orvanex.CFG",
             CrLf({"  Springfield, IL ", "555-0100", "cdWb", "fny", "ignored"}));
-  const ConfigurationSaid said =
-      ReadAndSay(cx, dir.Path(), Locate(dir / "orvanex", std::nullopt));
+  const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), Locate(dir / "orvanex", std::nullopt));
   EXPECT_EQ(said.ReaderConsole + said.Console, "");
   EXPECT_TRUE(said.Said);
   const std::optional<ProgramConfiguration>& config = said.Read.Config;
@@ -141,8 +139,7 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
   WriteFile(dir / "x.CFG", "Only a location");
-  const ConfigurationSaid said =
-      ReadAndSay(cx, dir.Path(), Locate(dir / "x", std::nullopt));
+  const ConfigurationSaid said = ReadAndSay(cx, dir.Path(), Locate(dir / "x", std::nullopt));
   const std::optional<ProgramConfiguration>& config = said.Read.Config;
   ASSERT_TRUE(config);
   EXPECT_EQ(config->BoardLocation, "Only a location");
@@ -152,8 +149,8 @@ TEST(ProgramConfiguration, AShortFileLeavesTheRestEmpty) {
 TEST(ProgramConfiguration, MissingFileNamesTheFileBesideTheExecutable) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
-  const ConfigurationSaid said = ReadAndSay(
-      cx, dir.Path(), Locate("/no/such/orvanex", std::string("/elsewhere")));
+  const ConfigurationSaid said =
+      ReadAndSay(cx, dir.Path(), Locate("/no/such/orvanex", std::string("/elsewhere")));
   EXPECT_FALSE(said.Read.Config);
   EXPECT_FALSE(said.Said);
   EXPECT_EQ(said.ReaderConsole, "");

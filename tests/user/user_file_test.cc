@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "run/node_words.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
