@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "io/text_file.h"
 #include "support/board_files.h"
 #include "support/board_runner.h"
-#include "support/temp_files.h"
+#include "support/conference_tables.h"
+#include "support/memory_host.h"
 #include "support/test_context.h"
 #include "util/text.h"
-#include "support/conference_tables.h"
 
 namespace orvanex {
 namespace {
 
 using testing::Message;
 using testing::ReplyFile;
-using testing::TempDir;
 
 const std::string kPacketHeader = ReplyFile({});
 
@@ -45,17 +42,26 @@ struct Scanned {
   std::string Report;
 };
 
-Scanned Scan(const host::Context& cx, const TempDir& dir, const std::string& reply, BitField& bits,
+// A node folder in memory, with its work folder, and a context over it.
+struct Node {
+  Node() { Memory.MakeFolder("WORK"); }
+  std::string Read(std::string_view name) const { return Memory.Get(name).value_or(""); }
+  testing::MemoryHost Memory;
+  testing::TestContext Cx{Memory};
+};
+
+Scanned Scan(Node& node, const std::string& reply, BitField& bits,
              const ConferenceTable& table = TwentyConferences()) {
-  testing::WriteFile(dir / "WORK/MYBBS.MSG", reply);
+  node.Memory.Put("WORK/MYBBS.MSG", reply);
   Scanned scanned;
-  scanned.Console = testing::CaptureConsole(
-      cx, dir.Path(), [&] { scanned.Result = ScanReplyFile(cx, "WORK\\", "MYBBS", table, bits); });
-  scanned.Temp = testing::ReadFile(dir / "WORK/MYBBS.!!!");
+  const std::size_t printedBefore = node.Memory.Output().size();
+  scanned.Result = ScanReplyFile(node.Cx, "WORK\\", "MYBBS", table, bits);
+  scanned.Console = node.Memory.Output().substr(printedBefore);
+  scanned.Temp = node.Read("WORK/MYBBS.!!!");
   // The report waits, open, for USERS.SYS to take the changes.
-  EXPECT_TRUE(io::CloseTextFile(cx, scanned.Result.Report))
+  EXPECT_TRUE(io::CloseTextFile(node.Cx, scanned.Result.Report))
       << scanned.Result.Report.FailureReason();
-  scanned.Report = testing::ReadFile(dir / "ORVANEX.$$$");
+  scanned.Report = node.Read("ORVANEX.$$$");
   return scanned;
 }
 
@@ -63,23 +69,21 @@ const Message kHello{.To = "All", .Subject = "Hello", .TextBlocks = 2, .Fill = '
 const Message kThanks{.To = "Sysop", .Subject = "Thanks", .TextBlocks = 1, .Fill = 'b'};
 
 TEST(ReplyScan, NamesItsFilesAndPrintsNothing) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  Node node;
   BitField bits(3, 0);
-  const Scanned scanned = Scan(cx, dir, kPacketHeader, bits);
+  const Scanned scanned = Scan(node, kPacketHeader, bits);
   EXPECT_EQ(scanned.Result.ReplyFilePath, "WORK\\MYBBS.MSG");
   EXPECT_EQ(scanned.Result.TempReplyPath, "WORK\\MYBBS.!!!");
   EXPECT_EQ(ReplyFilePathOf("WORK\\", "MYBBS"), scanned.Result.ReplyFilePath);
   EXPECT_EQ(scanned.Console, "");  // the run prints the console
   EXPECT_FALSE(scanned.Result.ChangesMade);
-  EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), kPacketHeader);  // only read
+  EXPECT_EQ(node.Read("WORK/MYBBS.MSG"), kPacketHeader);  // only read
   // Without a control message nothing is written at all.
-  EXPECT_EQ(testing::ListFolder(dir.Path()), std::vector<std::string>{"WORK"});
-  EXPECT_EQ(testing::ListFolder(dir / "WORK"), std::vector<std::string>{"MYBBS.MSG"});
+  EXPECT_EQ(node.Memory.Names("."), std::vector<std::string>{"WORK"});
+  EXPECT_EQ(node.Memory.Names("WORK"), std::vector<std::string>{"MYBBS.MSG"});
 }
 
 TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
-  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::vector<Message> Messages;
@@ -134,13 +138,13 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
       {"NUL bytes around the fields", {nulPadded}, {}, "", "Added Conference 7 \r\n", {7}},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    Node node;
     BitField bits(3, 0);
     for (int k : c.SelectedBefore) SetBit(bits, k, true);
-    const Scanned scanned = Scan(cx, dir, ReplyFile(c.Messages), bits);
+    const Scanned scanned = Scan(node, ReplyFile(c.Messages), bits);
     const bool anyControl = c.Temp.size() + 128 != ReplyFile(c.Messages).size();
     // The temporary reply file exists only when there was a control message.
-    EXPECT_EQ(testing::FileExists(dir / "WORK/MYBBS.!!!"), anyControl) << c.What;
+    EXPECT_EQ(node.Memory.Exists("WORK/MYBBS.!!!"), anyControl) << c.What;
     EXPECT_EQ(scanned.Temp, anyControl ? kPacketHeader + c.Temp : "") << c.What;
     EXPECT_EQ(scanned.Report, c.Report) << c.What;
     BitField expected(3, 0);
@@ -152,7 +156,6 @@ TEST(ReplyScan, KeepsOrdinaryMessagesRenumberedAndActsOnControlMessages) {
 }
 
 TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
-  const orvanex::testing::TestContext cx;
   // A message of its header block alone, without text.
   const Message bare1{.To = "All", .Subject = "Bare", .BlockCount = "1", .TextBlocks = 0};
   const Message bare2{.To = "Sysop", .Subject = "Also bare", .BlockCount = "1", .TextBlocks = 0};
@@ -175,9 +178,9 @@ TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
       {"the control message alone", {add3}, ""},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    Node node;
     BitField bits(3, 0);
-    const Scanned scanned = Scan(cx, dir, ReplyFile(c.Messages), bits);
+    const Scanned scanned = Scan(node, ReplyFile(c.Messages), bits);
     EXPECT_EQ(scanned.Temp, kPacketHeader + c.Temp) << c.What;
     EXPECT_EQ(scanned.Report, "Added Conference 3 \r\n") << c.What;
     EXPECT_EQ(bits, (BitField{0x08, 0, 0})) << c.What;
@@ -187,12 +190,11 @@ TEST(ReplyScan, AHeaderWithABlockCountOfOneIsAWholeMessage) {
 }
 
 TEST(ReplyScan, ConferencesOutsideTheTableOrTheBitsChangeNothing) {
-  const orvanex::testing::TestContext cx;
   for (const char* number : {"-1", "20", "99999999", "65539", "+", "-", "16"}) {
-    TempDir dir;
+    Node node;
     BitField bits(2, 0);  // conferences 0 to 15
     const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = number};
-    const Scanned scanned = Scan(cx, dir, ReplyFile({add, kHello}), bits);
+    const Scanned scanned = Scan(node, ReplyFile({add, kHello}), bits);
     const bool isZero = std::string(number) == "+" || std::string(number) == "-";
     EXPECT_EQ(bits, (isZero ? BitField{1, 0} : BitField{0, 0})) << number;
     EXPECT_EQ(scanned.Report, isZero ? "Added Conference 0 \r\n" : "") << number;
@@ -243,13 +245,12 @@ TEST(ReplyScan, EachControlMessageIsDecidedOnce) {
 
 // The scan keeps, with each control message, the decision it acted on.
 TEST(ReplyScan, KeepsTheDecisionOnEachControlMessage) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  Node node;
   BitField bits(2, 0);
   const Message add3{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
   const Message add5{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "5"};
   const Message hello{.To = "ORVANEX", .Subject = "HELLO", .MsgNumber = "4"};
-  const Scanned scanned = Scan(cx, dir, ReplyFile({add3, kHello, add5, hello}), bits);
+  const Scanned scanned = Scan(node, ReplyFile({add3, kHello, add5, hello}), bits);
   const std::vector<ScannedRequest>& requests = scanned.Result.Requests;
   ASSERT_EQ(requests.size(), 3u);
   const RequestOutcome expected[] = {RequestOutcome::Acted, RequestOutcome::NotAccessible,
@@ -263,20 +264,19 @@ TEST(ReplyScan, KeepsTheDecisionOnEachControlMessage) {
 }
 
 TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
-  const orvanex::testing::TestContext cx;
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const char* count : {"0", "      ", "-3", "ABC", "+"}) {
     const Message damaged{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = count};
-    TempDir dir;
+    Node node;
     BitField bits(3, 0);
     // Alone, the damaged header ends a walk that has changed nothing.
-    Scanned scanned = Scan(cx, dir, ReplyFile({kHello, damaged, kThanks}), bits);
-    EXPECT_FALSE(testing::FileExists(dir / "WORK/MYBBS.!!!")) << count;
+    Scanned scanned = Scan(node, ReplyFile({kHello, damaged, kThanks}), bits);
+    EXPECT_FALSE(node.Memory.Exists("WORK/MYBBS.!!!")) << count;
     EXPECT_FALSE(scanned.Result.ChangesMade) << count;
     // After a control message: the damaged header and all after it, as uploaded.
     bits = BitField{0x02, 0, 0};
     const std::string reply = ReplyFile({drop1, kHello, damaged, kThanks});
-    scanned = Scan(cx, dir, reply, bits);
+    scanned = Scan(node, reply, bits);
     EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + reply.substr(128 + 5 * 128)) << count;
     EXPECT_EQ(bits, BitField(3, 0)) << count;
     EXPECT_TRUE(scanned.Result.ChangesMade) << count;
@@ -284,37 +284,34 @@ TEST(ReplyScan, DamagedLengthsKeepEverythingFromThereOn) {
 }
 
 TEST(ReplyScan, TheBlockCountIsReadInFull) {
-  const orvanex::testing::TestContext cx;
   // 65537 cut to 16 bits would be 1: the walk would go on to the control
   // message and take it out. Read in full, the message reaches past the end.
-  TempDir dir;
+  Node node;
   BitField bits(3, 0);
   const Message huge{.To = "All", .Subject = "Hi", .BlockCount = "65537", .TextBlocks = 0};
   const Message add{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3"};
   const std::string reply = ReplyFile({huge, add});
-  const Scanned scanned = Scan(cx, dir, reply, bits);
+  const Scanned scanned = Scan(node, reply, bits);
   EXPECT_EQ(bits, BitField(3, 0));
   EXPECT_FALSE(scanned.Result.ChangesMade);
 }
 
 TEST(ReplyScan, AMessageReachingPastTheEndEndsTheWalk) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  Node node;
   BitField bits(3, 0);
   const Message longHello{.To = "All", .Subject = "Hi", .BlockCount = "999999", .TextBlocks = 2};
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
-  Scanned scanned = Scan(cx, dir, ReplyFile({kHello, drop1, longHello}), bits);
+  Scanned scanned = Scan(node, ReplyFile({kHello, drop1, longHello}), bits);
   EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1) + Kept(longHello, 2));
 
   const Message longAdd{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "3", .BlockCount = "40"};
-  scanned = Scan(cx, dir, ReplyFile({kHello, longAdd}), bits);
+  scanned = Scan(node, ReplyFile({kHello, longAdd}), bits);
   EXPECT_EQ(scanned.Temp, kPacketHeader + Kept(kHello, 1));
   EXPECT_EQ(bits, (BitField{0x08, 0, 0}));
   EXPECT_TRUE(scanned.Result.ChangesMade);
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
-  const orvanex::testing::TestContext cx;
   const std::string reply = ReplyFile({kHello});
   struct Case {
     std::string Reply;
@@ -331,21 +328,20 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockEndTheCopyUnchanged) {
   };
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   for (const auto& c : cases) {
-    TempDir dir;
+    Node node;
     BitField bits(3, 0);
-    const Scanned scanned = Scan(cx, dir, c.Reply, bits);
+    const Scanned scanned = Scan(node, c.Reply, bits);
     EXPECT_FALSE(scanned.Result.ChangesMade) << c.Reply.size();
-    EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), c.Reply);
+    EXPECT_EQ(node.Read("WORK/MYBBS.MSG"), c.Reply);
     // With a control message in front, the copy shows what was kept.
     if (c.Reply.size() < 128) continue;
     const std::string withControl =
         c.Reply.substr(0, 128) + ReplyFile({drop1}).substr(128) + c.Reply.substr(128);
-    EXPECT_EQ(Scan(cx, dir, withControl, bits).Temp, c.Temp) << c.Reply.size();
+    EXPECT_EQ(Scan(node, withControl, bits).Temp, c.Temp) << c.Reply.size();
   }
 }
 
 TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
-  const orvanex::testing::TestContext cx;
   const std::string tail(30, 't');
   const Message drop1{.To = "ORVANEX", .Subject = "DROP", .MsgNumber = "1"};
   const Message damaged{.To = "All", .BlockCount = "0", .TextBlocks = 1, .Fill = 'd'};
@@ -362,35 +358,31 @@ TEST(ReplyScan, BytesAfterTheLastWholeBlockAreKeptAfterAStop) {
        kPacketHeader + Kept(kHello, 1) + tail},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    Node node;
     BitField bits(3, 0xff);
-    const Scanned scanned = Scan(cx, dir, c.Reply, bits);
+    const Scanned scanned = Scan(node, c.Reply, bits);
     EXPECT_TRUE(scanned.Result.CopyComplete) << c.What;
     EXPECT_EQ(scanned.Temp, c.Temp) << c.What;
   }
 }
 
 TEST(ReplyScan, AMissingReplyFileIsCreatedEmpty) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  std::filesystem::create_directories(dir / "WORK");
+  Node node;
   BitField bits(3, 0);
-  ReplyScanResult result;
-  testing::CaptureConsole(cx, dir.Path(), [&] {
-    result = ScanReplyFile(cx, "WORK\\", "MYBBS", TwentyConferences(), bits);
-  });
+  const ReplyScanResult result =
+      ScanReplyFile(node.Cx, "WORK\\", "MYBBS", TwentyConferences(), bits);
   EXPECT_FALSE(result.ChangesMade);
-  EXPECT_EQ(testing::ReadFile(dir / "WORK/MYBBS.MSG"), "");
+  EXPECT_TRUE(node.Memory.Exists("WORK/MYBBS.MSG"));
+  EXPECT_EQ(node.Read("WORK/MYBBS.MSG"), "");
 }
 
 TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  Node node;
   BitField bits(3, 0);
   std::vector<Message> messages(11000, Message{.To = "All", .TextBlocks = 2});
   messages.push_back(Message{.To = "ORVANEX", .Subject = "ADD", .MsgNumber = "2"});
   messages.push_back(kThanks);
-  const Scanned scanned = Scan(cx, dir, ReplyFile(messages), bits);
+  const Scanned scanned = Scan(node, ReplyFile(messages), bits);
   EXPECT_EQ(bits, (BitField{0x04, 0, 0}));
   EXPECT_EQ(scanned.Temp.size(), 128u * (1 + 11000 * 3 + 2));
   EXPECT_EQ(scanned.Temp.substr(scanned.Temp.size() - 256), Kept(kThanks, 11001));
@@ -403,7 +395,6 @@ TEST(ReplyScan, HandlesFilesBeyond32767Blocks) {
 // a damaged header on kept as it stands; the selection changes as the
 // requests say.
 TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
-  const orvanex::testing::TestContext cx;
   std::uint32_t seed = 12345;
   const auto next = [&](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;
@@ -462,13 +453,13 @@ TEST(ReplyScan, RandomHeadersNeverReadOutsideTheFile) {
     reply += tail + part;
     expected += part;
 
-    TempDir dir;
+    Node node;
     BitField bits = {0x0F};
-    const Scanned scanned = Scan(cx, dir, reply, bits);
+    const Scanned scanned = Scan(node, reply, bits);
     EXPECT_EQ(scanned.Result.ChangesMade, control) << round;
     EXPECT_EQ(bits, expectedBits) << round;
     if (!control) {
-      EXPECT_FALSE(testing::FileExists(dir / "WORK/MYBBS.!!!")) << round;
+      EXPECT_FALSE(node.Memory.Exists("WORK/MYBBS.!!!")) << round;
       continue;
     }
     ++roundsWithRequests;
