@@ -9,6 +9,7 @@
 #include "support/board_files.h"
 #include "support/board_runner.h"
 #include "support/faulty_host.h"
+#include "support/memory_host.h"
 #include "support/temp_files.h"
 #include "support/test_context.h"
 
@@ -30,19 +31,19 @@ std::optional<UserDoorFile> ReadAndSayUserDoorFile(const host::Context& cx, std:
   return *user;
 }
 
-std::optional<UserDoorFile> ReadIn(const host::Context& cx, const TempDir& dir,
-                                   const std::string& bytes, std::string* printed = nullptr) {
-  testing::WriteFile(dir / "USERS.SYS", bytes);
-  std::optional<UserDoorFile> user;
-  const std::string console =
-      CaptureConsole(cx, dir.Path(), [&] { user = ReadAndSayUserDoorFile(cx, "USERS.SYS"); });
-  if (printed) *printed = console;
+// `bytes` read as the node's USERS.SYS, from a folder in memory.
+std::optional<UserDoorFile> ReadIn(testing::MemoryHost& memory, const std::string& bytes,
+                                   std::string* printed = nullptr) {
+  const testing::TestContext cx(memory);
+  memory.Put("USERS.SYS", bytes);
+  const std::size_t before = memory.Output().size();
+  std::optional<UserDoorFile> user = ReadAndSayUserDoorFile(cx, "USERS.SYS");
+  if (printed) *printed = memory.Output().substr(before);
   return user;
 }
 
 TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
   UserFields fields{.LastCallDate = 34000,
                     .SecurityLevel = -5,
                     .DailyDownloadBytes = 5000,
@@ -51,7 +52,7 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
                     .Expired = {15},
                     .Selected = {0, 39}};
   std::string printed;
-  const auto user = ReadIn(cx, dir, testing::UsersSys(fields), &printed);
+  const auto user = ReadIn(memory, testing::UsersSys(fields), &printed);
   EXPECT_EQ(printed, "USERS.SYS ... \r\n");
   ASSERT_TRUE(user);
   EXPECT_EQ(UserRecordSize(*user), 218);
@@ -70,10 +71,9 @@ TEST(UserDoorFile, ReadsTheFieldsAndTheBitFields) {
 }
 
 TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
-  const orvanex::testing::TestContext cx;
   for (const std::uint16_t value : {0, 1, 32767, 32768, 65535}) {
-    TempDir dir;
-    const auto user = ReadIn(cx, dir,
+    testing::MemoryHost memory;
+    const auto user = ReadIn(memory,
                              testing::UsersSys({.TimesOn = value,
                                                 .UploadCount = value,
                                                 .DownloadCount = value,
@@ -87,9 +87,8 @@ TEST(UserDoorFile, TheCountsAndTheLastConferenceAreUnsigned) {
 }
 
 TEST(UserDoorFile, ALongerRecordMovesTheBitFields) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
-  const auto user = ReadIn(cx, dir, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
+  testing::MemoryHost memory;
+  const auto user = ReadIn(memory, testing::UsersSys({.RecordSize = 400, .Registered = {3}}));
   ASSERT_TRUE(user);
   EXPECT_EQ(BitFieldsOffset(*user), 418 + 182);
   EXPECT_TRUE(TestBit(user->RegisteredBits, 3));
@@ -115,7 +114,6 @@ TEST(UserDoorFile, BitTestAndSetStayInsideTheField) {
 // or before its start for a negative record size) reads as zero, and every
 // byte it holds reads as it is.
 TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
-  const orvanex::testing::TestContext cx;
   struct Case {
     const char* What;
     std::int16_t RecordSize;
@@ -135,7 +133,7 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
       {"empty", 218, 40, 5, 0},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    testing::MemoryHost memory;
     UserFields fields{
         .RecordSize = 218, .ConferenceCount = 40, .BitFieldSize = 5, .Registered = {1}};
     std::string bytes = testing::UsersSys(fields);
@@ -143,7 +141,7 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
     testing::PutI16(bytes, 8, static_cast<std::int16_t>(c.ConferenceCount));
     testing::PutI16(bytes, 12, static_cast<std::int16_t>(c.BitFieldSize));
     if (c.Length) bytes.resize(*c.Length);
-    const auto user = ReadIn(cx, dir, bytes);
+    const auto user = ReadIn(memory, bytes);
     ASSERT_TRUE(user) << c.What;
     const auto at = [&](std::int64_t offset) {
       return offset >= 0 && offset < static_cast<std::int64_t>(bytes.size())
@@ -168,30 +166,32 @@ TEST(UserDoorFile, DamagedHeadersReadAsZeroWithoutFault) {
 }
 
 TEST(UserDoorFile, WriteBackTouchesOnlyTheUserBlockAndTheSelection) {
-  const orvanex::testing::TestContext cx;
-  TempDir dir;
+  testing::MemoryHost memory;
+  const testing::TestContext cx(memory);
   const UserFields fields{.UserFlags = 0x40, .Selected = {2}};
   const std::string before = testing::UsersSys(fields);
-  auto user = ReadIn(cx, dir, before);
+  auto user = ReadIn(memory, before);
   ASSERT_TRUE(user);
   SetBit(user->SelectedBits, 9, true);
-  const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+  const UserFileWrite written = WriteUserDoorFile(cx, "USERS.SYS", *user);
   ASSERT_TRUE(written) << written.Result;
 
   std::string expected = before;
   expected[39] = 1;                                 // the updated flag
   expected[142] = 0x41;                             // bit 0 of the user flags
   expected[SelectedBitsOffset(fields) + 1] = 0x02;  // conference 9
-  EXPECT_EQ(testing::ReadFile(dir / "USERS.SYS"), expected);
+  EXPECT_EQ(memory.Get("USERS.SYS"), expected);
 }
 
 TEST(UserDoorFile, WriteBackDoesNotCreateAVanishedFile) {
   const orvanex::testing::TestContext cx;
   TempDir dir;
-  auto user = ReadIn(cx, dir, testing::UsersSys({}));
-  ASSERT_TRUE(user);
+  testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({}));
+  const auto read = ReadUserDoorFileFrom(OpenUserDoorFile(cx, dir / "USERS.SYS"));
+  ASSERT_TRUE(read);
+  UserDoorFile user = *read;
   std::filesystem::remove(dir / "USERS.SYS");
-  const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+  const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", user);
   EXPECT_FALSE(written);
   EXPECT_EQ(written.Result, UserFileWrite::NotOpened);
   EXPECT_NE(written.Error, 0);
@@ -221,14 +221,16 @@ TEST(UserDoorFile, AFailedWriteBackSaysWhereItFailed) {
     testing::FaultyHost faulty(host::SystemHost(), *testing::ParseFaults(c.Faults, why), "", [] {});
     host::Diagnostics diagnostics(faulty);
     const host::Context cx{faulty, diagnostics};
-    auto user = ReadIn(cx, dir, testing::UsersSys({}));
-    ASSERT_TRUE(user) << what;
+    testing::WriteFile(dir / "USERS.SYS", testing::UsersSys({}));
+    const auto read = ReadUserDoorFileFrom(OpenUserDoorFile(cx, dir / "USERS.SYS"));
+    ASSERT_TRUE(read) << what;
+    UserDoorFile user = *read;
     if (c.ReadOnly) {
       std::filesystem::permissions(dir / "USERS.SYS", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
     }
-    const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", *user);
+    const UserFileWrite written = WriteUserDoorFile(cx, dir / "USERS.SYS", user);
     EXPECT_EQ(written.Result, c.Result) << what;
     EXPECT_EQ(written.Ok(), c.Result == UserFileWrite::Stored) << what;
     EXPECT_EQ(written.Written, c.Written) << what;
