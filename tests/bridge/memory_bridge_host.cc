@@ -173,6 +173,14 @@ host::Status MemoryBridgeHost::WriteNewFile(const host::HeldFolder& folder, std:
   return host::Status();
 }
 
+void MemoryBridgeHost::Grant(host::FileLock& lock, const std::string& key, bool named) {
+  lock.Release();
+  lock.Handle = next_handle_++;
+  lock.Named = named;
+  lock.Owner = this;
+  locks_[lock.Handle] = key;
+}
+
 bool MemoryBridgeHost::LockHeld(const std::string& key) const {
   if (held_elsewhere_.count(key) != 0) return true;
   for (const auto& [handle, locked] : locks_) {
@@ -195,11 +203,7 @@ host::LockResult MemoryBridgeHost::TakeLock(const host::HeldFolder& folder, std:
     return result;
   }
   if (Find(name) == nullptr) Write(name, "", now_);
-  lock.Release();
-  lock.Handle = next_handle_++;
-  lock.Named = true;
-  lock.Owner = this;
-  locks_[lock.Handle] = key;
+  Grant(lock, key, true);
   return result;
 }
 
@@ -216,11 +220,7 @@ host::LockResult MemoryBridgeHost::TakeNodeLock(const host::HeldFolder& folder,
     result.HeldByOther = true;
     return result;
   }
-  lock.Release();
-  lock.Handle = next_handle_++;
-  lock.Named = false;
-  lock.Owner = this;
-  locks_[lock.Handle] = key;
+  Grant(lock, key, false);
   return result;
 }
 

@@ -160,6 +160,8 @@ class MemoryBridgeHost final : public host::BridgeHost {
   const QueueFile* Find(std::string_view name) const;
   void Write(std::string_view name, std::string_view bytes, std::int64_t changed);
   bool LockHeld(const std::string& key) const;
+  // Gives `lock` the lock of `key`: a file of the queue when `named`.
+  void Grant(host::FileLock& lock, const std::string& key, bool named);
   std::optional<std::size_t> DoorOf(std::intptr_t handle, int which) const;
   bool Awake(const std::vector<std::intptr_t>& ends, bool forChange) const;
   void Wait(int milliseconds, const std::vector<std::intptr_t>& ends, bool forChange);
